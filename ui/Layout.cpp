@@ -1,0 +1,104 @@
+#include "Layout.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <cmath>
+
+QFont WindowFont()
+{
+    QFont font(QStringLiteral("DejaVu Sans Condensed"));
+    font.setPointSize(8);
+    return font;
+}
+
+double LayoutScale(const QFont& font)
+{
+    return QFontMetrics(font).height() / 13.0;
+}
+
+int Scaled(int designPixels, double scale)
+{
+    return static_cast<int>(std::lround(designPixels * scale));
+}
+
+TAutoLabel::TAutoLabel(Alignment align, QWidget* parent) : QLabel(parent), align_(align)
+{
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setMargin(0);
+    setIndent(0);
+}
+
+void TAutoLabel::SetCaption(const QString& text)
+{
+    setText(text);
+    fitToText();
+}
+
+void TAutoLabel::fitToText()
+{
+    const int right = x() + width();
+    const int newWidth = fontMetrics().horizontalAdvance(text());
+    if (align_ == Alignment::Right)
+        setGeometry(right - newWidth, y(), newWidth, height());
+    else
+        resize(newWidth, height());
+}
+
+static QWidget* createControl(const ControlSpec& spec, QWidget* parent)
+{
+    switch (spec.kind) {
+    case ControlKind::Label: {
+        auto* label = new TAutoLabel(spec.align, parent);
+        label->setText(spec.text);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new QLineEdit(parent);
+        edit->setText(spec.text);
+        return edit;
+    }
+    case ControlKind::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setEditText(spec.text);
+        return combo;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(spec.text, parent);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case ControlKind::Panel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        panel->setLineWidth(1);
+        panel->setAutoFillBackground(true);
+        panel->setBackgroundRole(QPalette::Button);
+        return panel;
+    }
+    }
+    return nullptr;
+}
+
+std::vector<QWidget*> PlaceControls(QWidget* window, const std::vector<ControlSpec>& layout, double scale)
+{
+    std::vector<QWidget*> controls;
+    controls.reserve(layout.size());
+    for (const ControlSpec& spec : layout) {
+        QWidget* parent = spec.parent.isEmpty() ? window : window->findChild<QWidget*>(spec.parent);
+        QWidget* control = createControl(spec, parent ? parent : window);
+        control->setObjectName(spec.name);
+        control->setGeometry(Scaled(spec.left, scale), Scaled(spec.top, scale),
+                             Scaled(spec.width, scale), Scaled(spec.height, scale));
+        if (auto* label = qobject_cast<TAutoLabel*>(control))
+            label->SetCaption(spec.text);
+        controls.push_back(control);
+    }
+    return controls;
+}
