@@ -1,0 +1,5 @@
+// Placeholder until the response window lands.
+#include "ResponseWindow.h"
+
+void ShowResponseWindow(const TComblineData&) {}
+void RefreshResponseWindow(const TComblineData&) {}
