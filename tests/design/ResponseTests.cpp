@@ -1,0 +1,369 @@
+// The simulated response on hand-filled records: the small cases derived
+// by hand, losslessness, the limits of the shorted lines, the measured
+// figures of a known response.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <stdexcept>
+
+#include "Design.h"
+#include "Response.h"
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+const std::complex<double> J(0.0, 1.0);
+
+// A record holding only what the response reads, filled by hand.
+struct THandNetwork {
+    TComblineData data{};
+    long double e;  // E = 376.7 Y_A / sqrt(er): the normalised capacitance of Y_A
+
+    THandNetwork(int n, double degrees, double f0, double dielectric)
+    {
+        data.NumElements = n;
+        data.CentreFreq = f0;
+        data.Bandwidth = f0 / 10;
+        data.LineLength = degrees * Pi / 180;
+        data.Dielectric = dielectric;
+        e = 376.7L * TerminalAdmittance / std::sqrt(static_cast<long double>(dielectric));
+        // The resonator's loading capacitance, unrounded: Y_a cot(theta0) / (2 pi f0), pF.
+        data.EndCap = ResonatorAdmittance / std::tan(data.LineLength) / (2 * Pi * f0 * 1e6) * 1e12;
+    }
+    long double theta0() const { return data.LineLength; }
+};
+
+// One resonator between the two end lines, with the end couplings of
+// issue 2's M3 and M4: end terms a (input) and b (output), Y_A = 1.
+THandNetwork OneResonator(double a, double b, double degrees, double dielectric = 1.0)
+{
+    THandNetwork h(1, degrees, 100.0, dielectric);
+    TComblineData& d = h.data;
+    const long double r = ResonatorAdmittance / TerminalAdmittance;
+    const long double cs = std::cos(h.theta0());
+    d.Inverter[0] = a;
+    d.Inverter[1] = b;
+    d.SelfCap[0] = (1 - std::sqrt(static_cast<long double>(a)) / cs) * h.e;
+    d.SelfCap[2] = (1 - std::sqrt(static_cast<long double>(b)) / cs) * h.e;
+    d.SelfCap[1] = (r - 2 + a + b) * h.e + d.SelfCap[0] + d.SelfCap[2];
+    d.MutualCap[0] = h.e - d.SelfCap[0];
+    d.MutualCap[1] = h.e - d.SelfCap[2];
+    return h;
+}
+
+// Two resonators: end terms a, inner inverter jInner (normalised), M3 ends.
+THandNetwork TwoResonators(double a, double jInner, double degrees)
+{
+    THandNetwork h(2, degrees, 100.0, 1.0);
+    TComblineData& d = h.data;
+    const long double r = ResonatorAdmittance / TerminalAdmittance;
+    const long double cs = std::cos(h.theta0());
+    const long double t = std::tan(h.theta0());
+    d.SelfCap[0] = (1 - std::sqrt(static_cast<long double>(a)) / cs) * h.e;
+    d.SelfCap[3] = d.SelfCap[0];
+    d.SelfCap[1] = (r - 1 + a - t * jInner) * h.e + d.SelfCap[0];
+    d.SelfCap[2] = d.SelfCap[1];
+    d.MutualCap[0] = h.e - d.SelfCap[0];
+    d.MutualCap[1] = t * h.e * jInner;
+    d.MutualCap[2] = d.MutualCap[0];
+    return h;
+}
+
+void ExpectNear(std::complex<double> actual, std::complex<double> expected, double tolerance)
+{
+    EXPECT_NEAR(actual.real(), expected.real(), tolerance);
+    EXPECT_NEAR(actual.imag(), expected.imag(), tolerance);
+}
+
+}  // namespace
+
+// Hand derivation (Y_A = 1, c = cot theta0, m = sqrt(a) / cos theta0, the
+// resonator tuned exactly, B = Y_a c): eliminating the input port node
+// leaves the resonator the admittance a (1 + j c), which with the
+// -j c (Y_a + a + b) + j Y_a c of its own node sums to the conductance
+// a + b. Solving the three nodes gives
+//   S21 = 2 sqrt(ab) / (a + b) * exp(-2 j theta0),
+//   V0  = 2 (1 + j c) sin^2 theta0 (b - j a c) / (a + b),  S11 = V0 - 1.
+TEST(ResponseHandCases, OneSymmetricResonatorAtCentreIsMatched)
+{
+    for (double degrees : {30.0, 45.0, 60.0, 75.0}) {
+        for (double a : {0.01, 0.05, 0.2}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, a = " << a);
+            const THandNetwork h = OneResonator(a, a, degrees);
+            const TSParameters s = TResponseNetwork(h.data).At(100.0);
+            const double theta0 = static_cast<double>(h.theta0());
+            ExpectNear(s.S21, std::exp(-2.0 * J * theta0), 1e-12);
+            ExpectNear(s.S11, 0.0, 1e-12);
+        }
+    }
+}
+
+TEST(ResponseHandCases, OneAsymmetricResonatorAtCentre)
+{
+    for (double degrees : {30.0, 45.0, 60.0}) {
+        for (auto [a, b] : {std::pair{0.05, 0.1}, std::pair{0.2, 0.02}, std::pair{0.01, 0.09}}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, a = " << a << ", b = " << b);
+            const THandNetwork h = OneResonator(a, b, degrees);
+            const TSParameters s = TResponseNetwork(h.data).At(100.0);
+            const double theta0 = static_cast<double>(h.theta0());
+            const double c = 1.0 / std::tan(theta0);
+            const double sn = std::sin(theta0);
+            const std::complex<double> v0 = 2.0 * (1.0 + J * c) * sn * sn * (b - J * a * c) / (a + b);
+            ExpectNear(s.S21, 2.0 * std::sqrt(a * b) / (a + b) * std::exp(-2.0 * J * theta0), 1e-12);
+            ExpectNear(s.S11, v0 - 1.0, 1e-12);
+            EXPECT_NEAR(std::abs(s.S11), std::abs(a - b) / (a + b), 1e-12);
+        }
+    }
+}
+
+// The same resonator with er = 2.2: the capacitances shrink by sqrt(er),
+// the characteristic admittances and so the response do not change.
+TEST(ResponseHandCases, DielectricLeavesTheResponseUnchanged)
+{
+    const THandNetwork air = OneResonator(0.04, 0.07, 45.0, 1.0);
+    const THandNetwork filled = OneResonator(0.04, 0.07, 45.0, 2.2);
+    const TResponseNetwork a(air.data);
+    const TResponseNetwork b(filled.data);
+    for (double f : {50.0, 90.0, 100.0, 104.0, 180.0}) {
+        ExpectNear(a.At(f).S21, b.At(f).S21, 1e-13);
+        ExpectNear(a.At(f).S11, b.At(f).S11, 1e-13);
+    }
+}
+
+// The three nodes solved by hand at any frequency (Y_A = 1, c = cot theta,
+// m_a and m_b the end mutual admittances, B = 2 pi f EndCap / Y_A):
+//   Y1  = -j c (Y_a + a + b) + j B + c^2 (m_a^2 + m_b^2) / (1 - j c),
+//   V1  = -2 j c m_a / ((1 - j c) Y1),   V2 = -j c m_b V1 / (1 - j c),
+//   V0  = (2 - j c m_a V1) / (1 - j c);  S21 = V2, S11 = V0 - 1.
+TEST(ResponseHandCases, OneResonatorAtEveryFrequency)
+{
+    for (double degrees : {30.0, 45.0, 60.0}) {
+        const double a = 0.06;
+        const double b = 0.03;
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        THandNetwork h = OneResonator(a, b, degrees);
+        h.data.EndCap = 20.5;  // off tune: the formula holds for any loading
+        const TResponseNetwork network(h.data);
+        const double theta0 = static_cast<double>(h.theta0());
+        const double ya = 0.0143 / 0.02;
+        const double ma = std::sqrt(a) / std::cos(theta0);
+        const double mb = std::sqrt(b) / std::cos(theta0);
+        for (double f = 60.0; f <= 140.0; f += 0.37) {
+            const double c = 1.0 / std::tan(theta0 * f / 100.0);
+            const double bLoad = 2 * Pi * f * 1e6 * 20.5e-12 / 0.02;
+            const std::complex<double> y1 =
+                -J * c * (ya + a + b) + J * bLoad + c * c * (ma * ma + mb * mb) / (1.0 - J * c);
+            const std::complex<double> v1 = -2.0 * J * c * ma / ((1.0 - J * c) * y1);
+            const std::complex<double> v2 = -J * c * mb * v1 / (1.0 - J * c);
+            const std::complex<double> v0 = (2.0 - J * c * ma * v1) / (1.0 - J * c);
+            const TSParameters s = network.At(f);
+            ExpectNear(s.S21, v2, 1e-12);
+            ExpectNear(s.S11, v0 - 1.0, 1e-12);
+        }
+    }
+}
+
+// Two resonators at f0: each end line leaves its resonator the conductance
+// a (tuned out exactly, as for one resonator) and the inner coupling
+// -j cot(theta0) * (-tan(theta0) j12) = j j12 is an ideal inverter, so
+//   |S21| = 2 a j12 / (a^2 + j12^2), |S11| = |a^2 - j12^2| / (a^2 + j12^2).
+TEST(ResponseHandCases, TwoResonatorsAtCentre)
+{
+    for (double degrees : {30.0, 45.0, 60.0}) {
+        for (auto [a, j12] : {std::pair{0.05, 0.05}, std::pair{0.05, 0.08}, std::pair{0.1, 0.03}}) {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, a = " << a << ", j12 = " << j12);
+            const TSParameters s = TResponseNetwork(TwoResonators(a, j12, degrees).data).At(100.0);
+            EXPECT_NEAR(std::abs(s.S21), 2 * a * j12 / (a * a + j12 * j12), 1e-12);
+            EXPECT_NEAR(std::abs(s.S11), std::abs(a * a - j12 * j12) / (a * a + j12 * j12), 1e-12);
+        }
+    }
+}
+
+// At theta = pi / 2 the shorted lines are open at their open ends: only the
+// loading capacitors remain, the ports see an open circuit.
+TEST(ResponseHandCases, QuarterWaveLinesOpenThePorts)
+{
+    const THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    const TSParameters s = TResponseNetwork(h.data).At(200.0);  // theta = 90 degrees
+    ExpectNear(s.S11, 1.0, 1e-12);
+    ExpectNear(s.S21, 0.0, 1e-12);
+}
+
+// At f = 0 (and theta = pi) the shorted lines short the ports.
+TEST(ResponseHandCases, ShortedLinesShortThePorts)
+{
+    const THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    const TResponseNetwork network(h.data);
+    const TSParameters dc = network.At(0.0);
+    EXPECT_EQ(dc.S11, std::complex<double>(-1.0, 0.0));
+    EXPECT_EQ(dc.S21, std::complex<double>(0.0, 0.0));
+    const TSParameters halfWave = network.At(400.0);  // theta = 180 degrees, up to rounding
+    ExpectNear(halfWave.S11, -1.0, 1e-9);
+    ExpectNear(halfWave.S21, 0.0, 1e-9);
+    EXPECT_EQ(MagnitudeDb(dc.S21), MinimumDb);
+    EXPECT_EQ(InsertionLossDb(dc), -MinimumDb);
+    EXPECT_DOUBLE_EQ(ReturnLossDb(dc), 0.0);
+}
+
+// The characteristic admittance matrix is the Maxwell matrix of the
+// normalised capacitances times sqrt(er) / 376.7.
+TEST(ResponseNetwork, CharacteristicAdmittanceIsTheMaxwellMatrix)
+{
+    THandNetwork h(3, 45.0, 100.0, 2.25);
+    const double self[5] = {1.0, 2.0, 3.0, 4.0, 5.0};
+    const double mutual[4] = {0.5, 0.25, 0.125, 0.75};
+    for (int k = 0; k < 5; ++k)
+        h.data.SelfCap[k] = self[k];
+    for (int k = 0; k < 4; ++k)
+        h.data.MutualCap[k] = mutual[k];
+    h.data.MutualCap[4] = 99;  // beyond gap n: not read
+    const std::vector<double> y = TResponseNetwork(h.data).CharacteristicAdmittance();
+    ASSERT_EQ(y.size(), 25u);
+    const double scale = 1.5 / 376.7;
+    EXPECT_NEAR(y[0], scale * (1.0 + 0.5), 1e-15);
+    EXPECT_NEAR(y[6], scale * (2.0 + 0.5 + 0.25), 1e-15);
+    EXPECT_NEAR(y[12], scale * (3.0 + 0.25 + 0.125), 1e-15);
+    EXPECT_NEAR(y[18], scale * (4.0 + 0.125 + 0.75), 1e-15);
+    EXPECT_NEAR(y[24], scale * (5.0 + 0.75), 1e-15);
+    EXPECT_NEAR(y[1], -scale * 0.5, 1e-15);
+    EXPECT_NEAR(y[5], -scale * 0.5, 1e-15);
+    EXPECT_NEAR(y[23], -scale * 0.75, 1e-15);
+    EXPECT_EQ(y[2], 0.0);
+    EXPECT_EQ(y[20], 0.0);
+}
+
+// A lossless network: |S11|^2 + |S21|^2 = 1 at every frequency, for an
+// arbitrary array too, not only a designed one.
+TEST(ResponseNetwork, LosslessAtEveryFrequency)
+{
+    THandNetwork h(5, 40.0, 500.0, 1.0);
+    const double self[7] = {3.0, 6.5, 9.0, 8.0, 7.5, 5.0, 2.0};
+    const double mutual[6] = {4.0, 0.6, 0.4, 0.45, 0.7, 5.0};
+    for (int k = 0; k < 7; ++k)
+        h.data.SelfCap[k] = self[k];
+    for (int k = 0; k < 6; ++k)
+        h.data.MutualCap[k] = mutual[k];
+    const TResponseNetwork network(h.data);
+    for (int i = 0; i <= 4000; ++i) {
+        const double f = 0.75 * i;  // 0 .. 3000 MHz, through theta = pi
+        const TSParameters s = network.At(f);
+        ASSERT_NEAR(std::norm(s.S11) + std::norm(s.S21), 1.0, 1e-10) << "at " << f << " MHz";
+    }
+}
+
+TEST(ResponseNetwork, RefusesARecordWithoutANetwork)
+{
+    THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    h.data.NumElements = 0;
+    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    h.data.NumElements = 21;
+    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    h.data.NumElements = 1;
+    h.data.CentreFreq = 0;
+    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    h.data.CentreFreq = 100;
+    h.data.SelfCap[1] = std::numeric_limits<long double>::infinity();
+    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+}
+
+TEST(ResponseNetwork, SweepCoversTheRangeEvenly)
+{
+    const THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    const TResponseNetwork network(h.data);
+    const std::vector<TResponsePoint> points = SweepResponse(network, 85.0, 115.0, 1001);
+    ASSERT_EQ(points.size(), 1001u);
+    EXPECT_DOUBLE_EQ(points.front().Frequency, 85.0);
+    EXPECT_DOUBLE_EQ(points[500].Frequency, 100.0);
+    EXPECT_DOUBLE_EQ(points.back().Frequency, 115.0);
+    EXPECT_NEAR(points[500].S21dB, 0.0, 1e-10);
+    EXPECT_LT(points[500].S11dB, -200.0);
+    EXPECT_EQ(points[500].S21dB, MagnitudeDb(points[500].S.S21));
+    EXPECT_TRUE(SweepResponse(network, 1.0, 2.0, 0).empty());
+    EXPECT_EQ(SweepResponse(network, 7.0, 9.0, 1).at(0).Frequency, 7.0);
+}
+
+// One tuned resonator is a single-pole band-pass: matched at f0, the loss
+// rising on both sides, no interior peak, the worst in-band loss at the
+// edges, where the loss is the level.
+TEST(ResponseFigures, OneResonatorBand)
+{
+    THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    h.data.ResponseType = "Maximally Flat";
+    h.data.Bandwidth = 10;
+    const TResponseFigures figures = MeasureResponse(h.data);
+    EXPECT_DOUBLE_EQ(figures.Level, 3.01);
+    ASSERT_TRUE(figures.Found);
+    EXPECT_NEAR(figures.CentreLoss, 0.0, 1e-10);
+    EXPECT_LT(figures.LowerEdge, 100.0);
+    EXPECT_GT(figures.UpperEdge, 100.0);
+    EXPECT_NEAR(figures.Centre, 100.0, 0.5);
+    EXPECT_DOUBLE_EQ(figures.Width, figures.UpperEdge - figures.LowerEdge);
+    EXPECT_DOUBLE_EQ(figures.Centre, (figures.UpperEdge + figures.LowerEdge) / 2);
+    EXPECT_FALSE(figures.HasRipplePeak);
+    EXPECT_NEAR(figures.WorstLoss, 3.01, 1e-9);
+    // Lossless: |S11|^2 = 1 - |S21|^2 at the worst point.
+    EXPECT_NEAR(figures.WorstReturnLoss, -10 * std::log10(1 - std::pow(10.0, -0.301)), 1e-8);
+    const TResponseNetwork network(h.data);
+    EXPECT_NEAR(InsertionLossDb(network.At(figures.LowerEdge)), 3.01, 1e-9);
+    EXPECT_NEAR(InsertionLossDb(network.At(figures.UpperEdge)), 3.01, 1e-9);
+
+}
+
+// A two-resonator network with a = j12 is maximally flat: the loss rises
+// from 0 dB at f0 with no interior peak. With j12 > a it is
+// over-coupled: two transmission peaks and an interior loss peak at f0,
+// the hand result's 20 log10((a^2 + j12^2) / (2 a j12)).
+TEST(ResponseFigures, TwoResonatorsPeakAtCentre)
+{
+    THandNetwork h = TwoResonators(0.05, 0.08, 45.0);
+    h.data.ResponseType = "Tchebyscheff";
+    h.data.Ripple = 0.5;
+    h.data.Bandwidth = 10;
+    const TResponseFigures figures = MeasureResponse(h.data);
+    ASSERT_TRUE(figures.Found);
+    const double peak = 20 * std::log10((0.05 * 0.05 + 0.08 * 0.08) / (2 * 0.05 * 0.08));
+    EXPECT_NEAR(figures.CentreLoss, peak, 1e-10);
+    ASSERT_TRUE(figures.HasRipplePeak);
+    EXPECT_NEAR(figures.RipplePeak, peak, 1e-3);  // the peak sits at f0 to first order
+    EXPECT_GE(figures.RipplePeak, peak - 1e-10);
+    EXPECT_DOUBLE_EQ(figures.WorstLoss, std::max(figures.RipplePeak, 0.5));
+
+    THandNetwork flat = TwoResonators(0.05, 0.05, 45.0);
+    flat.data.ResponseType = "Maximally Flat";
+    flat.data.Bandwidth = 10;
+    const TResponseFigures flatFigures = MeasureResponse(flat.data);
+    ASSERT_TRUE(flatFigures.Found);
+    EXPECT_NEAR(flatFigures.CentreLoss, 0.0, 1e-10);
+    EXPECT_LT(flatFigures.CentreLoss, 1e-9);
+}
+
+TEST(ResponseFigures, LevelAndWindow)
+{
+    TComblineData d{};
+    d.ResponseType = "Tchebyscheff";
+    d.Ripple = 0.1L;
+    EXPECT_DOUBLE_EQ(PassBandLevel(d), 0.1);
+    d.ResponseType = "tchebyscheff";
+    EXPECT_DOUBLE_EQ(PassBandLevel(d), 3.01);
+    d.CentreFreq = 100;
+    d.Bandwidth = 10;
+    EXPECT_DOUBLE_EQ(ResponseWindowRange(d).First, 85.0);
+    EXPECT_DOUBLE_EQ(ResponseWindowRange(d).Last, 115.0);
+    d.Bandwidth = 80;
+    EXPECT_DOUBLE_EQ(ResponseWindowRange(d).First, 0.0);
+    EXPECT_DOUBLE_EQ(ResponseWindowRange(d).Last, 220.0);
+}
+
+// A band wider than the window has no edges in it.
+TEST(ResponseFigures, BandBeyondTheWindowIsNotFound)
+{
+    THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    h.data.ResponseType = "Maximally Flat";
+    h.data.Bandwidth = 1;  // window 98.5 .. 101.5 MHz, inside the 3 dB band
+    const TResponseFigures figures = MeasureResponse(h.data);
+    EXPECT_FALSE(figures.Found);
+    EXPECT_NEAR(figures.CentreLoss, 0.0, 1e-10);
+    h.data.Bandwidth = -1;
+    EXPECT_FALSE(MeasureResponse(h.data).Found);
+}
