@@ -1,29 +1,62 @@
 // The program's number texts, free of Qt and of the C locale: reading the
 // inputs typed into the design input window and formatting every value the
-// results window shows. The decimal separator is a parameter, so the
-// windows pass the one of the user's regional settings and the functions
-// are tested as pure functions.
+// results window shows.
+// The decimal separator is a parameter, so the windows pass the one of the
+// user's regional settings and the functions are tested as pure functions.
+//
+// Nothing here calls a locale-dependent function (strtold, printf, iostreams):
+// both directions are exact decimal <-> binary conversions done with integer
+// arithmetic of our own, so the user's C locale (Qt calls setlocale(LC_ALL,
+// "")) cannot change a result. libstdc++ 12 falls short here: its
+// std::from_chars for long double refuses every denormal result
+// (result_out_of_range), and neither it nor std::to_chars has the syntax or
+// the rounding rules asked for.
+//
+// All three functions are reentrant and keep no state.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
-// A text that is not a number of the required form.
+// A text that is not a number of the required form. what() is exactly the
+// message the user sees, with the text unchanged inside the apostrophes.
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The count: leading blanks, an optional sign and decimal digits in the
-// 32-bit range, or a hexadecimal prefix ("$", "0x", "0X", "x", "X") and at
-// most eight significant hexadecimal digits. Nothing may follow the digits.
+// The count, a whole number. Leading blanks (the space character
+// only) are skipped; then, running to the very end of the text, either
+//   - decimal: an optional "+" or "-" and one or more decimal digits, the
+//     value within -2147483648 .. 2147483647 (leading zeros allowed); or
+//   - hexadecimal: one of the prefixes "$", "0x", "0X", "x", "X" (no sign
+//     before it), then one or more hexadecimal digits of either case, at
+//     most eight counting from the first non-zero one; 80000000..FFFFFFFF
+//     are the negative 32-bit two's-complement values.
+// Anything after the digits, a trailing blank included, is refused.
 // Throws EConvertError "'%s' is not a valid integer value".
 std::int32_t TextToInteger(const std::string& text);
 
-// A real in the extended format, the long double nearest to the decimal
-// number written. Throws EConvertError "'%s' is not a valid floating point value".
+// One of the six real inputs. Leading blanks; an optional sign; digits;
+// optionally decimalSeparator and digits (at least one digit or the
+// separator present: a separator alone is 0); optionally "E" or "e", an
+// optional sign and digits taken only while the exponent read so far is
+// below 500 (an empty exponent is 0, a digit left over is refused);
+// trailing blanks; the end of the text.
+// The result is the long double nearest to the decimal number written (ties
+// to even). A number that rounds beyond the largest finite long double (at
+// or above LDBL_MAX plus half its unit in the last place) is refused; one too
+// small becomes a denormal or zero, keeping its sign ("-0" is -0.0).
+// Throws EConvertError "'%s' is not a valid floating point value".
 long double TextToReal(const std::string& text, char decimalSeparator);
 
-// Two decimals, at most eight significant digits, scientific form from 1E8.
+// The results' number format: the magnitude rounded to 18 significant
+// digits (to nearest; a tie there cannot change the outcome), then to
+// k = min(d + 2, 8) digits by the next digit alone (ties away from zero);
+// "0.00" without a sign for anything that rounds to zero; fixed form
+// ("-22.70", "12345679.00") below 10^8 after rounding; from there scientific
+// form ("1E8", "2.5E10", "-1.2345679E4932"). Every finite value is accepted.
+// Not finite values, which the design run never hands over, give "NAN",
+// "INF" and "-INF".
 std::string FormatReal(long double value, char decimalSeparator);
