@@ -315,14 +315,14 @@ void EighteenDigits(long double value, std::uint64_t& digits, int& power)
         else
             den.MulPow10(-scale);
         const RoundedQuotient q = DivideRounded(num, den);  // below 10^19 < 2^64
-        if (q.carriedOut || q.quotient >= kTen18) {
-            ++power;  // the estimate was one low
-            continue;
+        if (q.carriedOut || q.quotient >= kTen18)
+            ++power;  // the estimate was one low, or the rounding carried into a 19th digit
+        else if (q.quotient < kTen17)
+            --power;  // never met: the estimate is not high
+        else {
+            digits = q.quotient;
+            return;
         }
-        digits = q.quotient;
-        if (digits < kTen17)  // cannot happen once the power is right
-            digits = kTen17;
-        return;
     }
 }
 

@@ -43,7 +43,8 @@ std::int32_t TextToInteger(const std::string& text);
 // separator present: a separator alone is 0); optionally "E" or "e", an
 // optional sign and digits taken only while the exponent read so far is
 // below 500 (an empty exponent is 0, a digit left over is refused);
-// trailing blanks; the end of the text.
+// trailing blanks; the end of the text. The separator is the regional one,
+// never a digit, a sign, "E", "e" or the blank.
 // The result is the long double nearest to the decimal number written (ties
 // to even). A number that rounds beyond the largest finite long double (at
 // or above LDBL_MAX plus half its unit in the last place) is refused; one too
