@@ -34,7 +34,9 @@ double ArgMax(const std::function<double(double)>& f, double a, double b)
     double d = a + ratio * (b - a);
     double fc = f(c);
     double fd = f(d);
-    for (int i = 0; i < 60 && b - a > 1e-13 * std::max(std::fabs(a), std::fabs(b)); ++i) {
+    // 40 steps narrow the bracket to 4e-9 of itself: the peak's value, flat
+    // to second order there, is then exact to far below a thousandth of a dB.
+    for (int i = 0; i < 40; ++i) {
         if (fc >= fd) {
             b = d;
             d = c;
@@ -208,7 +210,6 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
         return figures;
 
     const auto loss = [&network](double f) { return InsertionLossDb(network.At(f)); };
-    const auto reflection = [&network](double f) { return std::abs(network.At(f).S11); };
 
     // A grid fine enough to resolve every ripple of a 20-resonator band
     // (a thousandth of the bandwidth), then the crossings and the peaks
@@ -236,33 +237,29 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     figures.Found = true;
 
     // In-band extremes: the edges themselves and every interior peak of the
-    // sampled curve, refined between its neighbouring samples.
+    // sampled loss, refined between its neighbouring samples. The network
+    // is lossless, so the loss peaks are the reflection peaks too.
     const TSParameters atLower = network.At(figures.LowerEdge);
     const TSParameters atUpper = network.At(figures.UpperEdge);
     figures.WorstLoss = std::max(InsertionLossDb(atLower), InsertionLossDb(atUpper));
     double worstReflection = std::max(std::abs(atLower.S11), std::abs(atUpper.S11));
     double peak = -1.0;
     for (int i = low; i <= high; ++i) {
+        const double before = i == low ? InsertionLossDb(atLower) : -grid[i - 1].S21dB;
+        const double after = i == high ? InsertionLossDb(atUpper) : -grid[i + 1].S21dB;
+        const double here = -grid[i].S21dB;
+        if (!(here >= before && here >= after && (here > before || here > after)))
+            continue;
         const double a = i == low ? figures.LowerEdge : grid[i - 1].Frequency;
         const double b = i == high ? figures.UpperEdge : grid[i + 1].Frequency;
-        const double before = i == low ? loss(figures.LowerEdge) : -grid[i - 1].S21dB;
-        const double after = i == high ? loss(figures.UpperEdge) : -grid[i + 1].S21dB;
-        const double here = -grid[i].S21dB;
-        if (here >= before && here >= after && (here > before || here > after)) {
-            const double f = ArgMax(loss, a, b);
-            const double value = std::max(loss(f), here);
-            figures.WorstLoss = std::max(figures.WorstLoss, value);
-            if (f > figures.LowerEdge && f < figures.UpperEdge) {
-                peak = std::max(peak, value);
-                figures.HasRipplePeak = true;
-            }
-        }
-        const double rBefore = i == low ? std::abs(atLower.S11) : std::abs(grid[i - 1].S.S11);
-        const double rAfter = i == high ? std::abs(atUpper.S11) : std::abs(grid[i + 1].S.S11);
-        const double rHere = std::abs(grid[i].S.S11);
-        if (rHere >= rBefore && rHere >= rAfter && (rHere > rBefore || rHere > rAfter)) {
-            const double f = ArgMax(reflection, a, b);
-            worstReflection = std::max({worstReflection, reflection(f), rHere});
+        const double f = ArgMax(loss, a, b);
+        const TSParameters s = network.At(f);
+        const double value = std::max(InsertionLossDb(s), here);
+        figures.WorstLoss = std::max(figures.WorstLoss, value);
+        worstReflection = std::max({worstReflection, std::abs(s.S11), std::abs(grid[i].S.S11)});
+        if (f > figures.LowerEdge && f < figures.UpperEdge) {
+            peak = std::max(peak, value);
+            figures.HasRipplePeak = true;
         }
     }
     if (figures.HasRipplePeak)

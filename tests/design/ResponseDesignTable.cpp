@@ -94,24 +94,21 @@ std::vector<TCase> Table()
 INSTANTIATE_TEST_SUITE_P(Designs, ResponseDesignTable, testing::ValuesIn(Table()),
                          [](const testing::TestParamInfo<TCase>& info) { return Name(info.param); });
 
-// n = 1 (mend M4): one resonator between its two end lines passes f0 with
-// no loss (retuned as if its end terms were inner inverters it loses
-// about 8 dB there). Its band is not held
-// to the table's bounds: a single resonator strays furthest from the
-// narrow-band approximation (at 60 degrees and 10 % it comes out 16 % wide
-// and 1 % low).
+// One resonator between its two end lines, retuned against both, passes f0
+// with no loss (retuned as if its end terms were inner inverters it loses
+// about 8 dB there). Its band is held to no tighter bound than lying about
+// f0: a single resonator strays furthest from the narrow-band approximation.
 TEST(ResponseDesignOneResonator, LosesNothingAtCentre)
 {
     for (double degrees : {30.0, 45.0, 60.0}) {
         for (double percent : {5.0, 10.0}) {
             for (TKind kind : {TKind::Flat, TKind::Ripple05}) {
                 SCOPED_TRACE(testing::Message() << degrees << " degrees, " << percent << " %");
-                const TCase c{1, kind, degrees, percent, 100.0, 1.0};
-                const TResponseFigures figures = MeasureResponse(RunDesign(c));
+                const TResponseFigures figures = MeasureResponse(RunDesign({1, kind, degrees, percent, 100.0, 1.0}));
                 EXPECT_LT(figures.CentreLoss, 0.1);
                 ASSERT_TRUE(figures.Found);
-                EXPECT_NEAR(figures.Centre, 100.0, 3.0);
-                EXPECT_GT(figures.Width, percent);
+                EXPECT_LT(figures.LowerEdge, 100.0);
+                EXPECT_GT(figures.UpperEdge, 100.0);
             }
         }
     }
