@@ -19,6 +19,8 @@ static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -1
 
 namespace {
 
+__extension__ typedef unsigned __int128 Uint128;
+
 // A non-negative big integer, little-endian 32-bit limbs, no leading zeros.
 class BigUint {
 public:
@@ -33,26 +35,31 @@ public:
     bool IsZero() const { return limbs_.empty(); }
 
     // *this = *this * factor + addend.
-    void MulAdd(std::uint32_t factor, std::uint32_t addend)
+    void MulAdd(std::uint64_t factor, std::uint64_t addend = 0)
     {
-        std::uint64_t carry = addend;
+        Uint128 carry = addend;
         for (std::uint32_t& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t(limb) * factor + carry;
+            const Uint128 product = Uint128(limb) * factor + carry;
             limb = static_cast<std::uint32_t>(product);
             carry = product >> 32;
         }
-        if (carry != 0)
+        for (; carry != 0; carry >>= 32)
             limbs_.push_back(static_cast<std::uint32_t>(carry));
         Trim();
     }
 
+    // 10^n as 5^n, 27 factors of 5 at a time (5^27 < 2^64), and a shift.
     void MulPow10(std::int64_t n)
     {
-        for (; n >= 9; n -= 9)
-            MulAdd(1000000000u, 0);
-        static const std::uint32_t small[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-        if (n > 0)
-            MulAdd(small[n], 0);
+        std::uint64_t factor = 1;
+        for (std::int64_t i = 1; i <= n; ++i) {
+            factor *= 5;
+            if (i % 27 == 0 || i == n) {
+                MulAdd(factor);
+                factor = 1;
+            }
+        }
+        ShiftLeft(n);
     }
 
     void ShiftLeft(std::int64_t bits)
@@ -74,15 +81,16 @@ public:
         limbs_.insert(limbs_.begin(), whole, 0u);
     }
 
-    void ShiftRightOne()
+    // floor(*this / 2^from) modulo 2^128.
+    Uint128 Window(std::int64_t from) const
     {
-        std::uint32_t carry = 0;
-        for (std::size_t i = limbs_.size(); i-- > 0;) {
-            const std::uint32_t limb = limbs_[i];
-            limbs_[i] = (limb >> 1) | (carry << 31);
-            carry = limb & 1u;
-        }
-        Trim();
+        const std::size_t first = static_cast<std::size_t>(from / 32);
+        const unsigned part = static_cast<unsigned>(from % 32);
+        Uint128 low = 0;
+        for (std::size_t j = 4; j-- > 0;)
+            low = (low << 32) | Limb(first + j);
+        const Uint128 high = Limb(first + 4);
+        return part == 0 ? low : (low >> part) | (high << (128 - part));
     }
 
     // *this -= other; requires *this >= other.
@@ -123,6 +131,8 @@ public:
     }
 
 private:
+    std::uint32_t Limb(std::size_t index) const { return index < limbs_.size() ? limbs_[index] : 0u; }
+
     void Trim()
     {
         while (!limbs_.empty() && limbs_.back() == 0)
@@ -140,22 +150,24 @@ struct RoundedQuotient {
     bool carriedOut;
 };
 
-RoundedQuotient DivideRounded(BigUint num, BigUint den)
+RoundedQuotient DivideRounded(const BigUint& num, const BigUint& den)
 {
-    std::uint64_t quotient = 0;
-    den.ShiftLeft(63);
-    for (int bit = 63;; --bit) {
-        if (Compare(num, den) >= 0) {
-            num.Subtract(den);
-            quotient |= std::uint64_t(1) << bit;
-        }
-        if (bit == 0)
-            break;
-        den.ShiftRightOne();
+    // The quotient of the leading bits, with the divisor cut to its top 64:
+    // never below the true quotient and at most 2 above it (Knuth, TAOCP
+    // vol. 2, 4.3.1, Theorem B), then corrected by multiplying back.
+    const std::int64_t shift = den.BitLength() > 64 ? den.BitLength() - 64 : 0;
+    const Uint128 estimate = num.Window(shift) / static_cast<std::uint64_t>(den.Window(shift));
+    std::uint64_t quotient = estimate > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
+    BigUint product = den;
+    product.MulAdd(quotient);
+    while (Compare(product, num) > 0) {
+        product.Subtract(den);
+        --quotient;
     }
-    // num is the remainder, den the divisor again.
-    num.ShiftLeft(1);
-    const int half = Compare(num, den);
+    BigUint twiceRemainder = num;
+    twiceRemainder.Subtract(product);
+    twiceRemainder.ShiftLeft(1);
+    const int half = Compare(twiceRemainder, den);
     if (half > 0 || (half == 0 && (quotient & 1u) != 0)) {
         if (quotient == UINT64_MAX)
             return {0, true};
@@ -215,15 +227,16 @@ bool DecimalToExtended(const std::string& digits, std::int64_t exponent10, long 
     std::size_t used = digits.size();
     if (std::int64_t(used) > kMaxSignificantDigits)
         used = static_cast<std::size_t>(kMaxSignificantDigits);
-    std::size_t i = 0;
-    for (; i + 9 <= used; i += 9) {
-        std::uint32_t chunk = 0;
-        for (std::size_t j = i; j < i + 9; ++j)
-            chunk = chunk * 10 + std::uint32_t(digits[j] - '0');
-        num.MulAdd(1000000000u, chunk);
+    // 19 digits at a time: 10^19 < 2^64.
+    for (std::size_t i = 0; i < used; i += 19) {
+        std::uint64_t chunk = 0;
+        std::uint64_t scale = 1;
+        for (std::size_t j = i; j < i + 19 && j < used; ++j) {
+            chunk = chunk * 10 + std::uint64_t(digits[j] - '0');
+            scale *= 10;
+        }
+        num.MulAdd(scale, chunk);
     }
-    for (; i < used; ++i)
-        num.MulAdd(10, std::uint32_t(digits[i] - '0'));
     std::int64_t scale = exponent10 + std::int64_t(digits.size() - used);
     if (used < digits.size()) {
         // The dropped digits end in a non-zero one: a sticky digit 1 stands
