@@ -1,38 +1,51 @@
 // Checked extended arithmetic: the one place where the design run detects
-// its floating-point faults, so that each stage reads like its equations.
+// its floating-point faults, so that each step reads like its equation.
 //
-// A Real is a long double whose operations round exactly as the bare
-// long double ones do (to nearest, 64-bit mantissa, one rounding per
-// operation, evaluated in the order the expression is written) and then
-// look at their operands and result:
+// A step writes its formula once, as a generic lambda that reads every
+// record field through its argument:
+//
+//     d.FracBandwidth = Evaluate([&](auto real) { return real(d.Bandwidth) / real(d.CentreFreq); });
+//
+// Evaluate runs the formula twice at most. First in the fast arithmetic:
+// the bare long double operations, whose result is finite exactly when no
+// operation of the formula faulted, since a fault's infinity or NaN reaches
+// the result (the few operations that could hide one -- a quotient by an
+// infinite divisor, the exponential of minus infinity, a saturating tanh,
+// the logarithm or tangent of a faulting argument -- turn it into a NaN).
+// Only when that result is not finite does it run the formula again in the
+// checked arithmetic, which inspects every operation and throws at the
+// first one that faults, so the field is never written. Both evaluate the
+// same operations in the same order, to the same bits.
+//
+// The checked arithmetic, per operation:
 //   - a NaN result is an invalid operation (0/0, inf - inf, 0 * inf);
 //   - an infinite result from finite operands is an overflow, or, for a
 //     quotient by zero, a division by zero;
 //   - an infinity carried in from an operand passes, as in IEEE arithmetic.
-// Underflow, denormals and inexact results pass; a negative zero is no
-// fault. The checks cost one well-predicted branch per operation.
+// Underflow, denormals and inexact results pass; a negative zero is no fault.
 //
 // Every decimal constant of the design equations must be the long double
-// nearest to it, so a Real cannot be made from a double: a literal written
-// without its L suffix (299.8 instead of 299.8L) does not compile.
+// nearest to it, so neither Real can be made from a double: a literal
+// written without its L suffix (299.8 instead of 299.8L) does not compile.
 // Whole numbers convert exactly from int.
 //
-// The mathematical functions carry capitalised names (Sqrt, Ln, Exp, Sin,
-// Cos, Tan, Tanh, Int) so that none is mistaken for the unchecked C
-// library function of the same name.
+// The functions carry capitalised names (Sqrt, Ln, Exp, Sin, Cos, Tan, Tanh,
+// Int) so that none is mistaken for the unchecked C library function.
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 #include "ComblineData.h"
 #include "DesignError.h"
 
+#define COMBLINE_LIKELY(condition) __builtin_expect(!!(condition), 1)
 #define COMBLINE_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
 
 namespace checked {
 
 // The extended value nearest to pi, which lies just above pi.
-inline constexpr long double PiValue = 3.141592653589793238462643383279502884L;
+inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 namespace detail {
 [[noreturn]] void RaiseDivisionByZero();
@@ -41,8 +54,14 @@ namespace detail {
 // Called only with a result that is not finite.
 void CheckNonFinite(long double result, long double a, long double b);
 void CheckNonFiniteQuotient(long double result, long double a, long double b);
+
+inline constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
 }  // namespace detail
 
+inline bool IsFinite(long double x) { return std::isfinite(x); }
+
+// Checked = true inspects every operation; false is the fast arithmetic.
+template <bool Checked>
 class Real {
 public:
     constexpr Real(long double v) : v_(v) {}
@@ -51,107 +70,188 @@ public:
 
     constexpr long double value() const { return v_; }
 
+    friend Real operator+(Real a, Real b)
+    {
+        const long double r = a.v_ + b.v_;
+        if constexpr (Checked)
+            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
+        return r;
+    }
+
+    friend Real operator-(Real a, Real b)
+    {
+        const long double r = a.v_ - b.v_;
+        if constexpr (Checked)
+            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
+        return r;
+    }
+
+    friend Real operator*(Real a, Real b)
+    {
+        const long double r = a.v_ * b.v_;
+        if constexpr (Checked)
+            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
+        return r;
+    }
+
+    friend Real operator/(Real a, Real b)
+    {
+        const long double r = a.v_ / b.v_;
+        if constexpr (Checked) {
+            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFiniteQuotient(r, a.v_, b.v_);
+            return r;
+        } else {
+            // b - b is +0 for a finite divisor, which leaves r as it is (a
+            // negative zero included), and NaN for an infinite one.
+            return r - (b.v_ - b.v_);
+        }
+    }
+
+    // Negation is exact and never faults.
+    friend Real operator-(Real a) { return -a.v_; }
+
+    friend bool operator<(Real a, Real b) { return a.v_ < b.v_; }
+    friend bool operator>(Real a, Real b) { return a.v_ > b.v_; }
+
 private:
     long double v_;
 };
 
-inline constexpr Real Pi = PiValue;
+using CheckedReal = Real<true>;
+using FastReal = Real<false>;
 
-inline bool IsFinite(long double x) { return std::isfinite(x); }
-
-inline Real operator+(Real a, Real b)
+// The square root of a negative number is invalid; sqrt(-0) is -0. In the
+// fast arithmetic sqrtl itself returns NaN there.
+template <bool C>
+Real<C> Sqrt(Real<C> x)
 {
-    const long double r = a.value() + b.value();
-    if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.value(), b.value());
-    return r;
-}
-
-inline Real operator-(Real a, Real b)
-{
-    const long double r = a.value() - b.value();
-    if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.value(), b.value());
-    return r;
-}
-
-inline Real operator*(Real a, Real b)
-{
-    const long double r = a.value() * b.value();
-    if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.value(), b.value());
-    return r;
-}
-
-inline Real operator/(Real a, Real b)
-{
-    const long double r = a.value() / b.value();
-    if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFiniteQuotient(r, a.value(), b.value());
-    return r;
-}
-
-// Negation is exact and never faults.
-inline Real operator-(Real a) { return -a.value(); }
-
-inline bool operator<(Real a, Real b) { return a.value() < b.value(); }
-inline bool operator>(Real a, Real b) { return a.value() > b.value(); }
-
-// The square root of a negative number is invalid; sqrt(-0) is -0.
-inline Real Sqrt(Real x)
-{
-    if (COMBLINE_UNLIKELY(!(x.value() >= 0))) detail::RaiseInvalidOperation();
+    if constexpr (C)
+        if (COMBLINE_UNLIKELY(!(x.value() >= 0))) detail::RaiseInvalidOperation();
     return sqrtl(x.value());
 }
 
 // Natural logarithm: of zero a division by zero, of a negative number invalid.
-inline Real Ln(Real x)
+template <bool C>
+Real<C> Ln(Real<C> x)
 {
-    if (COMBLINE_UNLIKELY(!(x > 0))) {
-        if (x.value() == 0) detail::RaiseDivisionByZero();
-        detail::RaiseInvalidOperation();
+    if (COMBLINE_UNLIKELY(!(x.value() > 0))) {
+        if constexpr (C) {
+            if (x.value() == 0) detail::RaiseDivisionByZero();
+            detail::RaiseInvalidOperation();
+        } else {
+            return detail::NaN;
+        }
     }
     return logl(x.value());
 }
 
 // e^x: beyond the extended range an overflow; below it 0, no fault.
-inline Real Exp(Real x)
+template <bool C>
+Real<C> Exp(Real<C> x)
 {
     const long double r = expl(x.value());
-    if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, x.value(), 0);
-    return r;
+    if constexpr (C) {
+        if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, x.value(), 0);
+        return r;
+    } else {
+        return r - (x.value() - x.value());  // e^-inf = 0 would hide an infinite argument
+    }
 }
 
-inline Real Sin(Real x)
+template <bool C>
+Real<C> Sin(Real<C> x)
 {
     const long double r = sinl(x.value());
-    if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
+    if constexpr (C)
+        if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
     return r;
 }
 
-inline Real Cos(Real x)
+template <bool C>
+Real<C> Cos(Real<C> x)
 {
     const long double r = cosl(x.value());
-    if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
+    if constexpr (C)
+        if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
     return r;
 }
 
 // The tangent is undefined from |x| = 2^63 on (the x87 partial-remainder
 // limit); glibc returns a number there, so the argument is checked.
-inline Real Tan(Real x)
+template <bool C>
+Real<C> Tan(Real<C> x)
 {
-    if (COMBLINE_UNLIKELY(!(std::fabs(x.value()) < 0x1p63L))) detail::RaiseInvalidOperation();
+    if (COMBLINE_UNLIKELY(!(std::fabs(x.value()) < 0x1p63L))) {
+        if constexpr (C) detail::RaiseInvalidOperation();
+        return detail::NaN;
+    }
     return tanl(x.value());
 }
 
 // Int: the integer part, truncation toward zero, as a real; never faults.
-inline Real Int(Real x) { return truncl(x.value()); }
+// Below 2^63 the sum with 2^63 rounds |x| to an integer (its spacing there
+// is 1), one less if that rounded up; from 2^63 on every value is an
+// integer. This keeps the x87 control word untouched, which truncl must
+// switch twice.
+// (No copysign either: on x87 it reads the status word, which is slow.)
+template <bool C>
+Real<C> Int(Real<C> x)
+{
+    const long double a = std::fabs(x.value());
+    if (!(a < 0x1p63L)) return x;         // an integer already, an infinity or NaN
+    if (a < 1) return x.value() * 0;      // a zero of the sign of x
+    long double t = (a + 0x1p63L) - 0x1p63L;
+    if (t > a) t -= 1;
+    return x.value() < 0 ? -t : t;
+}
 
 // tanh y = (v - 1) / (v + 1) with v = e^y * e^y, saturated to +-1 where v
 // would leave the extended range.
-inline Real Tanh(Real y)
+template <bool C>
+Real<C> Tanh(Real<C> y)
 {
-    if (y > 5678.22249441322L) return 1;
-    if (y < -5678.22249441322L) return -1;
-    const Real e = Exp(y);
-    const Real v = e * e;
+    constexpr long double saturation = 5678.22249441322L;
+    // In the fast arithmetic y - y keeps an infinite y from vanishing in the saturation.
+    const long double poison = C ? 0.0L : y.value() - y.value();
+    if (y.value() > saturation) return 1 - poison;
+    if (y.value() < -saturation) return -1 - poison;
+    const Real<C> e = Exp(y);
+    const Real<C> v = e * e;
     return (v - 1) / (v + 1);
+}
+
+// A formula's argument converts each value it reads into the arithmetic it
+// is being evaluated in. A loop may run the fast evaluation of all its
+// formulas ahead (Reader<false>) and commit them in order afterwards: the
+// fast arithmetic has no side effects, so the record ends as if each had
+// been evaluated in turn.
+template <bool C>
+struct Reader {
+    Real<C> operator()(long double v) const { return v; }
+};
+
+// Kept out of line, so that the fast evaluation keeps no intermediate
+// alive for it.
+template <class Formula>
+[[gnu::noinline, gnu::cold]] long double EvaluateChecked(const Formula& formula)
+{
+    return formula(Reader<true>{}).value();
+}
+
+// The value of a formula whose fast evaluation ran ahead and gave `fast`,
+// or the exception of its first faulting operation.
+template <class Formula>
+long double Commit(long double fast, const Formula& formula)
+{
+    if (COMBLINE_LIKELY(IsFinite(fast))) return fast;
+    return EvaluateChecked(formula);
+}
+
+// The value of a formula, or the exception of its first faulting operation.
+template <class Formula>
+long double Evaluate(const Formula& formula)
+{
+    return Commit(formula(Reader<false>{}).value(), formula);
 }
 
 }  // namespace checked

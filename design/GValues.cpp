@@ -9,53 +9,61 @@ using namespace checked;
 
 namespace {
 
-// e^x / 2, from which cosh x = t + 0.25 / t and sinh x = t - 0.25 / t.
-Real HalfExp(Real x) { return Exp(x) / 2; }
+// The hyperbolic functions in the form the prototype equations use: with
+// t = e^x / 2, cosh x = t + 0.25 / t and sinh x = t - 0.25 / t.
+template <bool C>
+Real<C> HalfExp(Real<C> x)
+{
+    return Exp(x) / 2;
+}
 
 void EqualRipple(TComblineData& d, int n)
 {
-    // 17.37 stands for 40 / ln 10.
-    const Real x = Real(d.Ripple) / 17.37L;
-    {
-        const Real t = HalfExp(x);
-        const Real coshX = t + 0.25L / t;
-        const Real sinhX = t - 0.25L / t;
-        d.Beta = Ln(coshX / sinhX).value();  // ln coth x
-    }
-    const Real beta = d.Beta;
-    {
-        const Real t = HalfExp(beta / (2 * n));
-        d.Gamma = (t - 0.25L / t).value();  // sinh(beta / 2n)
-    }
-    const Real gamma = d.Gamma;
+    d.Beta = Evaluate([&](auto real) {
+        const auto x = real(d.Ripple) / 17.37L;  // 17.37 stands for 40 / ln 10
+        const auto t = HalfExp(x);
+        const auto coshX = t + 0.25L / t;
+        const auto sinhX = t - 0.25L / t;
+        return Ln(coshX / sinhX);  // ln coth x
+    });
+    d.Gamma = Evaluate([&](auto real) {
+        const auto t = HalfExp(real(d.Beta) / (2 * n));
+        return t - 0.25L / t;  // sinh(beta / 2n)
+    });
 
     // The a_k and b_k terms live in the scratch arrays Fringe and ChebB.
-    for (int k = 1; k <= n; ++k) d.Fringe[k] = Sin((2 * k - 1) * Pi / (2 * n)).value();
+    for (int k = 1; k <= n; ++k)
+        d.Fringe[k] = Evaluate([&](auto real) { return Sin((2 * k - 1) * real(Pi) / (2 * n)); });
     for (int k = 1; k <= n - 1; ++k) {
-        const Real s = Sin(k * Pi / n);
-        d.ChebB[k] = (s * s + gamma * gamma).value();
+        d.ChebB[k] = Evaluate([&](auto real) {
+            const auto s = Sin(k * real(Pi) / n);
+            return s * s + real(d.Gamma) * real(d.Gamma);
+        });
     }
-    const auto a = [&d](int k) { return Real(d.Fringe[k]); };
-    const auto b = [&d](int k) { return Real(d.ChebB[k]); };
-    const auto g = [&d](int k) { return Real(d.G[k]); };
 
     d.G[0] = 1;
-    d.G[1] = (a(1) * 2 / gamma).value();
-    for (int k = 2; k <= n; ++k) d.G[k] = (a(k - 1) * 4 * a(k) / b(k - 1) / g(k - 1)).value();
+    d.G[1] = Evaluate([&](auto real) { return real(d.Fringe[1]) * 2 / real(d.Gamma); });
+    for (int k = 2; k <= n; ++k) {
+        d.G[k] = Evaluate([&](auto real) {
+            return real(d.Fringe[k - 1]) * 4 * real(d.Fringe[k]) / real(d.ChebB[k - 1]) / real(d.G[k - 1]);
+        });
+    }
     d.G[n + 1] = 1;
 
-    // For even n the load is coth^2(beta / 4); n / 2 is a real quotient.
-    const Real parity = Real(n) / 2 - Int(Real(n) / 2);
-    if (!(Real(0.1L) < parity)) {
-        const Real t = Tanh(beta / 4);
-        d.G[n + 1] = (1 / (t * t)).value();
+    // For even n the load is coth^2(beta / 4).
+    if (n % 2 == 0) {
+        d.G[n + 1] = Evaluate([&](auto real) {
+            const auto t = Tanh(real(d.Beta) / 4);
+            return 1 / (t * t);
+        });
     }
 }
 
 void MaximallyFlat(TComblineData& d, int n)
 {
     d.G[0] = 1;
-    for (int k = 1; k <= n; ++k) d.G[k] = (Sin((2 * k - 1) * Pi / (2 * n)) * 2).value();
+    for (int k = 1; k <= n; ++k)
+        d.G[k] = Evaluate([&](auto real) { return Sin((2 * k - 1) * real(Pi) / (2 * n)) * 2; });
     d.G[n + 1] = 1;
 }
 

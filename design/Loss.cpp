@@ -21,14 +21,17 @@ void CalcLoss(TComblineData& d)
 
     // Q grows with sqrt(f0) and with the ground-plane spacing, and falls as
     // the skin depth grows; Copper, whose factor is 6.95, is the reference.
-    const Real f0 = d.CentreFreq;
-    const Real b = d.GPSpacing;
-    d.UnloadedQ = Int(Sqrt(f0) * (4.61L * b) * 0.7L * 6.95L / Real(d.MaterialFactor) + 0.5L).value();
+    d.UnloadedQ = Evaluate([&](auto real) {
+        return Int(Sqrt(real(d.CentreFreq)) * (4.61L * real(d.GPSpacing)) * 0.7L * 6.95L / real(d.MaterialFactor) +
+                   0.5L);
+    });
 
     // 4.343 stands for 10 / ln 10; the sum is accumulated in the field itself.
-    const Real q = d.UnloadedQ;
-    const Real w = d.FracBandwidth;
     d.InsertionLoss = 0;
-    for (int k = 1; k <= n; ++k) d.InsertionLoss = (4.343L * Real(d.G[k]) / q / w + Real(d.InsertionLoss)).value();
-    d.InsertionLoss = (Int(Real(d.InsertionLoss) * 100 + 0.5L) / 100).value();
+    for (int k = 1; k <= n; ++k) {
+        d.InsertionLoss = Evaluate([&](auto real) {
+            return 4.343L * real(d.G[k]) / real(d.UnloadedQ) / real(d.FracBandwidth) + real(d.InsertionLoss);
+        });
+    }
+    d.InsertionLoss = Evaluate([&](auto real) { return Int(real(d.InsertionLoss) * 100 + 0.5L) / 100; });
 }

@@ -15,53 +15,68 @@ void CalcNetwork(TComblineData& d)
 {
     const int n = RequireElementCount(d);
 
-    const Real w = d.FracBandwidth;
-    const Real theta0 = d.LineLength;
-    const Real t = Tan(theta0);
-    const Real R = ResonatorAdmittance / Real(TerminalAdmittance);
+    const long double t = Evaluate([&](auto real) { return Tan(real(d.LineLength)); });
+    const long double R = Evaluate([&](auto real) { return real(ResonatorAdmittance) / TerminalAdmittance; });
     // 376.7 ohm, the wave impedance of free space.
-    const Real P = 376.7L * Real(TerminalAdmittance);
+    const long double P = Evaluate([&](auto real) { return real(376.7L) * TerminalAdmittance; });
 
-    const auto slope = [&d](int k) { return Real(d.SlopeParam[k]); };
-    const auto g = [&d](int k) { return Real(d.G[k]); };
-    const auto J = [&d](int k) { return Real(d.Inverter[k]); };
-    const auto C = [&d](int k) { return Real(d.SelfCap[k]); };
+    // Susceptance slope parameter of a shorted line of length theta0 loaded
+    // to resonance at f0, relative to Y_A: the same for every resonator.
+    const long double slope = Evaluate([&](auto real) {
+        const auto theta0 = real(d.LineLength);
+        const auto s = Sin(theta0);
+        return (theta0 / (s * s) + 1 / real(t)) * R / 2;
+    });
+    for (int k = 1; k <= n; ++k) d.SlopeParam[k] = slope;
 
-    {
-        // Susceptance slope parameter of a shorted line of length theta0
-        // loaded to resonance at f0, relative to Y_A: the same for every resonator.
-        const Real s = Sin(theta0);
-        const Real b = (theta0 / (s * s) + 1 / t) * R / 2;
-        for (int k = 1; k <= n; ++k) d.SlopeParam[k] = b.value();
+    d.Inverter[0] = Evaluate([&](auto real) {
+        return real(d.FracBandwidth) * real(d.SlopeParam[1]) / real(d.G[0]) / real(d.G[1]);
+    });
+    for (int k = 1; k <= n - 1; ++k) {
+        d.Inverter[k] = Evaluate([&](auto real) {
+            return Sqrt(real(d.SlopeParam[k]) * real(d.SlopeParam[k + 1]) / real(d.G[k]) / real(d.G[k + 1])) *
+                   real(d.FracBandwidth);
+        });
     }
-
-    d.Inverter[0] = (w * slope(1) / g(0) / g(1)).value();
-    for (int k = 1; k <= n - 1; ++k)
-        d.Inverter[k] = (Sqrt(slope(k) * slope(k + 1) / g(k) / g(k + 1)) * w).value();
-    d.Inverter[n] = (w * slope(n) / g(n) / g(n + 1)).value();
+    d.Inverter[n] = Evaluate([&](auto real) {
+        return real(d.FracBandwidth) * real(d.SlopeParam[n]) / real(d.G[n]) / real(d.G[n + 1]);
+    });
 
     // The end lines: line 0's mutual admittance Y_m to line 1 delivers the
     // conductance Y_A (Y_m / Y_A)^2 cos^2 theta0 to resonator 1, so
     // Y_m = Y_A sqrt(Inverter[0]) / cos theta0 gives the prototype's J01^2 / Y_A.
     // A bracket times E = P / sqrt(er) is (bracket * P) / sqrt(er).
-    const Real cosTheta0 = Cos(theta0);
-    const Real rootEr = Sqrt(d.Dielectric);
-    const auto timesE = [&](Real bracket) { return bracket * P / rootEr; };
+    const long double cosTheta0 = Evaluate([&](auto real) { return Cos(real(d.LineLength)); });
+    const long double rootEr = Evaluate([&](auto real) { return Sqrt(real(d.Dielectric)); });
+    const auto timesE = [&](auto bracket) { return bracket * P / rootEr; };
+    const auto J = [&d](auto real, int k) { return real(d.Inverter[k]); };
+    const auto C = [&d](auto real, int k) { return real(d.SelfCap[k]); };
 
-    d.SelfCap[0] = timesE(1 - Sqrt(J(0)) / cosTheta0).value();
-    d.SelfCap[1] = (timesE(R - 1 + J(0) - t * J(1)) + C(0)).value();
-    for (int k = 2; k <= n - 1; ++k) d.SelfCap[k] = timesE(R - t * J(k - 1) - t * J(k)).value();
-    d.SelfCap[n + 1] = timesE(1 - Sqrt(J(n)) / cosTheta0).value();
+    d.SelfCap[0] = Evaluate([&](auto real) { return timesE(1 - Sqrt(J(real, 0)) / cosTheta0); });
+    d.SelfCap[1] = Evaluate([&](auto real) {
+        return timesE(real(R) - 1 + J(real, 0) - real(t) * J(real, 1)) + C(real, 0);
+    });
+    for (int k = 2; k <= n - 1; ++k) {
+        d.SelfCap[k] = Evaluate([&](auto real) {
+            return timesE(real(R) - real(t) * J(real, k - 1) - real(t) * J(real, k));
+        });
+    }
+    d.SelfCap[n + 1] = Evaluate([&](auto real) { return timesE(1 - Sqrt(J(real, n)) / cosTheta0); });
     if (n == 1) {
         // One resonator between both end lines: both end terms are squared
         // terms, retuned like the first resonator of a longer array.
-        d.SelfCap[1] = (timesE(R - 2 + J(0) + J(1)) + C(0) + C(2)).value();
+        d.SelfCap[1] = Evaluate([&](auto real) {
+            return timesE(real(R) - 2 + J(real, 0) + J(real, 1)) + C(real, 0) + C(real, 2);
+        });
     } else {
-        d.SelfCap[n] = (timesE(R - 1 + J(n) - t * J(n - 1)) + C(n + 1)).value();
+        d.SelfCap[n] = Evaluate([&](auto real) {
+            return timesE(real(R) - 1 + J(real, n) - real(t) * J(real, n - 1)) + C(real, n + 1);
+        });
     }
 
-    const Real E = P / rootEr;
-    d.MutualCap[0] = (E - C(0)).value();
-    for (int k = 1; k <= n - 1; ++k) d.MutualCap[k] = (t * (P * J(k)) / rootEr).value();
-    d.MutualCap[n] = (E - C(n + 1)).value();
+    const long double E = Evaluate([&](auto real) { return real(P) / rootEr; });
+    d.MutualCap[0] = Evaluate([&](auto real) { return real(E) - C(real, 0); });
+    for (int k = 1; k <= n - 1; ++k)
+        d.MutualCap[k] = Evaluate([&](auto real) { return real(t) * (real(P) * J(real, k)) / rootEr; });
+    d.MutualCap[n] = Evaluate([&](auto real) { return real(E) - C(real, n + 1); });
 }

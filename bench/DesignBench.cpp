@@ -1,0 +1,107 @@
+// The cost of one design run beside its floor: the C library's long double
+// functions that the 20-resonator equal-ripple run calls, called as often
+// and with the run's own arguments. The ratio of the two is what the checked
+// arithmetic and the bookkeeping of the stages add to the unavoidable work.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Design.h"
+
+namespace {
+
+TComblineData Inputs(int n, const char* response)
+{
+    TComblineData d{};
+    d.NumElements = n;
+    d.ResponseType = response;
+    d.Ripple = 0.1L;
+    d.CentreFreq = 1000.0L;
+    d.Bandwidth = 100.0L;
+    d.LineLength = 45.0L;
+    d.GPSpacing = 10.0L;
+    d.Dielectric = 1.0L;
+    d.Material = "Copper";
+    return d;
+}
+
+void DesignRun(benchmark::State& state, const char* response)
+{
+    TComblineData d = Inputs(static_cast<int>(state.range(0)), response);
+    for (auto _ : state) {
+        d.LineLength = 45.0L;  // the run leaves radians in the record
+        CalcFilter(d);
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+void EqualRipple(benchmark::State& state) { DesignRun(state, "Tchebyscheff"); }
+void MaximallyFlat(benchmark::State& state) { DesignRun(state, "Maximally Flat"); }
+
+// The arguments of every library call of the n = 20 equal-ripple run, by
+// function, recovered from one finished run (in plain long double: only
+// their magnitudes matter for the cost of a call).
+struct FloorArguments {
+    std::vector<long double> sin, cos, tan, exp, log, sqrt;
+};
+
+FloorArguments ArgumentsOfEqualRippleRun()
+{
+    constexpr long double pi = 3.141592653589793238462643383279502884L;
+    TComblineData d = Inputs(20, "Tchebyscheff");
+    CalcFilter(d);
+    const int n = d.NumElements;
+    const long double theta0 = d.LineLength;
+    const long double x = d.Ripple / 17.37L;
+    FloorArguments a;
+
+    a.sqrt.push_back(d.Dielectric);  // line length in the insulator
+    a.tan.push_back(theta0);         // loading capacitance
+    // Prototype: e^x, ln coth x, e^(beta / 2n), the a_k and b_k sines, tanh(beta / 4).
+    a.exp.push_back(x);
+    a.log.push_back(std::cosh(x) / std::sinh(x));
+    a.exp.push_back(d.Beta / (2 * n));
+    for (int k = 1; k <= n; ++k) a.sin.push_back((2 * k - 1) * pi / (2 * n));
+    for (int k = 1; k <= n - 1; ++k) a.sin.push_back(k * pi / n);
+    a.exp.push_back(d.Beta / 4);
+    // Network: tan and sin of theta0, the inner inverters, the end terms, cos theta0.
+    a.tan.push_back(theta0);
+    a.sin.push_back(theta0);
+    for (int k = 1; k <= n - 1; ++k) a.sqrt.push_back(d.Inverter[k] * d.Inverter[k]);
+    a.cos.push_back(theta0);
+    a.sqrt.push_back(d.Dielectric);
+    a.sqrt.push_back(d.Inverter[0]);
+    a.sqrt.push_back(d.Inverter[n]);
+    // Geometry: tanh and ln for every gap.
+    for (int k = 0; k <= n; ++k) {
+        a.exp.push_back(0.7856L * d.MutualCap[k]);
+        a.log.push_back(std::tanh(0.7856L * d.MutualCap[k]));
+    }
+    // Loss: sqrt f0.
+    a.sqrt.push_back(d.CentreFreq);
+    return a;
+}
+
+void Floor(benchmark::State& state)
+{
+    const FloorArguments a = ArgumentsOfEqualRippleRun();
+    for (auto _ : state) {
+        long double sum = 0;
+        for (long double v : a.sin) sum += sinl(v);
+        for (long double v : a.cos) sum += cosl(v);
+        for (long double v : a.tan) sum += tanl(v);
+        for (long double v : a.exp) sum += expl(v);
+        for (long double v : a.log) sum += logl(v);
+        for (long double v : a.sqrt) sum += sqrtl(v);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["calls"] = static_cast<double>(a.sin.size() + a.cos.size() + a.tan.size() + a.exp.size() +
+                                                  a.log.size() + a.sqrt.size());
+}
+
+}  // namespace
+
+BENCHMARK(EqualRipple)->Arg(5)->Arg(20);
+BENCHMARK(MaximallyFlat)->Arg(5)->Arg(20);
+BENCHMARK(Floor);
