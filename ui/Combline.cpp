@@ -1,15 +1,189 @@
 #include "Combline.h"
 
-#include "ComblineResults.h"
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
 
-TComblineData DesignData;
+#include "ComblineResults.h"
+#include "ErrorReport.h"
+#include "Layout.h"
+#include "NumberText.h"
+#include "Regional.h"
+
+TComblineData DesignData{};
 TInputForm* InputForm = nullptr;
+
+namespace {
+
+using K = ControlKind;
+
+// The window's stored layout, in design pixels (96 dpi, 13-pixel text height).
+const std::vector<ControlSpec>& InputLayout()
+{
+    static const std::vector<ControlSpec> layout = {
+        {"TitleLabel", K::Label, 72, 16, 228, 21, "Veltrane"},
+        {"NumElementsLabel", K::Label, 56, 70, 139, 13, "Number of Elements (Max 20)"},
+        {"ResponseTypeLabel", K::Label, 56, 92, 100, 13, "Filter Response Type"},
+        {"RippleLabel", K::Label, 56, 114, 84, 13, "Pass Band Ripple"},
+        {"CentreFreqLabel", K::Label, 56, 138, 84, 13, "Centre Frequency"},
+        {"BandwidthLabel", K::Label, 56, 162, 50, 13, "Bandwidth"},
+        {"LineLengthLabel", K::Label, 56, 186, 56, 13, "Line Length"},
+        {"SpacingLabel", K::Label, 56, 210, 107, 13, "Ground Plane Spacing"},
+        {"DielectricLabel", K::Label, 56, 234, 87, 13, "Insulator Dielectric"},
+        {"MaterialLabel", K::Label, 56, 256, 37, 13, "Material"},
+        {"dBLabel", K::Label, 264, 116, 13, 13, "dB"},
+        {"MHzLabel1", K::Label, 264, 138, 22, 13, "MHz"},
+        {"MHzLabel2", K::Label, 266, 164, 22, 13, "MHz"},
+        {"DegreesLabel", K::Label, 264, 188, 40, 13, "Degrees"},
+        {"mmLabel", K::Label, 264, 212, 16, 13, "mm"},
+        {"NumElementsEdit", K::Edit, 216, 64, 41, 21, ""},
+        {"ResponseTypeEdit", K::ComboBox, 216, 88, 97, 21, "Maximally Flat"},
+        {"RippleEdit", K::Edit, 216, 112, 41, 21, ""},
+        {"CentreFreqEdit", K::Edit, 216, 136, 41, 21, ""},
+        {"BandwidthEdit", K::Edit, 216, 160, 41, 21, ""},
+        {"LineLengthEdit", K::Edit, 216, 184, 41, 21, ""},
+        {"SpacingEdit", K::Edit, 216, 208, 41, 21, ""},
+        {"DielectricEdit", K::Edit, 216, 232, 41, 21, ""},
+        {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, "Aluminium"},
+        {"CalculateButton", K::Button, 66, 298, 73, 31, "Calculate"},
+        {"ExitButton", K::Button, 288, 304, 41, 25, "Exit"},
+    };
+    return layout;
+}
+
+// The stored layout's outer size is 370 x 378 with its frame: a 4-pixel
+// sizing border on every side and a caption 19 pixels high. Qt sizes the
+// client area and leaves the frame to the window manager.
+constexpr int ClientWidth = 370 - 2 * 4;
+constexpr int ClientHeight = 378 - 2 * 4 - 19;
+constexpr int ScreenLeft = 192;
+constexpr int ScreenTop = 107;
+
+// "Lucida Calligraphy" bold 12 points; where it is missing (Linux), Z003,
+// the calligraphic face of the URW base 35 fonts.
+QFont HeadingFont()
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Lucida Calligraphy"), QStringLiteral("Z003")});
+    font.setPointSize(12);
+    font.setBold(true);
+    return font;
+}
+
+// An unsorted, editable list whose items never change and whose typed
+// text is read exactly as typed: no completion (it would turn a typed
+// "tchebyscheff" into the item), no insertion of typed texts as items.
+void SetUpList(QComboBox* list, const QStringList& items, const QString& initialText)
+{
+    list->setCompleter(nullptr);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->setDuplicatesEnabled(true);
+    list->addItems(items);
+    list->setEditText(initialText);
+    // A text wider than the box shows its start, as a Windows list does.
+    QLineEdit* edit = list->lineEdit();
+    edit->setCursorPosition(0);
+    QObject::connect(list, &QComboBox::textActivated, edit, [edit](const QString& text) {
+        if (edit->hasSelectedText())
+            edit->setSelection(static_cast<int>(text.size()), -static_cast<int>(text.size()));
+        else
+            edit->setCursorPosition(0);
+    });
+}
+
+std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
+std::string TextOf(const QComboBox* list) { return list->currentText().toStdString(); }
+
+}  // namespace
 
 TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("InputForm"));
     setWindowTitle(QStringLiteral("Design Input"));
+    setFont(WindowFont());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Button);
+
+    const double scale = LayoutScale(font());
+    PlaceControls(this, InputLayout(), scale);
+    move(ScreenLeft, ScreenTop);
+    resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+
+    TitleLabel = findChild<TAutoLabel*>(QStringLiteral("TitleLabel"));
+    NumElementsEdit = findChild<QLineEdit*>(QStringLiteral("NumElementsEdit"));
+    ResponseTypeEdit = findChild<QComboBox*>(QStringLiteral("ResponseTypeEdit"));
+    RippleEdit = findChild<QLineEdit*>(QStringLiteral("RippleEdit"));
+    CentreFreqEdit = findChild<QLineEdit*>(QStringLiteral("CentreFreqEdit"));
+    BandwidthEdit = findChild<QLineEdit*>(QStringLiteral("BandwidthEdit"));
+    LineLengthEdit = findChild<QLineEdit*>(QStringLiteral("LineLengthEdit"));
+    SpacingEdit = findChild<QLineEdit*>(QStringLiteral("SpacingEdit"));
+    DielectricEdit = findChild<QLineEdit*>(QStringLiteral("DielectricEdit"));
+    MaterialEdit = findChild<QComboBox*>(QStringLiteral("MaterialEdit"));
+    CalculateButton = findChild<QPushButton*>(QStringLiteral("CalculateButton"));
+    ExitButton = findChild<QPushButton*>(QStringLiteral("ExitButton"));
+
+    // The heading is the one label in its own font, and top-aligned.
+    TitleLabel->setFont(HeadingFont());
+    TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    TitleLabel->SetCaption(TitleLabel->text());
+
+    SetUpList(ResponseTypeEdit, {QStringLiteral("Maximally Flat"), QStringLiteral("Tchebyscheff")},
+              QStringLiteral("Maximally Flat"));
+    SetUpList(MaterialEdit,
+              {QStringLiteral("Aluminium"), QStringLiteral("Brass"), QStringLiteral("Copper"),
+               QStringLiteral("Silver")},
+              QStringLiteral("Aluminium"));
+
+    // Neither button is a default button (this is no dialog, so Enter in an
+    // edit presses nothing), but Enter or Space presses the focused one.
+    CalculateButton->setAutoDefault(true);
+    ExitButton->setAutoDefault(true);
+
+    // The two lists come after all seven edits.
+    const QList<QWidget*> tabOrder = {NumElementsEdit, RippleEdit, CentreFreqEdit, BandwidthEdit,
+                                      LineLengthEdit,  SpacingEdit, DielectricEdit, ResponseTypeEdit,
+                                      MaterialEdit,    CalculateButton, ExitButton};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    NumElementsEdit->setFocus(Qt::OtherFocusReason);
+
+    connect(CalculateButton, &QPushButton::clicked, this, Guarded([this] { CalculateButtonClick(); }));
+    connect(ExitButton, &QPushButton::clicked, this, Guarded([this] { ExitButtonClick(); }));
+
+    if (!InputForm)
+        InputForm = this;
 }
 
-void TInputForm::CalculateButtonClick() { ComblineResultsForm->ShowResults(DesignData); }
+TInputForm::~TInputForm()
+{
+    if (InputForm == this)
+        InputForm = nullptr;
+}
+
+void TInputForm::CalculateButtonClick()
+{
+    DesignData.NumElements = TextToInteger(TextOf(NumElementsEdit));
+    DesignData.Ripple = TextToReal(TextOf(RippleEdit), DecimalSeparator());
+    DesignData.ResponseType = TextOf(ResponseTypeEdit);
+    DesignData.Bandwidth = TextToReal(TextOf(BandwidthEdit), DecimalSeparator());
+    DesignData.CentreFreq = TextToReal(TextOf(CentreFreqEdit), DecimalSeparator());
+    DesignData.LineLength = TextToReal(TextOf(LineLengthEdit), DecimalSeparator());
+    DesignData.GPSpacing = TextToReal(TextOf(SpacingEdit), DecimalSeparator());
+    DesignData.Dielectric = TextToReal(TextOf(DielectricEdit), DecimalSeparator());
+    DesignData.Material = TextOf(MaterialEdit);
+    ComblineResultsForm->ShowResults(DesignData);
+}
 
 void TInputForm::ExitButtonClick() { close(); }
+
+// The main window: closing it, by Exit or from its frame, ends the
+// message loop whatever other window is showing, without asking.
+void TInputForm::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    if (InputForm == this)
+        QCoreApplication::quit();
+}

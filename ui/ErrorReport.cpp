@@ -1,15 +1,25 @@
 #include "ErrorReport.h"
 
-#include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <stdexcept>
+#include <QPointer>
+#include <QWidget>
 
 QString ApplicationTitle(const QString& executablePath)
 {
-    QString name = QFileInfo(executablePath).fileName();
-    name = name.left(name.indexOf(QLatin1Char('.')));
+    QString name = executablePath.mid(executablePath.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype stop = name.indexOf(QLatin1Char('.'));
+    if (stop >= 0)
+        name.truncate(stop);
     return name.left(1) + name.mid(1).toLower();
+}
+
+QString ProgramTitle() { return ApplicationTitle(QCoreApplication::applicationFilePath()); }
+
+QString BoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
 }
 
 QString MessageOf(std::exception_ptr failure)
@@ -17,7 +27,7 @@ QString MessageOf(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        return QString::fromStdString(e.what());
+        return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
@@ -25,11 +35,28 @@ QString MessageOf(std::exception_ptr failure)
 
 void ReportError(const QString& message)
 {
-    QString text = message;
-    if (!text.isEmpty() && text.back().unicode() > u'.')
-        text += QLatin1Char('.');
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(QCoreApplication::applicationFilePath()), text,
-                    QMessageBox::Ok);
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+
+    QMessageBox box(QMessageBox::Critical, ProgramTitle(), BoxText(message), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    // The message quotes what the user typed: never read it as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+
+    // Without a window manager nothing hands the activation back.
+    if (previouslyActive && previouslyActive->isVisible())
+        previouslyActive->activateWindow();
+}
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        ReportError(MessageOf(std::current_exception()));
+        return true;
+    }
 }

@@ -1,26 +1,43 @@
 // The one error boundary of the program. Qt does not let exceptions cross
 // its event loop, so every event handler runs inside Guarded(), which
 // catches what leaves the handler and hands its message to ReportError.
-// The handlers themselves catch nothing.
+// The handlers themselves catch nothing. TApplication's notify() catches
+// whatever still reaches the event loop (a handler someone forgot to
+// guard) and reports it the same way; it is a backstop, not the boundary.
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <exception>
 #include <utility>
 
 // The application's title, from the executable's path: the file name
 // without its folder, cut at its first full stop, every character after
-// the first in lower case ("/usr/bin/COMBLINE.BIN" -> "Combline").
+// the first in lower case ("/usr/bin/COMBLINE.BIN" -> "Combline"). Pure.
 QString ApplicationTitle(const QString& executablePath);
 
+// The running program's title: ApplicationTitle of the executable file
+// (QCoreApplication::applicationFilePath(), which follows symbolic links
+// to the file itself). Captions every error box.
+QString ProgramTitle();
+
+// The text an error box shows for a message: a full stop is appended when
+// the message is not empty and its last character's code is greater than
+// the full stop's. Pure.
+QString BoxText(const QString& message);
+
 // Shows the message in an application-modal box with the stop icon and a
-// single OK button, captioned with the application's title; a full stop is
-// appended when the message is not empty and its last character's code is
-// greater than the full stop's.
+// single OK button, captioned with the program's title. While it is up
+// every window of the program is blocked; afterwards the window that was
+// active before is active again.
 void ReportError(const QString& message);
 
+// The message an exception carries: what() of a std::exception, read as
+// UTF-8 (the control texts that go into the conversion messages are
+// UTF-8, so they come back unchanged).
 QString MessageOf(std::exception_ptr failure);
 
+// Wraps an event handler for connect(): runs it, and reports what leaves it.
 template <class Handler>
 auto Guarded(Handler handler)
 {
@@ -32,3 +49,10 @@ auto Guarded(Handler handler)
         }
     };
 }
+
+// The application object. Its notify() is the backstop of the boundary.
+class TApplication : public QApplication {
+public:
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};

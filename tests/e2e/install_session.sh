@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installation as a user does it: `cmake --install` into a fresh prefix,
+# then the menu entry checked as a desktop reads it (valid .desktop file,
+# its Exec naming the installed program, its icon in the hicolor theme),
+# and the installed program started from the entry's Exec line on a real
+# X server (run under xvfb-run), its window found, Exit clicked, exit code 0.
+#
+#   install_session.sh BUILD_FOLDER ARTIFACTS_FOLDER
+set -euo pipefail
+
+build="$1"
+artifacts="$2"
+mkdir -p "$artifacts"
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+entry="$prefix/share/applications/combline.desktop"
+[ -f "$entry" ] || fail "no menu entry $entry"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
+else
+  echo "desktop-file-validate not installed: the entry's syntax is not checked" >&2
+fi
+grep -qx 'Type=Application' "$entry" || fail "not an application entry"
+grep -qx 'Name=Combline' "$entry" || fail "no Name"
+grep -qx 'Icon=combline' "$entry" || fail "no Icon=combline"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "$prefix/bin/combline" ] || fail "Exec is '$exec_line', not the installed program"
+[ -x "$exec_line" ] || fail "Exec names no executable"
+for icon in scalable/apps/combline.svg 48x48/apps/combline.png 128x128/apps/combline.png 256x256/apps/combline.png; do
+  [ -s "$prefix/share/icons/hicolor/$icon" ] || fail "no icon $icon"
+done
+
+# Started the way the menu starts it.
+$exec_line &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$prefix"' EXIT
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Design Input$' | head -n 1) || true
+[ -n "$window" ] || fail "the installed program shows no Design Input window"
+sleep 0.3
+import -window "$window" "$artifacts/installed-program.png"
+# The WM_CLASS that StartupWMClass promises.
+xprop -id "$window" WM_CLASS | grep -q '"combline", "combline"' || fail "WM_CLASS is $(xprop -id "$window" WM_CLASS)"
+xdotool mousemove --window "$window" 308 316 click 1
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the installed program did not end on Exit"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+echo "1 passed, 0 failed: installation and menu entry"

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# One session as a user has it, on a real X server (run under xvfb-run):
+# the real program started, the nine inputs typed and Calculate clicked with
+# xdotool, the results window found by its caption, an invalid input's error
+# box found by its caption and answered, a renamed copy of the program
+# captioning its box with its own name, and Exit ending the program with
+# exit code 0. Screenshots of every step are kept in the artifacts folder.
+#
+# Without a window manager `xdotool windowactivate` fails, but
+# `mousemove --window W X Y click 1` works: a click is the user's way in,
+# and the keys typed go to the window under the pointer.
+#
+#   user_session.sh PROGRAM ARTIFACTS_FOLDER
+set -euo pipefail
+
+program="$1"
+artifacts="$2"
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+step() { echo "--- $*"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+# The first window whose caption is exactly $1, waiting up to 30 s.
+find_window() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
+  [ -n "$id" ] || fail "no window captioned \"$1\""
+  echo "$id"
+}
+
+# No window captioned $1 comes up within $2 seconds.
+no_window() {
+  local deadline=$((SECONDS + $2))
+  while [ $SECONDS -lt $deadline ]; do
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then
+      fail "a window captioned \"$1\" came up"
+    fi
+    sleep 0.2
+  done
+}
+
+# Waits until the window $1 is gone (unmapped or destroyed), up to 30 s.
+gone() {
+  local deadline=$((SECONDS + 30))
+  while [ $SECONDS -lt $deadline ]; do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  fail "window $1 is still showing"
+}
+
+# A click into window $1 at ($2, $3). A window manager raises the window
+# clicked on; without one, raise it the same way first (the results window
+# opens over the input window).
+click() { xdotool windowraise "$1" mousemove --window "$1" "$2" "$3" click 1; sleep 0.15; }
+
+# Clicks into the edit at ($2, $3) of window $1, selects its text, types $4.
+type_into() {
+  click "$1" "$2" "$3"
+  xdotool key ctrl+a
+  if [ -n "$4" ]; then xdotool type --delay 15 "$4"; else xdotool key Delete; fi
+}
+
+shoot() { import -window "${2:-root}" "$artifacts/$1.png"; }
+
+# Centres of the controls in window coordinates (the stored layout, 96 dpi).
+COUNT="236 74"; RESPONSE="240 98"; RIPPLE="236 122"; CENTRE="236 146"; BANDWIDTH="236 170"
+LENGTH="236 194"; SPACING="236 218"; DIELECTRIC="236 242"; MATERIAL="240 266"
+CALCULATE="102 313"; EXIT="308 316"
+
+enter_design() {
+  # $1 = the window; then the nine texts in the window's order
+  local w="$1"
+  type_into "$w" $COUNT "$2"
+  type_into "$w" $RESPONSE "$3"
+  type_into "$w" $RIPPLE "$4"
+  type_into "$w" $CENTRE "$5"
+  type_into "$w" $BANDWIDTH "$6"
+  type_into "$w" $LENGTH "$7"
+  type_into "$w" $SPACING "$8"
+  type_into "$w" $DIELECTRIC "$9"
+  type_into "$w" $MATERIAL "${10}"
+}
+
+step "start the program"
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+input=$(find_window "Design Input")
+sleep 0.5
+xwininfo -id "$input" | grep -E 'Absolute upper-left|Width|Height'
+shoot 01-started
+
+step "type a design and press Calculate"
+enter_design "$input" 5 Tchebyscheff 0.1 100 10 45 12.7 1 Copper
+shoot 02-typed "$input"
+click "$input" $CALCULATE
+results=$(find_window "Comb Line Filter Results")
+sleep 0.5
+shoot 03-results
+shoot 03-results-window "$results"
+# Something was drawn: the window is not one flat colour.
+colours=$(convert "$artifacts/03-results-window.png" -format %k info:)
+[ "$colours" -gt 8 ] || fail "the results window shows only $colours colours"
+no_window combline 1
+
+step "an invalid count: the error box, captioned with the program's title"
+type_into "$input" $COUNT "abc"
+click "$input" $CALCULATE
+box=$(find_window combline)
+sleep 0.3
+shoot 04-error-box
+shoot 04-error-box-window "$box"
+# OK: Enter presses the box's only button; the pointer is on the box, so
+# the key reaches it without a window manager too.
+xdotool mousemove --window "$box" 20 20 key Return
+gone "$box"
+kill -0 "$pid" || fail "the program ended after the error box"
+xwininfo -id "$results" | grep -q IsViewable || fail "the results window went away"
+
+step "the program goes on: a valid design again"
+type_into "$input" $COUNT "3"
+click "$input" $CALCULATE
+sleep 0.5
+no_window combline 1
+shoot 05-after-error
+
+step "Exit with the results window showing ends the program"
+click "$input" $EXIT
+status=0
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end on Exit"
+wait "$pid" || status=$?
+trap - EXIT
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+step "a renamed copy captions its error box with its own name"
+copy_folder=$(mktemp -d)
+cp "$program" "$copy_folder/COMBLINE.BIN"
+"$copy_folder/COMBLINE.BIN" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$copy_folder"' EXIT
+input=$(find_window "Design Input")
+sleep 0.3
+click "$input" $CALCULATE   # all edits empty
+box=$(find_window Combline)
+sleep 0.3
+shoot 06-renamed-error-box "$box"
+xdotool mousemove --window "$box" 20 20 key Return
+gone "$box"
+click "$input" $EXIT
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the renamed program did not end on Exit"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+echo "1 passed, 0 failed: the user session (screenshots in $artifacts)"

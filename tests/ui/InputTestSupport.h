@@ -1,0 +1,210 @@
+// Helpers of the design input window's tests and the error box's tests:
+// catching the real error box, and typing into the real controls.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include "Combline.h"
+#include "ComblineResults.h"
+#include "ErrorReport.h"
+
+// What a box showed, read off the real QMessageBox while it was up.
+struct TCapturedBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons standardButtons;
+    QStringList buttonTexts;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    Qt::WindowModality modality = Qt::NonModal;
+    QStringList blockedWindows;  // objectNames of the top-level windows blocked by it
+    QString activeWindow;        // objectName of the active window while it was up
+};
+
+// Armed for the whole of a test: polls for an application-modal box every
+// few milliseconds (a zero timer armed before QTest::mouseClick fires inside
+// the click, before the box exists), records it and presses its OK button
+// with the mouse. A box nobody expected is caught the same way, so a test
+// fails on it instead of hanging; a modal dialog that is no message box is
+// rejected. Also keeps track of which top-level windows are blocked.
+class TBoxCatcher : public QObject {
+public:
+    TBoxCatcher()
+    {
+        qApp->installEventFilter(this);
+        poll_.setInterval(5);
+        QObject::connect(&poll_, &QTimer::timeout, this, [this] { answer(); });
+        poll_.start();
+    }
+    ~TBoxCatcher() override { qApp->removeEventFilter(this); }
+
+    // The boxes caught since the last call, oldest first.
+    QList<TCapturedBox> Take()
+    {
+        QList<TCapturedBox> caught;
+        caught.swap(boxes_);
+        return caught;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow()) {
+                if (event->type() == QEvent::WindowBlocked)
+                    blocked_.insert(widget->objectName());
+                else
+                    blocked_.remove(widget->objectName());
+            }
+        }
+        return false;
+    }
+
+private:
+    void answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == answering_)
+            return;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            TCapturedBox odd;
+            odd.caption = modal->windowTitle();
+            odd.text = QStringLiteral("<a modal %1 that is no message box>").arg(modal->metaObject()->className());
+            boxes_.append(odd);
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        answering_ = box;
+        // A box is shown first and activated afterwards.
+        QTest::qWaitForWindowActive(box, 1000);
+        TCapturedBox caught;
+        caught.caption = box->windowTitle();
+        caught.text = box->text();
+        caught.icon = box->icon();
+        caught.standardButtons = box->standardButtons();
+        for (QAbstractButton* button : box->buttons())
+            caught.buttonTexts.append(button->text().remove(QLatin1Char('&')));  // "&OK" under xcb
+        caught.textFormat = box->textFormat();
+        caught.modality = box->windowModality();
+        caught.blockedWindows = QStringList(blocked_.cbegin(), blocked_.cend());
+        caught.blockedWindows.sort();
+        if (QWidget* active = QApplication::activeWindow())
+            caught.activeWindow = active->objectName();
+        boxes_.append(caught);
+
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (!ok && !box->buttons().isEmpty())
+            ok = box->buttons().constFirst();
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            box->reject();
+    }
+
+    QTimer poll_;
+    QPointer<QMessageBox> answering_;
+    QSet<QString> blocked_;
+    QList<TCapturedBox> boxes_;
+};
+
+// The box ReportError shows: the program's title as caption, the stop
+// icon, a single OK button, the text as plain text, modal to the whole
+// application.
+inline void VerifyStopBox(const TCapturedBox& box, const QString& text)
+{
+    QCOMPARE(box.caption, ProgramTitle());
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.standardButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.buttonTexts, QStringList{QStringLiteral("OK")});
+    QCOMPARE(box.textFormat, Qt::PlainText);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+}
+
+// Ends a test's catcher: a box that the test did not take fails it.
+inline void VerifyNoBoxLeft(TBoxCatcher*& catcher)
+{
+    const QList<TCapturedBox> unexpected = catcher->Take();
+    delete catcher;
+    catcher = nullptr;
+    for (const TCapturedBox& box : unexpected)
+        qWarning("unexpected box: %s", qPrintable(box.text));
+    QVERIFY2(unexpected.isEmpty(), "a box came up that the test did not expect");
+}
+
+// Replaces an edit's text as a user does: a click into it, select all, type.
+inline void TypeInto(QLineEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+inline void TypeInto(QComboBox* list, const QString& text) { TypeInto(list->lineEdit(), text); }
+
+// The nine input texts in the window's top-to-bottom order.
+struct TInputs {
+    QString count, response, ripple, centre, bandwidth, length, spacing, dielectric, material;
+};
+
+template <class T>
+T* Control(const QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Types the nine inputs into the design input window.
+inline void EnterInputs(const QWidget* form, const TInputs& in)
+{
+    TypeInto(Control<QLineEdit>(form, "NumElementsEdit"), in.count);
+    TypeInto(Control<QComboBox>(form, "ResponseTypeEdit"), in.response);
+    TypeInto(Control<QLineEdit>(form, "RippleEdit"), in.ripple);
+    TypeInto(Control<QLineEdit>(form, "CentreFreqEdit"), in.centre);
+    TypeInto(Control<QLineEdit>(form, "BandwidthEdit"), in.bandwidth);
+    TypeInto(Control<QLineEdit>(form, "LineLengthEdit"), in.length);
+    TypeInto(Control<QLineEdit>(form, "SpacingEdit"), in.spacing);
+    TypeInto(Control<QLineEdit>(form, "DielectricEdit"), in.dielectric);
+    TypeInto(Control<QComboBox>(form, "MaterialEdit"), in.material);
+}
+
+// A user's click on Calculate: the window comes to the front first, as
+// the window manager makes it on a click. Returns the boxes it brought up.
+inline QList<TCapturedBox> PressCalculate(QWidget* form, TBoxCatcher& catcher)
+{
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form))
+        qWarning("the input window did not become active");
+    QTest::mouseClick(Control<QPushButton>(form, "CalculateButton"), Qt::LeftButton);
+    return catcher.Take();
+}
+
+// The text of one of the results window's labels.
+inline QString ResultText(const char* name)
+{
+    const QLabel* label = ComblineResultsForm->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
