@@ -1,22 +1,19 @@
 #include "Checked.h"
 
-namespace checked::detail {
+namespace checked {
 
-void RaiseDivisionByZero() { throw DivisionByZeroError(); }
-void RaiseInvalidOperation() { throw InvalidOperationError(); }
-void RaiseOverflow() { throw OverflowError(); }
-
-void CheckNonFinite(long double result, long double a, long double b)
+void Raise(Fault fault)
 {
-    if (std::isnan(result)) RaiseInvalidOperation();
-    if (IsFinite(a) && IsFinite(b)) RaiseOverflow();
+    switch (fault) {
+    case Fault::None:
+        return;
+    case Fault::DivisionByZero:
+        throw DivisionByZeroError();
+    case Fault::InvalidOperation:
+        throw InvalidOperationError();
+    case Fault::Overflow:
+        throw OverflowError();
+    }
 }
 
-void CheckNonFiniteQuotient(long double result, long double a, long double b)
-{
-    if (std::isnan(result)) RaiseInvalidOperation();
-    if (IsFinite(a) && b == 0) RaiseDivisionByZero();
-    if (IsFinite(a) && IsFinite(b)) RaiseOverflow();
-}
-
-}  // namespace checked::detail
+}  // namespace checked

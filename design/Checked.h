@@ -17,12 +17,16 @@
 // first one that faults, so the field is never written. Both evaluate the
 // same operations in the same order, to the same bits.
 //
-// The checked arithmetic, per operation:
+// The checked arithmetic classifies every operation:
 //   - a NaN result is an invalid operation (0/0, inf - inf, 0 * inf);
 //   - an infinite result from finite operands is an overflow, or, for a
 //     quotient by zero, a division by zero;
 //   - an infinity carried in from an operand passes, as in IEEE arithmetic.
 // Underflow, denormals and inexact results pass; a negative zero is no fault.
+// Each value carries the first fault of the operations it came from, in the
+// order the formula is written (a left operand's before a right operand's,
+// both before the operation itself), whatever order C++ evaluates operands
+// in; the fault is raised when the formula's value is taken.
 //
 // Every decimal constant of the design equations must be the long double
 // nearest to it, so neither Real can be made from a double: a literal
@@ -47,22 +51,40 @@ namespace checked {
 // The extended value nearest to pi, which lies just above pi.
 inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
-namespace detail {
-[[noreturn]] void RaiseDivisionByZero();
-[[noreturn]] void RaiseInvalidOperation();
-[[noreturn]] void RaiseOverflow();
-// Called only with a result that is not finite.
-void CheckNonFinite(long double result, long double a, long double b);
-void CheckNonFiniteQuotient(long double result, long double a, long double b);
+enum class Fault : unsigned char { None, DivisionByZero, InvalidOperation, Overflow };
 
-inline constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
-}  // namespace detail
+// Throws the exception of a fault; does nothing for Fault::None.
+void Raise(Fault fault);
 
 inline bool IsFinite(long double x) { return std::isfinite(x); }
 
-// Checked = true inspects every operation; false is the fast arithmetic.
+namespace detail {
+
+inline constexpr long double NaN = std::numeric_limits<long double>::quiet_NaN();
+
+// The fault of an operation with operands a, b and result r.
+inline Fault Classify(long double r, long double a, long double b, bool quotient)
+{
+    if (IsFinite(r)) return Fault::None;
+    if (std::isnan(r)) return Fault::InvalidOperation;
+    if (!IsFinite(a) || !IsFinite(b)) return Fault::None;  // an infinity carried in
+    return quotient && b == 0 ? Fault::DivisionByZero : Fault::Overflow;
+}
+
+inline Fault First(Fault a, Fault b) { return a != Fault::None ? a : b; }
+
 template <bool Checked>
-class Real {
+struct FaultSlot {};
+template <>
+struct FaultSlot<true> {
+    Fault fault_ = Fault::None;
+};
+
+}  // namespace detail
+
+// Checked = true classifies every operation; false is the fast arithmetic.
+template <bool Checked>
+class Real : private detail::FaultSlot<Checked> {
 public:
     constexpr Real(long double v) : v_(v) {}
     constexpr Real(int v) : v_(v) {}
@@ -70,36 +92,32 @@ public:
 
     constexpr long double value() const { return v_; }
 
-    friend Real operator+(Real a, Real b)
+    // The first fault of the operations this value came from.
+    Fault fault() const
     {
-        const long double r = a.v_ + b.v_;
         if constexpr (Checked)
-            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
-        return r;
+            return this->fault_;
+        else
+            return Fault::None;
     }
 
-    friend Real operator-(Real a, Real b)
+    // The value of an operation with operands a and b (b = a for one operand).
+    static Real Result(long double r, Real a, Real b, Fault own)
     {
-        const long double r = a.v_ - b.v_;
-        if constexpr (Checked)
-            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
-        return r;
+        Real out(r);
+        if constexpr (Checked) out.fault_ = detail::First(detail::First(a.fault(), b.fault()), own);
+        return out;
     }
 
-    friend Real operator*(Real a, Real b)
-    {
-        const long double r = a.v_ * b.v_;
-        if constexpr (Checked)
-            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, a.v_, b.v_);
-        return r;
-    }
+    friend Real operator+(Real a, Real b) { return Binary(a.v_ + b.v_, a, b, false); }
+    friend Real operator-(Real a, Real b) { return Binary(a.v_ - b.v_, a, b, false); }
+    friend Real operator*(Real a, Real b) { return Binary(a.v_ * b.v_, a, b, false); }
 
     friend Real operator/(Real a, Real b)
     {
         const long double r = a.v_ / b.v_;
         if constexpr (Checked) {
-            if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFiniteQuotient(r, a.v_, b.v_);
-            return r;
+            return Binary(r, a, b, true);
         } else {
             // b - b is +0 for a finite divisor, which leaves r as it is (a
             // negative zero included), and NaN for an infinite one.
@@ -108,41 +126,52 @@ public:
     }
 
     // Negation is exact and never faults.
-    friend Real operator-(Real a) { return -a.v_; }
+    friend Real operator-(Real a) { return Result(-a.v_, a, a, Fault::None); }
 
     friend bool operator<(Real a, Real b) { return a.v_ < b.v_; }
     friend bool operator>(Real a, Real b) { return a.v_ > b.v_; }
 
 private:
+    static Real Binary(long double r, Real a, Real b, bool quotient)
+    {
+        if constexpr (Checked)
+            return Result(r, a, b, detail::Classify(r, a.v_, b.v_, quotient));
+        else
+            return r;
+    }
+
     long double v_;
 };
 
 using CheckedReal = Real<true>;
 using FastReal = Real<false>;
 
-// The square root of a negative number is invalid; sqrt(-0) is -0. In the
-// fast arithmetic sqrtl itself returns NaN there.
+// The value of a function of x whose own fault is `own` (in the fast
+// arithmetic a faulting function returns NaN instead).
+template <bool C>
+Real<C> FunctionResult(long double r, Real<C> x, Fault own)
+{
+    if constexpr (C)
+        return Real<C>::Result(r, x, x, own);
+    else
+        return own == Fault::None ? r : detail::NaN;
+}
+
+// The square root of a negative number is invalid; sqrt(-0) is -0.
 template <bool C>
 Real<C> Sqrt(Real<C> x)
 {
-    if constexpr (C)
-        if (COMBLINE_UNLIKELY(!(x.value() >= 0))) detail::RaiseInvalidOperation();
-    return sqrtl(x.value());
+    const long double r = sqrtl(x.value());
+    return FunctionResult(r, x, x.value() >= 0 || !C ? Fault::None : Fault::InvalidOperation);
 }
 
 // Natural logarithm: of zero a division by zero, of a negative number invalid.
 template <bool C>
 Real<C> Ln(Real<C> x)
 {
-    if (COMBLINE_UNLIKELY(!(x.value() > 0))) {
-        if constexpr (C) {
-            if (x.value() == 0) detail::RaiseDivisionByZero();
-            detail::RaiseInvalidOperation();
-        } else {
-            return detail::NaN;
-        }
-    }
-    return logl(x.value());
+    if (COMBLINE_UNLIKELY(!(x.value() > 0)))
+        return FunctionResult(detail::NaN, x, x.value() == 0 ? Fault::DivisionByZero : Fault::InvalidOperation);
+    return FunctionResult(logl(x.value()), x, Fault::None);
 }
 
 // e^x: beyond the extended range an overflow; below it 0, no fault.
@@ -150,30 +179,24 @@ template <bool C>
 Real<C> Exp(Real<C> x)
 {
     const long double r = expl(x.value());
-    if constexpr (C) {
-        if (COMBLINE_UNLIKELY(!IsFinite(r))) detail::CheckNonFinite(r, x.value(), 0);
-        return r;
-    } else {
+    if constexpr (C)
+        return FunctionResult(r, x, detail::Classify(r, x.value(), 0, false));
+    else
         return r - (x.value() - x.value());  // e^-inf = 0 would hide an infinite argument
-    }
 }
 
 template <bool C>
 Real<C> Sin(Real<C> x)
 {
     const long double r = sinl(x.value());
-    if constexpr (C)
-        if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
-    return r;
+    return FunctionResult(r, x, std::isnan(r) && C ? Fault::InvalidOperation : Fault::None);
 }
 
 template <bool C>
 Real<C> Cos(Real<C> x)
 {
     const long double r = cosl(x.value());
-    if constexpr (C)
-        if (COMBLINE_UNLIKELY(std::isnan(r))) detail::RaiseInvalidOperation();
-    return r;
+    return FunctionResult(r, x, std::isnan(r) && C ? Fault::InvalidOperation : Fault::None);
 }
 
 // The tangent is undefined from |x| = 2^63 on (the x87 partial-remainder
@@ -181,28 +204,25 @@ Real<C> Cos(Real<C> x)
 template <bool C>
 Real<C> Tan(Real<C> x)
 {
-    if (COMBLINE_UNLIKELY(!(std::fabs(x.value()) < 0x1p63L))) {
-        if constexpr (C) detail::RaiseInvalidOperation();
-        return detail::NaN;
-    }
-    return tanl(x.value());
+    if (COMBLINE_UNLIKELY(!(std::fabs(x.value()) < 0x1p63L)))
+        return FunctionResult(detail::NaN, x, Fault::InvalidOperation);
+    return FunctionResult(tanl(x.value()), x, Fault::None);
 }
 
 // Int: the integer part, truncation toward zero, as a real; never faults.
 // Below 2^63 the sum with 2^63 rounds |x| to an integer (its spacing there
 // is 1), one less if that rounded up; from 2^63 on every value is an
 // integer. This keeps the x87 control word untouched, which truncl must
-// switch twice.
-// (No copysign either: on x87 it reads the status word, which is slow.)
+// switch twice, and avoids copysign, which reads the x87 status word.
 template <bool C>
 Real<C> Int(Real<C> x)
 {
     const long double a = std::fabs(x.value());
-    if (!(a < 0x1p63L)) return x;         // an integer already, an infinity or NaN
-    if (a < 1) return x.value() * 0;      // a zero of the sign of x
+    if (!(a < 0x1p63L)) return x;                                    // an integer already, an infinity or NaN
+    if (a < 1) return FunctionResult(x.value() * 0, x, Fault::None);  // a zero of the sign of x
     long double t = (a + 0x1p63L) - 0x1p63L;
     if (t > a) t -= 1;
-    return x.value() < 0 ? -t : t;
+    return FunctionResult(x.value() < 0 ? -t : t, x, Fault::None);
 }
 
 // tanh y = (v - 1) / (v + 1) with v = e^y * e^y, saturated to +-1 where v
@@ -213,8 +233,8 @@ Real<C> Tanh(Real<C> y)
     constexpr long double saturation = 5678.22249441322L;
     // In the fast arithmetic y - y keeps an infinite y from vanishing in the saturation.
     const long double poison = C ? 0.0L : y.value() - y.value();
-    if (y.value() > saturation) return 1 - poison;
-    if (y.value() < -saturation) return -1 - poison;
+    if (y.value() > saturation) return FunctionResult(1 - poison, y, Fault::None);
+    if (y.value() < -saturation) return FunctionResult(-1 - poison, y, Fault::None);
     const Real<C> e = Exp(y);
     const Real<C> v = e * e;
     return (v - 1) / (v + 1);
@@ -235,7 +255,9 @@ struct Reader {
 template <class Formula>
 [[gnu::noinline, gnu::cold]] long double EvaluateChecked(const Formula& formula)
 {
-    return formula(Reader<true>{}).value();
+    const CheckedReal result = formula(Reader<true>{});
+    Raise(result.fault());
+    return result.value();
 }
 
 // The value of a formula whose fast evaluation ran ahead and gave `fast`,
