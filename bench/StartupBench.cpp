@@ -15,6 +15,7 @@
 // the program should keep within 1.3.
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -62,10 +63,18 @@ double SecondsToFirstExpose(Display* display, const char* program)
         XNextEvent(display, &stale);
     }
 
+    // The programs' own messages (Qt's warnings) would only clutter the table.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
     char* const argv[] = {const_cast<char*>(program), nullptr};
     const Clock::time_point start = Clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, program, &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
         throw std::runtime_error(std::string("cannot start ") + program);
 
     double seconds = -1;
