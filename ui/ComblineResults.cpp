@@ -1,22 +1,331 @@
 #include "ComblineResults.h"
 
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Combline.h"
 #include "Design.h"
+#include "ErrorReport.h"
+#include "NumberText.h"
+#include "Printing.h"
+#include "Regional.h"
+#include "ResponseWindow.h"
 
 TComblineResultsForm* ComblineResultsForm = nullptr;
 
+namespace {
+
+constexpr int LabelHeight = 13;
+
+// First placement: left 224, top 107 on the screen; outer size 544 x 543,
+// which is a client area of 536 x 516 inside the original's frame.
+constexpr int ScreenLeft = 224;
+constexpr int ScreenTop = 107;
+constexpr int ClientWidth = 536;
+constexpr int ClientHeight = 516;
+
+ControlSpec Caption(const char* name, int left, int top, int width, const char* text, const QString& parent = {})
+{
+    return {QString::fromLatin1(name), ControlKind::Label, left, top, width, LabelHeight, QString::fromLatin1(text),
+            Alignment::Left, parent};
+}
+
+// A right-aligned value label: its right edge is left + width.
+ControlSpec RightValue(const QString& name, int left, int top, int width, const QString& placeholder,
+                       const QString& parent = {})
+{
+    return {name, ControlKind::Label, left, top, width, LabelHeight, placeholder, Alignment::Right, parent};
+}
+
+QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
+
+}  // namespace
+
+std::vector<ControlSpec> ResultsLayout()
+{
+    const auto S = [](const char* text) { return QString::fromLatin1(text); };
+    const QString panel = S("Panel1");
+
+    // Summary block, row by row as in Part 2.2's table: caption, value,
+    // unit. The Part gives the widths of the right-aligned value labels
+    // only (their right edge is 222); the other widths are those the texts
+    // take in the window font, which the labels refit to anyway.
+    std::vector<ControlSpec> layout = {
+        Caption("CentreFreqLabel", 42, 18, 87, "Centre Frequency"),
+        RightValue(S("CentreFreq"), 170, 18, 52, S("CentreFreq")),
+        Caption("MHzLabel1", 228, 18, 21, "MHz"),
+        Caption("LowerFreqLabel", 42, 38, 84, "Lower Frequency"),
+        RightValue(S("LowerFreq"), 172, 38, 50, S("LowerFreq")),
+        Caption("MHzLabel3", 230, 38, 21, "MHz"),
+        Caption("BandwidthLabel", 260, 18, 53, "Bandwidth"),
+        Caption("Bandwidth", 360, 18, 53, "Bandwidth"),
+        Caption("MHzLabel2", 416, 18, 21, "MHz"),
+        Caption("UpperFreqqLabel", 260, 38, 84, "Upper Frequency"),
+        Caption("UpperFreq", 360, 38, 51, "UpperFreq"),
+        Caption("MHzLabel4", 416, 38, 21, "MHz"),
+        Caption("NumElementsLabel", 42, 58, 111, "Number of Resonators"),
+        RightValue(S("NumElements"), 177, 58, 45, S("NumElem")),
+        Caption("RippleLabel", 260, 58, 85, "Pass Band Ripple"),
+        Caption("Ripple", 378, 58, 31, "Ripple"),
+        Caption("dBLabel1", 414, 58, 13, "dB"),
+        Caption("LineLengthLabel1", 42, 78, 58, "Line Length"),
+        RightValue(S("LineLenDeg"), 184, 78, 38, S("LineLen")),
+        Caption("DegreesLabel", 230, 78, 41, "Degrees"),
+        Caption("LineLengthLabel2", 42, 98, 58, "Line Length"),
+        RightValue(S("LineLenmm"), 184, 98, 38, S("LineLen")),
+        Caption("mmLabel1", 230, 98, 19, "mm"),
+        Caption("SpacingLabel", 42, 118, 109, "Ground Plane Spacing"),
+        RightValue(S("GPSpacing"), 168, 118, 54, S("GPSpacing")),
+        Caption("mmLabel2", 230, 118, 19, "mm"),
+        Caption("EndCapLabel", 42, 138, 82, "End capacitance"),
+        RightValue(S("EndCap"), 184, 138, 38, S("EndCap")),
+        Caption("pFLabel", 230, 138, 12, "pF"),
+        Caption("DielectricLabel", 42, 158, 138, "Insulator dielectric constant"),
+        RightValue(S("Dielectric"), 178, 158, 44, S("Dielectric")),
+        Caption("MaterialLabel", 42, 178, 121, "Resonator material used"),
+        RightValue(S("Material"), 185, 178, 37, S("Material")),
+        Caption("UnloadedQLabel", 42, 198, 129, "Unloaded Q of Resonators"),
+        RightValue(S("UnloadedQ"), 168, 198, 54, S("UnloadedQ")),
+        Caption("LossLabel", 42, 218, 119, "Estimated insertion loss"),
+        RightValue(S("InsertionLoss"), 200, 218, 22, S("Loss")),
+        Caption("dBLabel2", 230, 218, 13, "dB"),
+
+        Caption("Label1", 42, 244, 121, "Calculated G values are:"),
+    };
+
+    // Prototype block: pair k in row k/2; even k on the left (caption 42,
+    // value right edge 125), odd k on the right (caption 136, right edge
+    // 219); one-digit placeholders are 14 wide, two-digit ones 20.
+    for (int k = 0; k <= 21; ++k) {
+        const int top = 262 + 16 * (k / 2);
+        const bool left = k % 2 == 0;
+        const int captionX = left ? 42 : 136;
+        const int rightEdge = left ? 125 : 219;
+        const int width = k < 10 ? 14 : 20;
+        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // as stored in the original
+        const QString caption = k == 2 ? S("G2Label3") : QStringLiteral("G%1Label").arg(k);
+        layout.push_back({caption, ControlKind::Label, captionX, top, k < 10 ? 33 : 39, LabelHeight,
+                          QStringLiteral("G(%1) =").arg(k)});
+        layout.push_back(RightValue(QStringLiteral("G%1").arg(k), rightEdge - width, valueTop, width,
+                                    QStringLiteral("G%1").arg(k)));
+    }
+
+    // Dimensions panel with its headings (positions within the panel).
+    layout.push_back({panel, ControlKind::Panel, 274, 114, 251, 363, {}});
+    const std::vector<ControlSpec> headings = {
+        Caption("Label13", 3, 4, 159, "Calculated line dimensions are::", panel),
+        Caption("Label14", 4, 22, 50, "Resonator", panel),
+        Caption("Label16", 8, 36, 40, "Number", panel),
+        Caption("Label17", 67, 22, 29, "Width", panel),
+        Caption("Label18", 71, 36, 27, "(mm)", panel),
+        Caption("Label21", 118, 22, 39, "Spacing", panel),
+        Caption("Label22", 118, 36, 44, "from last", panel),
+        Caption("Label19", 127, 50, 27, "(mm)", panel),
+        Caption("Label23", 195, 22, 23, "Total", panel),
+        Caption("Label24", 196, 36, 27, "width", panel),
+        Caption("Label20", 197, 50, 27, "(mm)", panel),
+    };
+    layout.insert(layout.end(), headings.begin(), headings.end());
+
+    // Rows 1 to 20: row number, width (right edge 101), gap from the last
+    // bar (right edge 163), running total (right edge 237).
+    for (int k = 1; k <= MaxElements; ++k) {
+        const int top = 70 + 14 * (k - 1);
+        layout.push_back({QStringLiteral("ResNoLabel%1").arg(k), ControlKind::Label, k <= 9 ? 26 : 23, top,
+                          k <= 9 ? 6 : 13, LabelHeight, QString::number(k), Alignment::Left, panel});
+        layout.push_back(RightValue(QStringLiteral("Width%1").arg(k), 76, top, 25, S("width"), panel));
+        layout.push_back(RightValue(QStringLiteral("Spacing%1").arg(k), 126, top, 37, S("spacing"), panel));
+        layout.push_back(RightValue(QStringLiteral("TotWidth%1").arg(k), 212, top, 25, S("width"), panel));
+    }
+
+    layout.push_back({S("PrintButton"), ControlKind::Button, 40, 464, 89, 33, S("Print")});
+    layout.push_back({S("CloseButton"), ControlKind::Button, 168, 464, 81, 33, S("Close")});
+    // Not in Part 2.2: opens the response window. Below Panel1 (bottom
+    // 477), its right edge on the panel's (525), inside the first client
+    // area (516 high), moving nothing of the Part's layout.
+    layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
+    return layout;
+}
+
 TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
 {
+    setObjectName(QStringLiteral("ComblineResultsForm"));
     setWindowTitle(QStringLiteral("Comb Line Filter Results"));
+    // Closing the design input window ends the program even while this
+    // window is showing.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFont(WindowFont());
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+    const double scale = LayoutScale(font());
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("ResultsScrollArea"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setBackgroundRole(QPalette::Button);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll_);
+
+    client_ = new QWidget;
+    client_->setObjectName(QStringLiteral("ResultsClientArea"));
+    client_->setBackgroundRole(QPalette::Button);
+    client_->setAutoFillBackground(true);
+    PlaceControls(client_, ResultsLayout(), scale);
+    // The contents reach to the lowest and rightmost control; a smaller
+    // window scrolls.
+    const QRect extent = client_->childrenRect();
+    client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+    // At its first size before it takes the contents, so that it decides on
+    // its scroll bars (none at this size) before it is first shown, not in
+    // the queued call that would settle them afterwards.
+    scroll_->resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    scroll_->setWidget(client_);
+
+    centreFreq_ = label(QStringLiteral("CentreFreq"));
+    lowerFreq_ = label(QStringLiteral("LowerFreq"));
+    upperFreq_ = label(QStringLiteral("UpperFreq"));
+    bandwidth_ = label(QStringLiteral("Bandwidth"));
+    numElements_ = label(QStringLiteral("NumElements"));
+    ripple_ = label(QStringLiteral("Ripple"));
+    lineLenDeg_ = label(QStringLiteral("LineLenDeg"));
+    lineLenMm_ = label(QStringLiteral("LineLenmm"));
+    gpSpacing_ = label(QStringLiteral("GPSpacing"));
+    endCap_ = label(QStringLiteral("EndCap"));
+    dielectric_ = label(QStringLiteral("Dielectric"));
+    material_ = label(QStringLiteral("Material"));
+    unloadedQ_ = label(QStringLiteral("UnloadedQ"));
+    insertionLoss_ = label(QStringLiteral("InsertionLoss"));
+    for (int k = 0; k < ArraySize; ++k)
+        g_[k] = label(QStringLiteral("G%1").arg(k));
+    width_[0] = spacing_[0] = totWidth_[0] = nullptr;
+    for (int k = 1; k <= MaxElements; ++k) {
+        width_[k] = label(QStringLiteral("Width%1").arg(k));
+        spacing_[k] = label(QStringLiteral("Spacing%1").arg(k));
+        totWidth_[k] = label(QStringLiteral("TotWidth%1").arg(k));
+    }
+
+    auto* printButton = client_->findChild<QPushButton*>(QStringLiteral("PrintButton"));
+    auto* closeButton = client_->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+    auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
+    // Enter, like Space, presses the button that has the focus; no button
+    // is a default one.
+    for (QPushButton* button : {printButton, closeButton, responseButton}) {
+        button->setAutoDefault(true);
+        button->setDefault(false);
+    }
+    connect(printButton, &QPushButton::clicked, this, Guarded([this] { PrintButtonClick(); }));
+    connect(closeButton, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
+    connect(responseButton, &QPushButton::clicked, this, Guarded([this] { ResponseButtonClick(); }));
+    // Keyboard order: Panel1 (takes no focus), Close, Print, then Response.
+    setTabOrder(closeButton, printButton);
+    setTabOrder(printButton, responseButton);
+    closeButton->setFocus();  // the focus of the first activation
+
+    printer_ = new TWindowPrinter(this);
+    connect(printer_, &TWindowPrinter::Finished, this, [](const QString& failure) {
+        if (!failure.isEmpty())
+            ReportError(failure);
+    });
+
+    resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    move(ScreenLeft, ScreenTop);
 }
+
+TAutoLabel* TComblineResultsForm::label(const QString& name) const
+{
+    auto* found = client_->findChild<TAutoLabel*>(name);
+    Q_ASSERT(found);
+    return found;
+}
+
+QWidget* TComblineResultsForm::ClientArea() const { return scroll_->viewport(); }
 
 void TComblineResultsForm::ShowResults(TComblineData& data)
 {
+    // 1. The run; a fault leaves here before any label changes.
     CalcFilter(data);
+
+    // 2. The summary block and the first prototype values, in this order.
+    centreFreq_->SetCaption(Format(data.CentreFreq));
+    lowerFreq_->SetCaption(Format(data.LowerFreq));
+    upperFreq_->SetCaption(Format(data.UpperFreq));
+    bandwidth_->SetCaption(Format(data.Bandwidth));
+    numElements_->SetCaption(Format(static_cast<long double>(data.NumElements)));
+    ripple_->SetCaption(Format(data.Ripple));
+    const long double pi = 3.141592653589793238462643383279502884L;  // nearest extended value
+    lineLenDeg_->SetCaption(Format(data.LineLength * 180 / pi));
+    lineLenMm_->SetCaption(Format(data.LineLengthMm));
+    gpSpacing_->SetCaption(Format(data.GPSpacing));
+    endCap_->SetCaption(Format(data.EndCap));
+    dielectric_->SetCaption(Format(data.Dielectric));
+    material_->SetCaption(QString::fromStdString(data.Material));
+    unloadedQ_->SetCaption(Format(data.UnloadedQ));
+    insertionLoss_->SetCaption(Format(data.InsertionLoss));
+    g_[0]->SetCaption(Format(data.G[0]));
+    g_[1]->SetCaption(Format(data.G[1]));
+    g_[2]->SetCaption(Format(data.G[2]));
+
+    // 3. Row 1; its gap label is always empty.
+    long double total = data.Width[1];
+    width_[1]->SetCaption(Format(data.Width[1]));
+    spacing_[1]->SetCaption(QString());
+    totWidth_[1]->SetCaption(Format(total));
+
+    // 4. Rows 2 to 20 with the prototype values g_3 .. g_21: filled and
+    // shown up to n, hidden beyond it. The total is kept in extended
+    // precision, (T + width) + gap.
+    for (int k = 2; k <= MaxElements; ++k) {
+        TAutoLabel* const row[] = {g_[k + 1], width_[k], spacing_[k], totWidth_[k]};
+        if (data.NumElements >= k) {
+            total = (total + data.Width[k]) + data.Spacing[k - 1];
+            g_[k + 1]->SetCaption(Format(data.G[k + 1]));
+            width_[k]->SetCaption(Format(data.Width[k]));
+            spacing_[k]->SetCaption(Format(data.Spacing[k - 1]));
+            totWidth_[k]->SetCaption(Format(total));
+            for (TAutoLabel* label : row)
+                label->show();
+        } else {
+            for (TAutoLabel* label : row)
+                label->hide();
+        }
+    }
+
+    // 5. Shown, in front and active; without a window manager Qt does not
+    // activate a window by showing it.
     show();
     raise();
     activateWindow();
+
+    lastDesign_ = data;
+    RefreshResponseWindow(*lastDesign_);
 }
 
-void TComblineResultsForm::PrintButtonClick() {}
+void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
 
-void TComblineResultsForm::CloseButtonClick() { hide(); }
+void TComblineResultsForm::CloseButtonClick() { hideAndHandBack(); }
+
+void TComblineResultsForm::ResponseButtonClick()
+{
+    if (lastDesign_)
+        ShowResponseWindow(*lastDesign_);
+}
+
+void TComblineResultsForm::closeEvent(QCloseEvent* event)
+{
+    // Hidden, never destroyed: the same as Close.
+    event->ignore();
+    hideAndHandBack();
+}
+
+void TComblineResultsForm::hideAndHandBack()
+{
+    const bool wasActive = isActiveWindow();
+    hide();
+    if (wasActive && InputForm && InputForm->isVisible())
+        InputForm->activateWindow();
+}

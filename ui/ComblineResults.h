@@ -1,10 +1,27 @@
-// The results window: shows one design, prints an image of itself on the
-// default printer, and hides again.
+// The results window, "Comb Line Filter Results" (Part 2.2): shows one
+// design, prints an image of itself on the default printer, and hides again.
+//
+// Its controls are the layout table ResultsLayout() placed by PlaceControls
+// (Layout.h) on a client widget inside a scroll area, so scroll bars appear
+// when the window is smaller than its contents. ShowResults runs the design
+// (CalcFilter, Design.h) and fills the labels with FormatReal
+// (NumberText.h); Print goes through TWindowPrinter (Printing.h).
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "ComblineData.h"
+#include "Layout.h"
+
+class QPushButton;
+class QScrollArea;
+class TWindowPrinter;
+
+// The window's controls in design pixels, as Part 2.2 lists them, plus the
+// Response button of the response window (below Panel1, right-aligned with it).
+std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
     Q_OBJECT
@@ -14,8 +31,52 @@ public:
     // Runs the design on the record and shows it; a fault of the run goes
     // on to the caller with the window unchanged.
     void ShowResults(TComblineData& data);
+    // Prints the client area as one page on the default printer; throws
+    // EPrintError (Printing.h) when the job cannot start. A failure after
+    // the job started is reported through ReportError once it is known.
     void PrintButtonClick();
+    // Hides the window; the design input window becomes active again.
     void CloseButtonClick();
+    // Opens the response window on the last design that ran to its end.
+    void ResponseButtonClick();
+
+    // The client area, whose image Print prints: what the window shows of
+    // its contents at its present size.
+    QWidget* ClientArea() const;
+    TWindowPrinter* Printer() const { return printer_; }
+
+protected:
+    // The title-bar close and the system close key hide the window, as Close does.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TAutoLabel* label(const QString& name) const;
+    void hideAndHandBack();
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* client_ = nullptr;
+    TWindowPrinter* printer_ = nullptr;
+    std::optional<TComblineData> lastDesign_;
+
+    // Value labels, looked up once by name.
+    TAutoLabel* centreFreq_;
+    TAutoLabel* lowerFreq_;
+    TAutoLabel* upperFreq_;
+    TAutoLabel* bandwidth_;
+    TAutoLabel* numElements_;
+    TAutoLabel* ripple_;
+    TAutoLabel* lineLenDeg_;
+    TAutoLabel* lineLenMm_;
+    TAutoLabel* gpSpacing_;
+    TAutoLabel* endCap_;
+    TAutoLabel* dielectric_;
+    TAutoLabel* material_;
+    TAutoLabel* unloadedQ_;
+    TAutoLabel* insertionLoss_;
+    TAutoLabel* g_[ArraySize];             // G0 .. G21
+    TAutoLabel* width_[MaxElements + 1];   // Width1 .. Width20 (index 0 unused)
+    TAutoLabel* spacing_[MaxElements + 1]; // Spacing1 .. Spacing20
+    TAutoLabel* totWidth_[MaxElements + 1];// TotWidth1 .. TotWidth20
 };
 
 extern TComblineResultsForm* ComblineResultsForm;

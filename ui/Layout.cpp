@@ -1,17 +1,20 @@
 #include "Layout.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <cmath>
+#include <stdexcept>
 
 QFont WindowFont()
 {
     QFont font(QStringLiteral("DejaVu Sans Condensed"));
     font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
@@ -29,7 +32,8 @@ TAutoLabel::TAutoLabel(Alignment align, QWidget* parent) : QLabel(parent), align
 {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextFormat(Qt::PlainText);
+    setAlignment((align == Alignment::Right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     setMargin(0);
     setIndent(0);
 }
@@ -38,6 +42,13 @@ void TAutoLabel::SetCaption(const QString& text)
 {
     setText(text);
     fitToText();
+}
+
+void TAutoLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitToText();
 }
 
 void TAutoLabel::fitToText()
@@ -91,11 +102,22 @@ std::vector<QWidget*> PlaceControls(QWidget* window, const std::vector<ControlSp
     std::vector<QWidget*> controls;
     controls.reserve(layout.size());
     for (const ControlSpec& spec : layout) {
-        QWidget* parent = spec.parent.isEmpty() ? window : window->findChild<QWidget*>(spec.parent);
-        QWidget* control = createControl(spec, parent ? parent : window);
+        QWidget* parent = window;
+        if (!spec.parent.isEmpty()) {
+            parent = window->findChild<QWidget*>(spec.parent);
+            if (!parent)
+                throw std::invalid_argument("layout row " + spec.name.toStdString() + ": no panel named " +
+                                            spec.parent.toStdString() + " before it");
+        }
+        QWidget* control = createControl(spec, parent);
         control->setObjectName(spec.name);
-        control->setGeometry(Scaled(spec.left, scale), Scaled(spec.top, scale),
-                             Scaled(spec.width, scale), Scaled(spec.height, scale));
+        const int width = Scaled(spec.width, scale);
+        // Scaling the right edge itself keeps right-aligned columns flush,
+        // whatever the rounding of each left and width.
+        const int left = spec.kind == ControlKind::Label && spec.align == Alignment::Right
+                             ? Scaled(spec.left + spec.width, scale) - width
+                             : Scaled(spec.left, scale);
+        control->setGeometry(left, Scaled(spec.top, scale), width, Scaled(spec.height, scale));
         if (auto* label = qobject_cast<TAutoLabel*>(control))
             label->SetCaption(spec.text);
         controls.push_back(control);

@@ -3,6 +3,10 @@
 // inch and a 13-pixel text height -- placed by one loop. On another display
 // every position and size is scaled by the actual text height over 13
 // (the fonts themselves are in points and follow the pixel density).
+//
+// The design input window (Combline) and the results window
+// (ComblineResults) are both built this way, with WindowFont() and the one
+// scaling function LayoutScale()/Scaled().
 #pragma once
 
 #include <QFont>
@@ -25,8 +29,9 @@ struct ControlSpec {
     QString parent = {}; // objectName of the panel that holds it; empty: the window
 };
 
-// "MS Sans Serif" 8 pt stand-in whose metrics keep every stored label
-// inside its stored width: 13 pixels high at 96 dpi.
+// "MS Sans Serif" 8 pt stand-in: DejaVu Sans Condensed, 13 pixels high at
+// 96 dpi like the original, and narrow enough that no label of the two
+// windows runs into its neighbour (plain DejaVu Sans is about 16 % wider).
 QFont WindowFont();
 
 // Actual text height of the font over the 13 pixels the layouts assume.
@@ -35,12 +40,20 @@ int Scaled(int designPixels, double scale);
 
 // A one-line label that fits its width to its text whenever the text
 // changes; a right-aligned label keeps its right edge, any other its left.
-// Painted opaque in the button-face colour.
+// Painted opaque in the button-face colour. The text is plain text, never
+// markup (a label may show what the user typed). Set the text with
+// SetCaption: QLabel::setText is not virtual and would not refit.
 class TAutoLabel : public QLabel {
     Q_OBJECT
 public:
     TAutoLabel(Alignment align, QWidget* parent);
     void SetCaption(const QString& text);
+    Alignment TextAlignment() const { return align_; }
+
+protected:
+    // A font that reaches the label after its text (the window's font
+    // set after the controls were placed) refits it.
+    void changeEvent(QEvent* event) override;
 
 private:
     void fitToText();
@@ -48,6 +61,8 @@ private:
 };
 
 // Creates every control of the table as a child of `window` (or of the
-// panel the row names), named, placed and sized at `scale`. Returns the
-// controls in table order.
+// panel the row names, which must come earlier in the table), named,
+// placed and sized at `scale`. A right-aligned label is anchored at its
+// scaled right edge, Scaled(left + width). Returns the controls in table
+// order. Throws std::invalid_argument for a row whose panel is unknown.
 std::vector<QWidget*> PlaceControls(QWidget* window, const std::vector<ControlSpec>& layout, double scale);
