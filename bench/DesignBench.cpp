@@ -4,6 +4,8 @@
 // arithmetic and the bookkeeping of the stages add to the unavoidable work.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -83,21 +85,55 @@ FloorArguments ArgumentsOfEqualRippleRun()
     return a;
 }
 
+long double FloorCalls(const FloorArguments& a)
+{
+    long double sum = 0;
+    for (long double v : a.sin) sum += sinl(v);
+    for (long double v : a.cos) sum += cosl(v);
+    for (long double v : a.tan) sum += tanl(v);
+    for (long double v : a.exp) sum += expl(v);
+    for (long double v : a.log) sum += logl(v);
+    for (long double v : a.sqrt) sum += sqrtl(v);
+    return sum;
+}
+
+std::size_t CallCount(const FloorArguments& a)
+{
+    return a.sin.size() + a.cos.size() + a.tan.size() + a.exp.size() + a.log.size() + a.sqrt.size();
+}
+
 void Floor(benchmark::State& state)
 {
     const FloorArguments a = ArgumentsOfEqualRippleRun();
+    for (auto _ : state) benchmark::DoNotOptimize(FloorCalls(a));
+    state.counters["calls"] = static_cast<double>(CallCount(a));
+}
+
+// The ratio itself, robust against a busy machine: short batches of runs
+// and of floors alternate, and the fastest batch of each counts.
+void RunOverFloor(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int batch = 64;
+    const FloorArguments a = ArgumentsOfEqualRippleRun();
+    TComblineData d = Inputs(20, "Tchebyscheff");
+    double bestRun = 1e300, bestFloor = 1e300;
     for (auto _ : state) {
-        long double sum = 0;
-        for (long double v : a.sin) sum += sinl(v);
-        for (long double v : a.cos) sum += cosl(v);
-        for (long double v : a.tan) sum += tanl(v);
-        for (long double v : a.exp) sum += expl(v);
-        for (long double v : a.log) sum += logl(v);
-        for (long double v : a.sqrt) sum += sqrtl(v);
-        benchmark::DoNotOptimize(sum);
+        const auto t0 = Clock::now();
+        for (int i = 0; i < batch; ++i) {
+            d.LineLength = 45.0L;
+            CalcFilter(d);
+            benchmark::DoNotOptimize(d);
+        }
+        const auto t1 = Clock::now();
+        for (int i = 0; i < batch; ++i) benchmark::DoNotOptimize(FloorCalls(a));
+        const auto t2 = Clock::now();
+        bestRun = std::min(bestRun, std::chrono::duration<double, std::nano>(t1 - t0).count() / batch);
+        bestFloor = std::min(bestFloor, std::chrono::duration<double, std::nano>(t2 - t1).count() / batch);
     }
-    state.counters["calls"] = static_cast<double>(a.sin.size() + a.cos.size() + a.tan.size() + a.exp.size() +
-                                                  a.log.size() + a.sqrt.size());
+    state.counters["run_ns"] = bestRun;
+    state.counters["floor_ns"] = bestFloor;
+    state.counters["ratio"] = bestRun / bestFloor;
 }
 
 }  // namespace
@@ -105,3 +141,4 @@ void Floor(benchmark::State& state)
 BENCHMARK(EqualRipple)->Arg(5)->Arg(20);
 BENCHMARK(MaximallyFlat)->Arg(5)->Arg(20);
 BENCHMARK(Floor);
+BENCHMARK(RunOverFloor)->Iterations(2000);

@@ -73,10 +73,16 @@ inline Fault Classify(long double r, long double a, long double b, bool quotient
 
 inline Fault First(Fault a, Fault b) { return a != Fault::None ? a : b; }
 
+// What a value knows of its history: in the checked arithmetic the first
+// fault, in the fast arithmetic whether it came out of an operation of the
+// formula (so that a fault of the formula may have made it infinite) or
+// was read in. Both vanish into constants once a formula is inlined.
 template <bool Checked>
-struct FaultSlot {};
+struct History {
+    bool computed_ = false;
+};
 template <>
-struct FaultSlot<true> {
+struct History<true> {
     Fault fault_ = Fault::None;
 };
 
@@ -84,7 +90,7 @@ struct FaultSlot<true> {
 
 // Checked = true classifies every operation; false is the fast arithmetic.
 template <bool Checked>
-class Real : private detail::FaultSlot<Checked> {
+class Real : private detail::History<Checked> {
 public:
     constexpr Real(long double v) : v_(v) {}
     constexpr Real(int v) : v_(v) {}
@@ -101,11 +107,22 @@ public:
             return Fault::None;
     }
 
+    bool computed() const
+    {
+        if constexpr (Checked)
+            return true;
+        else
+            return this->computed_;
+    }
+
     // The value of an operation with operands a and b (b = a for one operand).
     static Real Result(long double r, Real a, Real b, Fault own)
     {
         Real out(r);
-        if constexpr (Checked) out.fault_ = detail::First(detail::First(a.fault(), b.fault()), own);
+        if constexpr (Checked)
+            out.fault_ = detail::First(detail::First(a.fault(), b.fault()), own);
+        else
+            out.computed_ = true;
         return out;
     }
 
@@ -119,9 +136,11 @@ public:
         if constexpr (Checked) {
             return Binary(r, a, b, true);
         } else {
-            // b - b is +0 for a finite divisor, which leaves r as it is (a
-            // negative zero included), and NaN for an infinite one.
-            return r - (b.v_ - b.v_);
+            // A divisor that a fault of this formula made infinite must not
+            // turn the quotient into 0: b - b is NaN then, and +0 for a
+            // finite divisor, which leaves r as it is (a negative zero
+            // included). A divisor read in (a constant, a field) is exact.
+            return Result(b.computed() ? r - (b.v_ - b.v_) : r, a, b, Fault::None);
         }
     }
 
@@ -137,7 +156,7 @@ private:
         if constexpr (Checked)
             return Result(r, a, b, detail::Classify(r, a.v_, b.v_, quotient));
         else
-            return r;
+            return Result(r, a, b, Fault::None);
     }
 
     long double v_;
@@ -151,10 +170,7 @@ using FastReal = Real<false>;
 template <bool C>
 Real<C> FunctionResult(long double r, Real<C> x, Fault own)
 {
-    if constexpr (C)
-        return Real<C>::Result(r, x, x, own);
-    else
-        return own == Fault::None ? r : detail::NaN;
+    return Real<C>::Result(C || own == Fault::None ? r : detail::NaN, x, x, own);
 }
 
 // The square root of a negative number is invalid; sqrt(-0) is -0.
@@ -181,8 +197,8 @@ Real<C> Exp(Real<C> x)
     const long double r = expl(x.value());
     if constexpr (C)
         return FunctionResult(r, x, detail::Classify(r, x.value(), 0, false));
-    else
-        return r - (x.value() - x.value());  // e^-inf = 0 would hide an infinite argument
+    else  // e^-inf = 0 would hide an argument that a fault made infinite
+        return FunctionResult(x.computed() ? r - (x.value() - x.value()) : r, x, Fault::None);
 }
 
 template <bool C>
@@ -231,8 +247,9 @@ template <bool C>
 Real<C> Tanh(Real<C> y)
 {
     constexpr long double saturation = 5678.22249441322L;
-    // In the fast arithmetic y - y keeps an infinite y from vanishing in the saturation.
-    const long double poison = C ? 0.0L : y.value() - y.value();
+    // In the fast arithmetic y - y keeps a y that a fault made infinite from
+    // vanishing in the saturation.
+    const long double poison = C || !y.computed() ? 0.0L : y.value() - y.value();
     if (y.value() > saturation) return FunctionResult(1 - poison, y, Fault::None);
     if (y.value() < -saturation) return FunctionResult(-1 - poison, y, Fault::None);
     const Real<C> e = Exp(y);
@@ -274,6 +291,63 @@ template <class Formula>
 long double Evaluate(const Formula& formula)
 {
     return Commit(formula(Reader<false>{}).value(), formula);
+}
+
+// Fills fields[first..last] with the values of formula(real, k), as a loop
+// of Evaluate would, for a formula that reads no field of the loop at
+// another index. All fast values come first, and one sum of them tells
+// whether all are finite (a sum that merely overflows sends them through
+// the field-by-field commit, which finds nothing).
+template <class Formula>
+void EvaluateEach(long double* fields, int first, int last, const Formula& formula)
+{
+    long double fast[ArraySize];
+    long double sum = 0;
+    for (int k = first; k <= last; ++k) {
+        fast[k] = formula(Reader<false>{}, k).value();
+        sum += fast[k];
+    }
+    if (COMBLINE_LIKELY(IsFinite(sum))) {
+        for (int k = first; k <= last; ++k) fields[k] = fast[k];
+        return;
+    }
+    for (int k = first; k <= last; ++k) fields[k] = Commit(fast[k], [&](auto real) { return formula(real, k); });
+}
+
+// The recurrence fields[k] = formula(real, k, previous) for k = first..last
+// in turn, previous being fields[k - 1]. The fast chain runs first and one
+// sum of all its values tells whether every one is finite.
+template <class Formula>
+void EvaluateRecurrence(long double* fields, int first, int last, const Formula& formula)
+{
+    long double fast[ArraySize];
+    long double previous = fields[first - 1];
+    long double sum = 0;
+    for (int k = first; k <= last; ++k) {
+        previous = fast[k] = formula(Reader<false>{}, k, FastReal(previous)).value();
+        sum += previous;
+    }
+    if (COMBLINE_LIKELY(IsFinite(sum))) {
+        for (int k = first; k <= last; ++k) fields[k] = fast[k];
+        return;
+    }
+    for (int k = first; k <= last; ++k)
+        fields[k] = Evaluate([&](auto real) { return formula(real, k, real(fields[k - 1])); });
+}
+
+// The running sum field = term(real, k) + field for k = first..last in
+// turn, accumulated in the field itself. A non-finite partial sum stays
+// non-finite in every later one, so the last fast one tells for all.
+template <class Term>
+void AccumulateSum(long double& field, int first, int last, const Term& term)
+{
+    long double fast = field;
+    for (int k = first; k <= last; ++k) fast = (term(Reader<false>{}, k) + FastReal(fast)).value();
+    if (COMBLINE_LIKELY(IsFinite(fast))) {
+        field = fast;
+        return;
+    }
+    for (int k = first; k <= last; ++k) field = Evaluate([&](auto real) { return term(real, k) + real(field); });
 }
 
 }  // namespace checked

@@ -32,22 +32,17 @@ void EqualRipple(TComblineData& d, int n)
     });
 
     // The a_k and b_k terms live in the scratch arrays Fringe and ChebB.
-    for (int k = 1; k <= n; ++k)
-        d.Fringe[k] = Evaluate([&](auto real) { return Sin((2 * k - 1) * real(Pi) / (2 * n)); });
-    for (int k = 1; k <= n - 1; ++k) {
-        d.ChebB[k] = Evaluate([&](auto real) {
-            const auto s = Sin(k * real(Pi) / n);
-            return s * s + real(d.Gamma) * real(d.Gamma);
-        });
-    }
+    EvaluateEach(d.Fringe, 1, n, [&](auto real, int k) { return Sin((2 * k - 1) * real(Pi) / (2 * n)); });
+    EvaluateEach(d.ChebB, 1, n - 1, [&](auto real, int k) {
+        const auto s = Sin(k * real(Pi) / n);
+        return s * s + real(d.Gamma) * real(d.Gamma);
+    });
 
     d.G[0] = 1;
     d.G[1] = Evaluate([&](auto real) { return real(d.Fringe[1]) * 2 / real(d.Gamma); });
-    for (int k = 2; k <= n; ++k) {
-        d.G[k] = Evaluate([&](auto real) {
-            return real(d.Fringe[k - 1]) * 4 * real(d.Fringe[k]) / real(d.ChebB[k - 1]) / real(d.G[k - 1]);
-        });
-    }
+    EvaluateRecurrence(d.G, 2, n, [&](auto real, int k, auto previous) {
+        return real(d.Fringe[k - 1]) * 4 * real(d.Fringe[k]) / real(d.ChebB[k - 1]) / previous;
+    });
     d.G[n + 1] = 1;
 
     // For even n the load is coth^2(beta / 4).
@@ -62,8 +57,7 @@ void EqualRipple(TComblineData& d, int n)
 void MaximallyFlat(TComblineData& d, int n)
 {
     d.G[0] = 1;
-    for (int k = 1; k <= n; ++k)
-        d.G[k] = Evaluate([&](auto real) { return Sin((2 * k - 1) * real(Pi) / (2 * n)) * 2; });
+    EvaluateEach(d.G, 1, n, [&](auto real, int k) { return Sin((2 * k - 1) * real(Pi) / (2 * n)) * 2; });
     d.G[n + 1] = 1;
 }
 

@@ -15,36 +15,41 @@ void CalcGeometry(TComblineData& d)
     // slightly above pi/4), then its fringing capacitance.
     const auto coupling = [&d](auto real, int k) { return Tanh(0.7856L * real(d.MutualCap[k])); };
     const auto gapOf = [](auto tanh) { return -Ln(tanh) / Pi; };
+    const auto fringeOf = [](auto s) { return 0.43L - 1 / (76 * (s * (s * s)) - 40 * (s * s) + 15 * s + 1.9L); };
 
-    // Every gap's fast value first, the exponentials of all the tanh and
-    // then all the logarithms each in one run of calls, which the library
-    // serves markedly faster than alternating calls.
-    long double gap[ArraySize];
+    // Every gap's and fringing term's fast value first, the exponentials of
+    // all the tanh and then all the logarithms each in one run of calls,
+    // which the library serves markedly faster than alternating calls.
+    long double gap[ArraySize], fringe[ArraySize];
+    long double sum = 0;
     for (int k = 0; k <= n; ++k) gap[k] = coupling(Reader<false>{}, k).value();
-    for (int k = 0; k <= n; ++k) gap[k] = gapOf(FastReal(gap[k])).value();
+    for (int k = 0; k <= n; ++k) {
+        gap[k] = gapOf(FastReal(gap[k])).value();
+        fringe[k] = fringeOf(FastReal(gap[k])).value();
+        sum += gap[k] + fringe[k];
+    }
 
     for (int k = 0; k <= n; ++k) {
-        d.Spacing[k] = Commit(gap[k], [&](auto real) { return gapOf(coupling(real, k)); });
-        d.Fringe[k] = Evaluate([&](auto real) {
-            const auto s = real(d.Spacing[k]);
-            return 0.43L - 1 / (76 * (s * (s * s)) - 40 * (s * s) + 15 * s + 1.9L);
-        });
+        if (COMBLINE_LIKELY(IsFinite(sum))) {
+            d.Spacing[k] = gap[k];
+            d.Fringe[k] = fringe[k];
+        } else {
+            d.Spacing[k] = Commit(gap[k], [&](auto real) { return gapOf(coupling(real, k)); });
+            d.Fringe[k] = Evaluate([&](auto real) { return fringeOf(real(d.Spacing[k])); });
+        }
     }
 
-    for (int k = 1; k <= n; ++k) {
-        d.Width[k] = Evaluate([&](auto real) {
-            // The parallel-plate part of the self capacitance, to both planes.
-            auto x = (real(d.SelfCap[k]) / 2 - real(d.Fringe[k - 1]) - real(d.Fringe[k])) / 2;
-            if (x < 0.35L) x = (x + 0.07L) / 1.2L;  // narrow-bar correction
-            return x;
-        });
-    }
+    EvaluateEach(d.Width, 1, n, [&](auto real, int k) {
+        // The parallel-plate part of the self capacitance, to both planes.
+        auto x = (real(d.SelfCap[k]) / 2 - real(d.Fringe[k - 1]) - real(d.Fringe[k])) / 2;
+        if (x < 0.35L) x = (x + 0.07L) / 1.2L;  // narrow-bar correction
+        return x;
+    });
 
-    const auto millimetres = [&d](auto real, long double fraction) {
-        return Int(real(fraction) * real(d.GPSpacing) * 100 + 0.5L) / 100;
+    // Each entry read in as a fraction of b and written back in mm.
+    const auto millimetres = [&d](long double* fractions) {
+        return [&d, fractions](auto real, int k) { return Int(real(fractions[k]) * real(d.GPSpacing) * 100 + 0.5L) / 100; };
     };
-    for (int k = 0; k <= n; ++k)
-        d.Spacing[k] = Evaluate([&](auto real) { return millimetres(real, d.Spacing[k]); });
-    for (int k = 1; k <= n; ++k)
-        d.Width[k] = Evaluate([&](auto real) { return millimetres(real, d.Width[k]); });
+    EvaluateEach(d.Spacing, 0, n, millimetres(d.Spacing));
+    EvaluateEach(d.Width, 1, n, millimetres(d.Width));
 }

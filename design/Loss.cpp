@@ -28,10 +28,8 @@ void CalcLoss(TComblineData& d)
 
     // 4.343 stands for 10 / ln 10; the sum is accumulated in the field itself.
     d.InsertionLoss = 0;
-    for (int k = 1; k <= n; ++k) {
-        d.InsertionLoss = Evaluate([&](auto real) {
-            return 4.343L * real(d.G[k]) / real(d.UnloadedQ) / real(d.FracBandwidth) + real(d.InsertionLoss);
-        });
-    }
+    AccumulateSum(d.InsertionLoss, 1, n, [&](auto real, int k) {
+        return 4.343L * real(d.G[k]) / real(d.UnloadedQ) / real(d.FracBandwidth);
+    });
     d.InsertionLoss = Evaluate([&](auto real) { return Int(real(d.InsertionLoss) * 100 + 0.5L) / 100; });
 }

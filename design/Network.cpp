@@ -32,12 +32,10 @@ void CalcNetwork(TComblineData& d)
     d.Inverter[0] = Evaluate([&](auto real) {
         return real(d.FracBandwidth) * real(d.SlopeParam[1]) / real(d.G[0]) / real(d.G[1]);
     });
-    for (int k = 1; k <= n - 1; ++k) {
-        d.Inverter[k] = Evaluate([&](auto real) {
-            return Sqrt(real(d.SlopeParam[k]) * real(d.SlopeParam[k + 1]) / real(d.G[k]) / real(d.G[k + 1])) *
-                   real(d.FracBandwidth);
-        });
-    }
+    EvaluateEach(d.Inverter, 1, n - 1, [&](auto real, int k) {
+        return Sqrt(real(d.SlopeParam[k]) * real(d.SlopeParam[k + 1]) / real(d.G[k]) / real(d.G[k + 1])) *
+               real(d.FracBandwidth);
+    });
     d.Inverter[n] = Evaluate([&](auto real) {
         return real(d.FracBandwidth) * real(d.SlopeParam[n]) / real(d.G[n]) / real(d.G[n + 1]);
     });
@@ -56,11 +54,9 @@ void CalcNetwork(TComblineData& d)
     d.SelfCap[1] = Evaluate([&](auto real) {
         return timesE(real(R) - 1 + J(real, 0) - real(t) * J(real, 1)) + C(real, 0);
     });
-    for (int k = 2; k <= n - 1; ++k) {
-        d.SelfCap[k] = Evaluate([&](auto real) {
-            return timesE(real(R) - real(t) * J(real, k - 1) - real(t) * J(real, k));
-        });
-    }
+    EvaluateEach(d.SelfCap, 2, n - 1, [&](auto real, int k) {
+        return timesE(real(R) - real(t) * J(real, k - 1) - real(t) * J(real, k));
+    });
     d.SelfCap[n + 1] = Evaluate([&](auto real) { return timesE(1 - Sqrt(J(real, n)) / cosTheta0); });
     if (n == 1) {
         // One resonator between both end lines: both end terms are squared
@@ -76,7 +72,6 @@ void CalcNetwork(TComblineData& d)
 
     const long double E = Evaluate([&](auto real) { return real(P) / rootEr; });
     d.MutualCap[0] = Evaluate([&](auto real) { return real(E) - C(real, 0); });
-    for (int k = 1; k <= n - 1; ++k)
-        d.MutualCap[k] = Evaluate([&](auto real) { return real(t) * (real(P) * J(real, k)) / rootEr; });
+    EvaluateEach(d.MutualCap, 1, n - 1, [&](auto real, int k) { return real(t) * (real(P) * J(real, k)) / rootEr; });
     d.MutualCap[n] = Evaluate([&](auto real) { return real(E) - C(real, n + 1); });
 }

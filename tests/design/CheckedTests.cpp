@@ -131,3 +131,39 @@ TEST(Checked, Tanh)
         EXPECT_EQ(Evaluate([y](auto real) { return Tanh(real(y)); }), 1.0L) << static_cast<double>(y);
     }
 }
+
+// The loop helpers run every fast value ahead; when one faults, the record
+// must still end exactly as a loop of Evaluate leaves it: the fields before
+// the fault written, the faulting one and the rest untouched.
+TEST(Checked, LoopHelpersStopAtTheFaultingField)
+{
+    constexpr long double untouched = -5;
+    long double fields[ArraySize];
+    const auto reset = [&] {
+        for (long double& f : fields) f = untouched;
+    };
+
+    reset();
+    EXPECT_THROW(EvaluateEach(fields, 1, 6, [](auto real, int k) { return real(1) / (k - 4); }), DivisionByZeroError);
+    EXPECT_EQ(fields[3], -1.0L);
+    EXPECT_EQ(fields[4], untouched);
+    EXPECT_EQ(fields[5], untouched);
+
+    reset();
+    fields[0] = 1e2000L;  // its square is about 1e4000, whose square overflows
+    EXPECT_THROW(EvaluateRecurrence(fields, 1, 5, [](auto, int, auto previous) { return previous * previous; }),
+                 OverflowError);
+    EXPECT_NEAR(static_cast<double>(fields[1] / 1e4000L), 1.0, 1e-15);
+    EXPECT_EQ(fields[2], untouched);
+
+    long double sum = 0;
+    EXPECT_THROW(AccumulateSum(sum, 1, 5, [](auto real, int k) { return k == 4 ? Ln(real(0)) : real(k); }),
+                 DivisionByZeroError);
+    EXPECT_EQ(sum, 6.0L);  // 1 + 2 + 3
+
+    // A fault-free loop whose values are so large that their sum overflows
+    // writes them all the same.
+    reset();
+    EvaluateEach(fields, 0, 3, [](auto real, int) { return real(std::numeric_limits<long double>::max()); });
+    EXPECT_EQ(fields[3], std::numeric_limits<long double>::max());
+}

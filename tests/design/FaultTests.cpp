@@ -195,3 +195,28 @@ TEST(Faults, EveryFailureIsAStdException)
     d = EqualRipple(30, 0.1L).Record();
     EXPECT_THROW(CalcFilter(d), std::exception);
 }
+
+// Faults in the middle of a stage's loops, on hand-made records: the gap
+// before the faulting one, or the inverter before, keeps its new value.
+TEST(Faults, MidLoopFaultsKeepTheEarlierEntries)
+{
+    TComblineData geometry{};
+    geometry.NumElements = 2;
+    geometry.GPSpacing = 10;
+    geometry.MutualCap[0] = 1;
+    geometry.MutualCap[1] = -1;  // ln of a negative tanh
+    geometry.MutualCap[2] = 1;
+    geometry.Spacing[1] = geometry.Fringe[1] = Marker;
+    EXPECT_EQ(RunAndCatch(geometry, CalcGeometry), Invalid);
+    EXPECT_NEAR(static_cast<double>(geometry.Spacing[0]), 0.13424174577265010, 1e-17);  // a fraction of b
+    EXPECT_NE(geometry.Fringe[0], 0.0L);
+    EXPECT_EQ(geometry.Spacing[1], Marker);
+    EXPECT_EQ(geometry.Fringe[1], Marker);
+
+    TComblineData network = EqualRipple(4, 0.1L).Run();
+    network.G[3] = 0;  // the inverter between resonators 2 and 3 divides by g3
+    network.Inverter[1] = network.Inverter[2] = Marker;
+    EXPECT_EQ(RunAndCatch(network, CalcNetwork), DivisionByZero);
+    EXPECT_NE(network.Inverter[1], Marker);
+    EXPECT_EQ(network.Inverter[2], Marker);
+}
