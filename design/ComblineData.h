@@ -9,9 +9,14 @@
 #include <string>
 
 // Every real of the design run is the x87 extended format with a 64-bit
-// mantissa; the run's results are specified to that precision.
+// mantissa; the run's results are defined to that precision, and its
+// overflow bounds (e^x beyond x = 11356.5, the saturation of tanh) to that
+// format's exponent range, which a 64-bit mantissa alone does not pin down.
 static_assert(std::numeric_limits<long double>::digits == 64,
               "long double must be the 80-bit extended format (64-bit mantissa)");
+static_assert(std::numeric_limits<long double>::max_exponent == 16384 &&
+                  std::numeric_limits<long double>::min_exponent == -16381,
+              "long double must be the 80-bit extended format (15-bit exponent)");
 
 inline constexpr int MaxElements = 20;
 inline constexpr int ArraySize = MaxElements + 2;  // lines 0..n+1

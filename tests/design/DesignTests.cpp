@@ -20,6 +20,15 @@ TEST(Record, ValueInitialisedRecordIsZeroFilled)
     }
 }
 
+// The format's 64-bit mantissa is only worth as much as the precision
+// control of the x87 unit, which some systems set to 53 bits at start-up.
+TEST(Record, ArithmeticRoundsTo64Bits)
+{
+    volatile long double one = 1, half_ulp = 0x1p-64L;
+    EXPECT_NE(one + 0x1p-63L, one);
+    EXPECT_EQ(one + half_ulp, one);  // the tie rounds to even
+}
+
 // Worked examples. Every expected figure is rounded by the run (to 0.01 mm,
 // 0.1 pF, a whole Q, 0.01 dB) and lies well away from a rounding boundary,
 // so they hold exactly; the raw values were worked out in high precision.
