@@ -9,13 +9,17 @@
 // Evaluate runs the formula twice at most. First in the fast arithmetic:
 // the bare long double operations, whose result is finite exactly when no
 // operation of the formula faulted, since a fault's infinity or NaN reaches
-// the result (the few operations that could hide one -- a quotient by an
-// infinite divisor, the exponential of minus infinity, a saturating tanh,
-// the logarithm or tangent of a faulting argument -- turn it into a NaN).
-// Only when that result is not finite does it run the formula again in the
-// checked arithmetic, which inspects every operation and throws at the
-// first one that faults, so the field is never written. Both evaluate the
-// same operations in the same order, to the same bits.
+// the result (the few operations that could hide one -- a quotient by a
+// divisor the formula computed, the exponential of minus infinity, a
+// saturating tanh, the logarithm or tangent of a faulting argument -- turn
+// it into a NaN). Only when that result is not finite does it run the
+// formula again in the checked arithmetic, which classifies every operation
+// and throws the first fault, so the field is never written. Both evaluate
+// the same operations in the same order, to the same bits. A loop of
+// fields (EvaluateEach, EvaluateRecurrence, AccumulateSum) runs all its
+// fast values ahead and tests one sum of them; the fast arithmetic has no
+// side effects, so the record ends as if each field had been evaluated in
+// turn.
 //
 // The checked arithmetic classifies every operation:
 //   - a NaN result is an invalid operation (0/0, inf - inf, 0 * inf);
@@ -258,10 +262,7 @@ Real<C> Tanh(Real<C> y)
 }
 
 // A formula's argument converts each value it reads into the arithmetic it
-// is being evaluated in. A loop may run the fast evaluation of all its
-// formulas ahead (Reader<false>) and commit them in order afterwards: the
-// fast arithmetic has no side effects, so the record ends as if each had
-// been evaluated in turn.
+// is being evaluated in.
 template <bool C>
 struct Reader {
     Real<C> operator()(long double v) const { return v; }
