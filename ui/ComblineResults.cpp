@@ -48,8 +48,8 @@ std::vector<ControlSpec> ResultsLayout()
     const auto S = [](const char* text) { return QString::fromLatin1(text); };
     const QString panel = S("Panel1");
 
-    // Summary block, row by row as in Part 2.2's table: caption, value,
-    // unit. The Part gives the widths of the right-aligned value labels
+    // Summary block, row by row: caption, value,
+    // unit. The stored layout gives the widths of the right-aligned value labels
     // only (their right edge is 222); the other widths are those the texts
     // take in the window font, which the labels refit to anyway.
     std::vector<ControlSpec> layout = {
@@ -142,9 +142,9 @@ std::vector<ControlSpec> ResultsLayout()
 
     layout.push_back({S("PrintButton"), ControlKind::Button, 40, 464, 89, 33, S("Print")});
     layout.push_back({S("CloseButton"), ControlKind::Button, 168, 464, 81, 33, S("Close")});
-    // Not in Part 2.2: opens the response window. Below Panel1 (bottom
+    // An addition to the stored layout: opens the response window. Below Panel1 (bottom
     // 477), its right edge on the panel's (525), inside the first client
-    // area (516 high), moving nothing of the Part's layout.
+    // area (516 high), moving nothing of the stored layout.
     layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
     return layout;
 }

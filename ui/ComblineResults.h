@@ -1,4 +1,4 @@
-// The results window, "Comb Line Filter Results" (Part 2.2): shows one
+// The results window, "Comb Line Filter Results": shows one
 // design, prints an image of itself on the default printer, and hides again.
 //
 // Its controls are the layout table ResultsLayout() placed by PlaceControls
@@ -19,7 +19,7 @@ class QPushButton;
 class QScrollArea;
 class TWindowPrinter;
 
-// The window's controls in design pixels, as Part 2.2 lists them, plus the
+// The window's controls in design pixels, as the stored layout has them, plus the
 // Response button of the response window (below Panel1, right-aligned with it).
 std::vector<ControlSpec> ResultsLayout();
 

@@ -61,27 +61,27 @@ void TAutoLabel::fitToText()
         resize(newWidth, height());
 }
 
-static QWidget* createControl(const ControlSpec& spec, QWidget* parent)
+static QWidget* createControl(const ControlSpec& row, QWidget* parent)
 {
-    switch (spec.kind) {
+    switch (row.kind) {
     case ControlKind::Label: {
-        auto* label = new TAutoLabel(spec.align, parent);
-        label->setText(spec.text);
+        auto* label = new TAutoLabel(row.align, parent);
+        label->setText(row.text);
         return label;
     }
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(parent);
-        edit->setText(spec.text);
+        edit->setText(row.text);
         return edit;
     }
     case ControlKind::ComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
-        combo->setEditText(spec.text);
+        combo->setEditText(row.text);
         return combo;
     }
     case ControlKind::Button: {
-        auto* button = new QPushButton(spec.text, parent);
+        auto* button = new QPushButton(row.text, parent);
         button->setAutoDefault(false);
         return button;
     }
@@ -101,25 +101,25 @@ std::vector<QWidget*> PlaceControls(QWidget* window, const std::vector<ControlSp
 {
     std::vector<QWidget*> controls;
     controls.reserve(layout.size());
-    for (const ControlSpec& spec : layout) {
+    for (const ControlSpec& row : layout) {
         QWidget* parent = window;
-        if (!spec.parent.isEmpty()) {
-            parent = window->findChild<QWidget*>(spec.parent);
+        if (!row.parent.isEmpty()) {
+            parent = window->findChild<QWidget*>(row.parent);
             if (!parent)
-                throw std::invalid_argument("layout row " + spec.name.toStdString() + ": no panel named " +
-                                            spec.parent.toStdString() + " before it");
+                throw std::invalid_argument("layout row " + row.name.toStdString() + ": no panel named " +
+                                            row.parent.toStdString() + " before it");
         }
-        QWidget* control = createControl(spec, parent);
-        control->setObjectName(spec.name);
-        const int width = Scaled(spec.width, scale);
+        QWidget* control = createControl(row, parent);
+        control->setObjectName(row.name);
+        const int width = Scaled(row.width, scale);
         // Scaling the right edge itself keeps right-aligned columns flush,
         // whatever the rounding of each left and width.
-        const int left = spec.kind == ControlKind::Label && spec.align == Alignment::Right
-                             ? Scaled(spec.left + spec.width, scale) - width
-                             : Scaled(spec.left, scale);
-        control->setGeometry(left, Scaled(spec.top, scale), width, Scaled(spec.height, scale));
+        const int left = row.kind == ControlKind::Label && row.align == Alignment::Right
+                             ? Scaled(row.left + row.width, scale) - width
+                             : Scaled(row.left, scale);
+        control->setGeometry(left, Scaled(row.top, scale), width, Scaled(row.height, scale));
         if (auto* label = qobject_cast<TAutoLabel*>(control))
-            label->SetCaption(spec.text);
+            label->SetCaption(row.text);
         controls.push_back(control);
     }
     return controls;

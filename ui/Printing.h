@@ -1,5 +1,5 @@
 // Printing a window's image as one page on the system's default printer,
-// the CUPS service on Linux (Part 2.2, PrintButtonClick).
+// the CUPS service on Linux (PrintButtonClick).
 //
 // Qt alone cannot tell a print that failed from one that worked (its CUPS
 // engine submits the job inside QPainter::end() and ignores the answer), so

@@ -1,4 +1,4 @@
-// Printing the results window (Part 2.2, PrintButtonClick) for real: the
+// Printing the results window (PrintButtonClick) for real: the
 // CUPS service with cups-pdf queues (scripts/start-printer). A page is
 // waited for, read back with pdftoppm and compared with the window's image.
 //

@@ -36,7 +36,7 @@ inline TComblineData KnownDesign(int n, const std::string& response = "Maximally
 }
 
 // The same record with f0 = 0: the run stops in its first step with
-// "Floating point division by zero" (Part 1.2) and writes nothing.
+// "Floating point division by zero" and writes nothing.
 inline TComblineData FaultingDesign(int n)
 {
     TComblineData data = KnownDesign(n);

@@ -1,5 +1,5 @@
-// The results window (Part 2.2) on the offscreen platform: its layout
-// against the Part's tables, ShowResults on known records, faults, Close,
+// The results window on the offscreen platform: its layout
+// against the stored layout, ShowResults on known records, faults, Close,
 // scrolling and the self-sizing labels. Printing is tested against the
 // real printer service in tests/print.
 #include <QAbstractButton>
@@ -29,7 +29,7 @@ namespace {
 
 QString Text(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
-// The window's row of the Part's tables for one control: where it is and
+// The window's row of the stored layout for one control: where it is and
 // what it holds before the first calculation. For a right-aligned label
 // `right` is its stored right edge (left + width) and `left` the stored left.
 struct TRow {
@@ -43,9 +43,9 @@ struct TRow {
 
 QString L(const char* s) { return QString::fromLatin1(s); }
 
-// Part 2.2's tables, typed from the Part (the summary block and the panel
-// headings row by row; the regular blocks by the Part's formulas).
-std::vector<TRow> Part22Rows()
+// The stored layout, typed in by hand (the summary block and the panel
+// headings row by row; the regular blocks by their formulas).
+std::vector<TRow> StoredLayoutRows()
 {
     std::vector<TRow> rows = {
         {L("CentreFreqLabel"), {}, 42, 18, -1, L("Centre Frequency")},
@@ -164,7 +164,7 @@ private:
     int advance(const QString& text) const { return QFontMetrics(results_->font()).horizontalAdvance(text); }
 
     // Every label of a window that ran `data` (after the run, LineLength in
-    // radians), as Part 2.2's steps 2 to 4 set it for the record's n.
+    // radians), as ShowResults sets it for the record's n.
     void verifyShows(const TComblineData& data)
     {
         const int n = data.NumElements;
@@ -209,7 +209,7 @@ private:
     // No value label that the window shows holds its placeholder.
     void verifyNoPlaceholderVisible()
     {
-        const std::vector<TRow> rows = Part22Rows();
+        const std::vector<TRow> rows = StoredLayoutRows();
         for (const TRow& row : rows) {
             if (!ValueLabelNames().contains(row.name))
                 continue;
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(results_->size(), QSize(536, 516));
     }
 
-    void everyControlOfThePartIsWhereThePartPutsIt_data()
+    void everyControlIsWhereTheStoredLayoutPutsIt_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("parent");
@@ -274,11 +274,11 @@ private slots:
         QTest::addColumn<int>("top");
         QTest::addColumn<int>("right");
         QTest::addColumn<QString>("text");
-        for (const TRow& row : Part22Rows())
+        for (const TRow& row : StoredLayoutRows())
             QTest::newRow(qPrintable(row.name)) << row.name << row.parent << row.left << row.top << row.right << row.text;
     }
 
-    void everyControlOfThePartIsWhereThePartPutsIt()
+    void everyControlIsWhereTheStoredLayoutPutsIt()
     {
         QFETCH(QString, name);
         QFETCH(QString, parent);
@@ -306,7 +306,7 @@ private slots:
         QVERIFY(control->isVisibleTo(results_.get()));
     }
 
-    void panelAndButtonsAreWhereThePartPutsThem()
+    void panelAndButtonsAreWhereTheStoredLayoutPutsThem()
     {
         auto* panel = results_->findChild<QFrame*>(L("Panel1"));
         QVERIFY(panel);
@@ -321,8 +321,8 @@ private slots:
         QCOMPARE(button("CloseButton")->text(), L("Close"));
         for (const char* name : {"PrintButton", "CloseButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
-        // Every label the Part lists, and no other.
-        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(Part22Rows().size()));
+        // Every label of the stored layout, and no other.
+        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size()));
     }
 
     // The response window's button: below Panel1, right-aligned with it,
@@ -365,7 +365,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(results_.get()));
     }
 
-    // Values the Part spells out.
+    // Values worked out by hand.
     void showResultsShowsTheCountAndTheDegreesWithTwoDecimals()
     {
         TComblineData data = KnownDesign(5);
@@ -570,7 +570,7 @@ private slots:
         wide.CentreFreq = 123456;
         wide.Bandwidth = 12345;
         results_->ShowResults(wide);
-        const std::vector<TRow> rows = Part22Rows();
+        const std::vector<TRow> rows = StoredLayoutRows();
         auto check = [&] {
             for (const TRow& row : rows) {
                 TAutoLabel* value = label(row.name);
