@@ -9,28 +9,14 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchInputs.h"
 #include "Design.h"
 
 namespace {
 
-TComblineData Inputs(int n, const char* response)
-{
-    TComblineData d{};
-    d.NumElements = n;
-    d.ResponseType = response;
-    d.Ripple = 0.1L;
-    d.CentreFreq = 1000.0L;
-    d.Bandwidth = 100.0L;
-    d.LineLength = 45.0L;
-    d.GPSpacing = 10.0L;
-    d.Dielectric = 1.0L;
-    d.Material = "Copper";
-    return d;
-}
-
 void DesignRun(benchmark::State& state, const char* response)
 {
-    TComblineData d = Inputs(static_cast<int>(state.range(0)), response);
+    TComblineData d = BenchInputs(static_cast<int>(state.range(0)), response);
     for (auto _ : state) {
         d.LineLength = 45.0L;  // the run leaves radians in the record
         CalcFilter(d);
@@ -51,7 +37,7 @@ struct FloorArguments {
 FloorArguments ArgumentsOfEqualRippleRun()
 {
     constexpr long double pi = 3.141592653589793238462643383279502884L;
-    TComblineData d = Inputs(20, "Tchebyscheff");
+    TComblineData d = BenchInputs(20, "Tchebyscheff");
     CalcFilter(d);
     const int n = d.NumElements;
     const long double theta0 = d.LineLength;
@@ -116,7 +102,7 @@ void RunOverFloor(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     constexpr int batch = 64;
     const FloorArguments a = ArgumentsOfEqualRippleRun();
-    TComblineData d = Inputs(20, "Tchebyscheff");
+    TComblineData d = BenchInputs(20, "Tchebyscheff");
     double bestRun = 1e300, bestFloor = 1e300;
     for (auto _ : state) {
         const auto t0 = Clock::now();

@@ -4,6 +4,7 @@
 // largest array, 20 resonators (a 22 x 22 complex solve per frequency).
 #include <benchmark/benchmark.h>
 
+#include "BenchInputs.h"
 #include "Design.h"
 #include "Response.h"
 
@@ -11,16 +12,7 @@ namespace {
 
 TComblineData TwentyResonators()
 {
-    TComblineData d{};
-    d.NumElements = 20;
-    d.ResponseType = "Tchebyscheff";
-    d.Ripple = 0.1L;
-    d.CentreFreq = 1000.0L;
-    d.Bandwidth = 100.0L;
-    d.LineLength = 45.0L;
-    d.GPSpacing = 10.0L;
-    d.Dielectric = 1.0L;
-    d.Material = "Copper";
+    TComblineData d = BenchInputs(20, "Tchebyscheff");
     CalcFilter(d);
     return d;
 }
