@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QLibrary>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -12,14 +13,62 @@
 
 #include <cups/cups.h>
 
+#include <type_traits>
+
 namespace {
 
-QString CupsFailure()
+// The libcups functions printing uses, resolved by the first Print. Linking
+// libcups would have the dynamic loader map it and the libraries behind it
+// (gnutls, kerberos, avahi, ...) before main, a good part of the program's
+// start-up time, for a button most runs never press.
+struct TCups {
+    decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&ippErrorString) errorString = nullptr;
+    decltype(&cupsLastError) lastError = nullptr;
+    decltype(&cupsGetNamedDest) getNamedDest = nullptr;
+    decltype(&cupsFreeDests) freeDests = nullptr;
+    decltype(&cupsCreateJob) createJob = nullptr;
+    decltype(&cupsStartDocument) startDocument = nullptr;
+    decltype(&cupsWriteRequestData) writeRequestData = nullptr;
+    decltype(&cupsFinishDocument) finishDocument = nullptr;
+    decltype(&cupsCancelJob2) cancelJob2 = nullptr;
+    bool complete = false;  // every function above was found
+};
+
+// libcups, loaded once; null when it or one of its functions is missing.
+// Loaded on the UI thread before any worker starts, read-only afterwards.
+const TCups* Cups()
 {
-    const char* text = cupsLastErrorString();
+    static const TCups cups = [] {
+        TCups found;
+        QLibrary library(QStringLiteral("cups"), 2);  // libcups.so.2; stays loaded
+        if (!library.load())
+            return found;
+        auto resolve = [&library](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+            return function != nullptr;
+        };
+        found.complete = resolve(found.lastErrorString, "cupsLastErrorString") &&
+                         resolve(found.errorString, "ippErrorString") &&
+                         resolve(found.lastError, "cupsLastError") &&
+                         resolve(found.getNamedDest, "cupsGetNamedDest") &&
+                         resolve(found.freeDests, "cupsFreeDests") &&
+                         resolve(found.createJob, "cupsCreateJob") &&
+                         resolve(found.startDocument, "cupsStartDocument") &&
+                         resolve(found.writeRequestData, "cupsWriteRequestData") &&
+                         resolve(found.finishDocument, "cupsFinishDocument") &&
+                         resolve(found.cancelJob2, "cupsCancelJob2");
+        return found;
+    }();
+    return cups.complete ? &cups : nullptr;
+}
+
+QString CupsFailure(const TCups& cups)
+{
+    const char* text = cups.lastErrorString();
     if (text && *text)
         return QString::fromUtf8(text);
-    return QString::fromUtf8(ippErrorString(cupsLastError()));
+    return QString::fromUtf8(cups.errorString(cups.lastError()));
 }
 
 // A CUPS destination name is "queue" or "queue/instance"; jobs go to the queue.
@@ -31,7 +80,7 @@ QByteArray InstanceOf(const QString& printerName) { return printerName.section(Q
 // printer service as the one document of the job. Whatever goes wrong, the
 // page and the job are ended (a job that did not get its page is cancelled,
 // so the queue does not wait for it) before the failure is returned.
-QString HandOver(const QImage& image, const TPrintedPage& page, const QByteArray& queue, int job)
+QString HandOver(const TCups& cups, const QImage& image, const TPrintedPage& page, const QByteArray& queue, int job)
 {
     QString failure;
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/combline-page-XXXXXX.pdf"));
@@ -60,26 +109,26 @@ QString HandOver(const QImage& image, const TPrintedPage& page, const QByteArray
     if (failure.isEmpty() && !pdf.seek(0))
         failure = QStringLiteral("Cannot read the page back: ") + pdf.errorString();
     if (failure.isEmpty()) {
-        if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "", CUPS_FORMAT_PDF, 1) !=
+        if (cups.startDocument(CUPS_HTTP_DEFAULT, queue.constData(), job, "", CUPS_FORMAT_PDF, 1) !=
             HTTP_STATUS_CONTINUE) {
-            failure = CupsFailure();
+            failure = CupsFailure(cups);
         } else {
             char buffer[65536];
             qint64 got = 0;
             while (failure.isEmpty() && (got = pdf.read(buffer, sizeof buffer)) > 0) {
-                if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, buffer, static_cast<size_t>(got)) != HTTP_STATUS_CONTINUE)
-                    failure = CupsFailure();
+                if (cups.writeRequestData(CUPS_HTTP_DEFAULT, buffer, static_cast<size_t>(got)) != HTTP_STATUS_CONTINUE)
+                    failure = CupsFailure(cups);
             }
             if (got < 0 && failure.isEmpty())
                 failure = QStringLiteral("Cannot read the page back: ") + pdf.errorString();
             // Ends the document (and with it the job) even after a failed write.
-            if (cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE &&
+            if (cups.finishDocument(CUPS_HTTP_DEFAULT, queue.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE &&
                 failure.isEmpty())
-                failure = CupsFailure();
+                failure = CupsFailure(cups);
         }
     }
     if (!failure.isEmpty())
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
+        cups.cancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), job, 0);
     return failure;
 }
 
@@ -107,15 +156,22 @@ void TWindowPrinter::Print(QWidget* client)
         printerName_ = found.printerName();
     }
 
+    // Without libcups Qt's CUPS plugin, which links it, finds no printer
+    // either, and the lookup above has refused already; this refuses a
+    // libcups that lacks one of the functions.
+    const TCups* cups = Cups();
+    if (!cups)
+        throw EPrintError("The printer service library libcups.so.2 cannot be loaded");
+
     // Qt's printer list does not notice a queue that has gone; libcups asks
     // the printer service itself.
     const QByteArray queue = QueueOf(printerName_);
     const QByteArray instance = InstanceOf(printerName_);
     cups_dest_t* dest =
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        cups->getNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!dest)
         throw EPrintError("Printer selected is not valid");
-    cupsFreeDests(1, dest);
+    cups->freeDests(1, dest);
     const QPrinterInfo info = QPrinterInfo::printerInfo(printerName_);
     if (info.isNull())
         throw EPrintError("Printer selected is not valid");
@@ -132,9 +188,9 @@ void TWindowPrinter::Print(QWidget* client)
     if (page.resolution <= 0 || !page.layout.isValid())
         throw EPrintError("Printer selected is not valid");
 
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.constData(), "", 0, nullptr);
+    const int job = cups->createJob(CUPS_HTTP_DEFAULT, queue.constData(), "", 0, nullptr);
     if (job == 0)
-        throw EPrintError(CupsFailure().toStdString());
+        throw EPrintError(CupsFailure(*cups).toStdString());
     jobId_ = job;
 
     // The image, once, right after the job started: what the client shows
@@ -148,8 +204,8 @@ void TWindowPrinter::Print(QWidget* client)
     page_ = page;
 
     failure_.clear();
-    worker_ = QThread::create([this, image = std::move(image), page, queue, job] {
-        failure_ = HandOver(image, page, queue, job);
+    worker_ = QThread::create([this, cups, image = std::move(image), page, queue, job] {
+        failure_ = HandOver(*cups, image, page, queue, job);
     });
     connect(worker_, &QThread::finished, this, &TWindowPrinter::workerFinished);
     worker_->start();

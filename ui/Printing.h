@@ -5,8 +5,10 @@
 // engine submits the job inside QPainter::end() and ignores the answer), so
 // the job goes through libcups: the job is created on the UI thread, the
 // image is taken right after it, and a worker thread paints the page into a
-// PDF with QPrinter and hands it to the printer service, so the event loop
-// keeps running meanwhile. Only a QImage crosses to the worker.
+// PDF with QPdfWriter and hands it to the printer service, so the event loop
+// keeps running meanwhile. Only a QImage crosses to the worker. libcups is
+// loaded by the first Print, not linked: start-up would otherwise pay for it
+// and the libraries behind it on every run.
 #pragma once
 
 #include <QObject>
@@ -48,6 +50,8 @@ public:
     // thread. Throws EPrintError, and prints nothing, with
     //   "Printing in progress"                          while a page is being handed over,
     //   "There is no default printer currently selected",
+    //   "The printer service library libcups.so.2 cannot be loaded"
+    //                                                   when libcups or a function of it is missing,
     //   "Printer selected is not valid"                 when the printer cannot be opened,
     //   the printer service's own text                  for any other refusal of the job.
     void Print(QWidget* client);
