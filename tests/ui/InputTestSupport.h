@@ -93,8 +93,9 @@ private:
             return;
         }
         answering_ = box;
-        // A box is shown first and activated afterwards.
-        QTest::qWaitForWindowActive(box, 1000);
+        // A box is shown first and activated afterwards. Whichever window is
+        // active then is recorded below, for the tests to judge.
+        (void)QTest::qWaitForWindowActive(box, 1000);
         TCapturedBox caught;
         caught.caption = box->windowTitle();
         caught.text = box->text();
