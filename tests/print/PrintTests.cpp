@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
@@ -111,19 +112,26 @@ private:
     bool removed_ = false;
 };
 
+// The state the printer service holds a job in now.
+ipp_jstate_t JobState(const QString& queue, int job)
+{
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id == job)
+            state = jobs[i].state;
+    cupsFreeJobs(count, jobs);
+    return state;
+}
+
 // The state the printer service ends a job in; 0 when it did not end in time.
 ipp_jstate_t WaitForJob(const QString& queue, int job)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000) {
-        cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
-        ipp_jstate_t state = IPP_JSTATE_PENDING;
-        for (int i = 0; i < count; ++i)
-            if (jobs[i].id == job)
-                state = jobs[i].state;
-        cupsFreeJobs(count, jobs);
+        const ipp_jstate_t state = JobState(queue, job);
         if (state >= IPP_JSTATE_CANCELED)
             return state;
         QTest::qWait(50);
@@ -487,6 +495,42 @@ private slots:
         QCOMPARE(shown.front().text, QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(queue.Name()));
         QVERIFY(!printer()->Printing());
         QCOMPARE(printer()->LastJobId(), 0);
+        QVERIFY(LabelStates(results_.get()) == before);
+        QTest::qWait(500);
+        QCOMPARE(PdfFilesIn(queue.Folder()), 0);
+    }
+
+    // A failure after the job has started -- here the page cannot be
+    // written, as with a temporary folder that is not a folder -- still ends
+    // the job, which prints nothing, before the box reports the failure.
+    void aFailureAfterTheJobStartedEndsTheJobBeforeItIsReported()
+    {
+        if (!needService())
+            return;
+        TTestQueue queue("failing");
+        QVERIFY2(queue.Failure().isEmpty(), qPrintable(queue.Failure()));
+        qputenv("PRINTER", queue.Name().toUtf8());
+        showDesign(3);
+        const auto before = LabelStates(results_.get());
+        QTemporaryFile notAFolder;
+        QVERIFY(notAFolder.open());
+        const QByteArray temporaryFolder = qgetenv("TMPDIR");
+        qputenv("TMPDIR", notAFolder.fileName().toUtf8());
+        QString failure;
+        const int job = printAndWait(&failure);
+        const ipp_jstate_t stateWhenReported = JobState(queue.Name(), job);
+        if (temporaryFolder.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporaryFolder);
+        QVERIFY2(failure.startsWith(L("Cannot write the page")), qPrintable(failure));
+        QVERIFY(job > 0);
+        QCOMPARE(stateWhenReported, IPP_JSTATE_CANCELED);
+        const QList<TResultsBox> shown = boxes_->Take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.front().text.startsWith(L("Cannot write the page")), qPrintable(shown.front().text));
+        QCOMPARE(shown.front().icon, QMessageBox::Critical);
+        QVERIFY(!printer()->Printing());
         QVERIFY(LabelStates(results_.get()) == before);
         QTest::qWait(500);
         QCOMPARE(PdfFilesIn(queue.Folder()), 0);
