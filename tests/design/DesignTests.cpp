@@ -39,6 +39,9 @@ struct WorkedExample {
     long double expected;
 };
 
+// A case prints as its name (gtest would dump its bytes in every listing).
+void PrintTo(const WorkedExample& example, std::ostream* out) { *out << example.name; }
+
 class WorkedExamples : public testing::TestWithParam<WorkedExample> {};
 
 TEST_P(WorkedExamples, Hold)

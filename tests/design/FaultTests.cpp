@@ -66,6 +66,9 @@ struct FaultCase {
     const char* firstUnwritten;  // nullptr: every field was written before the fault
 };
 
+// A case prints as its name (gtest would dump its bytes in every listing).
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
+
 class Faults : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Faults, StopAtTheFaultingFieldWithItsMessage)

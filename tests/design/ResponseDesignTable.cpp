@@ -49,6 +49,9 @@ std::string Name(const TCase& c)
            (c.dielectric == 1.0 ? "1" : "2p2");
 }
 
+// A case prints as its name (gtest would dump its bytes in every listing).
+void PrintTo(const TCase& c, std::ostream* out) { *out << Name(c); }
+
 class ResponseDesignTable : public testing::TestWithParam<TCase> {};
 
 TEST_P(ResponseDesignTable, MeetsTheRequestedBand)
