@@ -265,26 +265,10 @@ private slots:
     {
         qunsetenv("LPDEST");
         qunsetenv("PRINTER");
-        boxes_ = std::make_unique<TResultsBoxCatcher>();
-        input_ = std::make_unique<TInputForm>();
-        InputForm = input_.get();
-        results_ = std::make_unique<TComblineResultsForm>();
-        ComblineResultsForm = results_.get();
-        input_->show();
+        OpenWindows(boxes_, input_, results_);
     }
 
-    void cleanup()
-    {
-        ComblineResultsForm = nullptr;
-        results_.reset();
-        input_.reset();
-        InputForm = nullptr;
-        const QList<TResultsBox> unexpected = boxes_->Take();
-        boxes_.reset();
-        for (const TResultsBox& box : unexpected)
-            qWarning("unexpected box: %s", qPrintable(box.text));
-        QVERIFY(unexpected.isEmpty());
-    }
+    void cleanup() { QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_)); }
 
     // One page on the system's default printer holding the window's image,
     // taken when the job started, at the top-left of the printable area at

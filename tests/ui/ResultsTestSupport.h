@@ -12,9 +12,12 @@
 #include <QWidget>
 
 #include <map>
+#include <memory>
 #include <string>
 
+#include "Combline.h"
 #include "ComblineData.h"
+#include "ComblineResults.h"
 #include "Layout.h"
 
 // A design the run completes: n resonators, maximally flat, f0 1000 MHz,
@@ -110,3 +113,33 @@ private:
     QPointer<QMessageBox> answering_;
     QList<TResultsBox> boxes_;
 };
+
+// Both windows as the program builds them -- the input window first, the
+// results window hidden -- with a box catcher armed before either, and the
+// input window shown.
+inline void OpenWindows(std::unique_ptr<TResultsBoxCatcher>& boxes, std::unique_ptr<TInputForm>& input,
+                        std::unique_ptr<TComblineResultsForm>& results)
+{
+    boxes = std::make_unique<TResultsBoxCatcher>();
+    input = std::make_unique<TInputForm>();
+    InputForm = input.get();
+    results = std::make_unique<TComblineResultsForm>();
+    ComblineResultsForm = results.get();
+    input->show();
+}
+
+// Closes both windows again; false, with a warning for each, when boxes
+// came up that no test took.
+inline bool CloseWindowsWithNoBoxLeft(std::unique_ptr<TResultsBoxCatcher>& boxes, std::unique_ptr<TInputForm>& input,
+                                      std::unique_ptr<TComblineResultsForm>& results)
+{
+    ComblineResultsForm = nullptr;
+    results.reset();
+    input.reset();
+    InputForm = nullptr;
+    const QList<TResultsBox> unexpected = boxes->Take();
+    boxes.reset();
+    for (const TResultsBox& box : unexpected)
+        qWarning("unexpected box: %s", qPrintable(box.text));
+    return unexpected.isEmpty();
+}

@@ -222,28 +222,12 @@ private:
 private slots:
     void init()
     {
-        boxes_ = std::make_unique<TResultsBoxCatcher>();
-        input_ = std::make_unique<TInputForm>();
-        InputForm = input_.get();
-        results_ = std::make_unique<TComblineResultsForm>();
-        ComblineResultsForm = results_.get();
-        input_->show();
+        OpenWindows(boxes_, input_, results_);
         input_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(input_.get()));
     }
 
-    void cleanup()
-    {
-        ComblineResultsForm = nullptr;
-        results_.reset();
-        input_.reset();
-        InputForm = nullptr;
-        const QList<TResultsBox> unexpected = boxes_->Take();
-        boxes_.reset();
-        for (const TResultsBox& box : unexpected)
-            qWarning("unexpected box: %s", qPrintable(box.text));
-        QVERIFY(unexpected.isEmpty());
-    }
+    void cleanup() { QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_)); }
 
     // --- The window and its layout ---------------------------------------
 
