@@ -37,6 +37,11 @@
 // written without its L suffix (299.8 instead of 299.8L) does not compile.
 // Whole numbers convert exactly from int.
 //
+// The invariant that makes the two evaluations agree: a formula may branch
+// on the value of a real (the narrow-bar correction compares a width), never
+// on anything else a Real carries, since both arithmetics compute the same
+// bits and so take the same branches; and it has no side effects.
+//
 // The functions carry capitalised names (Sqrt, Ln, Exp, Sin, Cos, Tan, Tanh,
 // Int) so that none is mistaken for the unchecked C library function.
 #pragma once
@@ -45,15 +50,13 @@
 #include <limits>
 
 #include "ComblineData.h"
+#include "Constants.h"
 #include "DesignError.h"
 
 #define COMBLINE_LIKELY(condition) __builtin_expect(!!(condition), 1)
 #define COMBLINE_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
 
 namespace checked {
-
-// The extended value nearest to pi, which lies just above pi.
-inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 enum class Fault : unsigned char { None, DivisionByZero, InvalidOperation, Overflow };
 
@@ -352,11 +355,3 @@ void AccumulateSum(long double& field, int first, int last, const Term& term)
 }
 
 }  // namespace checked
-
-// n, once it is known to fit the 22-entry arrays (lines 0..n+1); every stage
-// asks for it before it writes anything, whoever calls it.
-inline int RequireElementCount(const TComblineData& data)
-{
-    if (data.NumElements < 1 || data.NumElements > MaxElements) throw ElementCountError();
-    return data.NumElements;
-}

@@ -12,24 +12,24 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double PiD = 3.14159265358979323846;
 const std::complex<double> J(0.0, 1.0);
 
 // A record holding only what the response reads, filled by hand.
 struct THandNetwork {
     TComblineData data{};
-    long double e;  // E = 376.7 Y_A / sqrt(er): the normalised capacitance of Y_A
+    long double e;  // E = eta0 Y_A / sqrt(er): the normalised capacitance of Y_A
 
     THandNetwork(int n, double degrees, double f0, double dielectric)
     {
         data.NumElements = n;
         data.CentreFreq = f0;
         data.Bandwidth = f0 / 10;
-        data.LineLength = degrees * Pi / 180;
+        data.LineLength = degrees * PiD / 180;
         data.Dielectric = dielectric;
-        e = 376.7L * TerminalAdmittance / std::sqrt(static_cast<long double>(dielectric));
+        e = FreeSpaceImpedance * TerminalAdmittance / std::sqrt(static_cast<long double>(dielectric));
         // The resonator's loading capacitance, unrounded: Y_a cot(theta0) / (2 pi f0), pF.
-        data.EndCap = ResonatorAdmittance / std::tan(data.LineLength) / (2 * Pi * f0 * 1e6) * 1e12;
+        data.EndCap = ResonatorAdmittance / std::tan(data.LineLength) / (2 * PiD * f0 * 1e6) * 1e12;
     }
     long double theta0() const { return data.LineLength; }
 };
@@ -151,7 +151,7 @@ TEST(ResponseHandCases, OneResonatorAtEveryFrequency)
         const double mb = std::sqrt(b) / std::cos(theta0);
         for (double f = 60.0; f <= 140.0; f += 0.37) {
             const double c = 1.0 / std::tan(theta0 * f / 100.0);
-            const double bLoad = 2 * Pi * f * 1e6 * 20.5e-12 / 0.02;
+            const double bLoad = 2 * PiD * f * 1e6 * 20.5e-12 / 0.02;
             const std::complex<double> y1 =
                 -J * c * (ya + a + b) + J * bLoad + c * c * (ma * ma + mb * mb) / (1.0 - J * c);
             const std::complex<double> v1 = -2.0 * J * c * ma / ((1.0 - J * c) * y1);
@@ -207,7 +207,7 @@ TEST(ResponseHandCases, ShortedLinesShortThePorts)
 }
 
 // The characteristic admittance matrix is the Maxwell matrix of the
-// normalised capacitances times sqrt(er) / 376.7.
+// normalised capacitances times sqrt(er) / eta0, eta0 = mu0 c.
 TEST(ResponseNetwork, CharacteristicAdmittanceIsTheMaxwellMatrix)
 {
     THandNetwork h(3, 45.0, 100.0, 2.25);
@@ -220,7 +220,7 @@ TEST(ResponseNetwork, CharacteristicAdmittanceIsTheMaxwellMatrix)
     h.data.MutualCap[4] = 99;  // beyond gap n: not read
     const std::vector<double> y = TResponseNetwork(h.data).CharacteristicAdmittance();
     ASSERT_EQ(y.size(), 25u);
-    const double scale = 1.5 / 376.7;
+    const double scale = 1.5 / FreeSpaceImpedance;
     EXPECT_NEAR(y[0], scale * (1.0 + 0.5), 1e-15);
     EXPECT_NEAR(y[6], scale * (2.0 + 0.5 + 0.25), 1e-15);
     EXPECT_NEAR(y[12], scale * (3.0 + 0.25 + 0.125), 1e-15);
@@ -256,15 +256,15 @@ TEST(ResponseNetwork, RefusesARecordWithoutANetwork)
 {
     THandNetwork h = OneResonator(0.05, 0.05, 45.0);
     h.data.NumElements = 0;
-    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    EXPECT_THROW(TResponseNetwork{h.data}, DesignError);
     h.data.NumElements = 21;
-    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    EXPECT_THROW(TResponseNetwork{h.data}, DesignError);
     h.data.NumElements = 1;
     h.data.CentreFreq = 0;
-    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    EXPECT_THROW(TResponseNetwork{h.data}, DesignError);
     h.data.CentreFreq = 100;
     h.data.SelfCap[1] = std::numeric_limits<long double>::infinity();
-    EXPECT_THROW(TResponseNetwork{h.data}, std::invalid_argument);
+    EXPECT_THROW(TResponseNetwork{h.data}, DesignError);
 }
 
 TEST(ResponseNetwork, SweepCoversTheRangeEvenly)
