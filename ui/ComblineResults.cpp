@@ -20,7 +20,8 @@ namespace {
 constexpr int LabelHeight = 13;
 
 // First placement: left 224, top 107 on the screen; outer size 544 x 543,
-// which is a client area of 536 x 516 inside the original's frame.
+// which is a client area of 536 x 516 inside a 4-pixel sizing border and a
+// 19-pixel caption.
 constexpr int ScreenLeft = 224;
 constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
@@ -104,7 +105,7 @@ std::vector<ControlSpec> ResultsLayout()
         const int captionX = left ? 42 : 136;
         const int rightEdge = left ? 125 : 219;
         const int width = k < 10 ? 14 : 20;
-        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // as stored in the original
+        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // two pixels low in the stored layout
         const QString caption = k == 2 ? S("G2Label3") : QStringLiteral("G%1Label").arg(k);
         layout.push_back({caption, ControlKind::Label, captionX, top, k < 10 ? 33 : 39, LabelHeight,
                           QStringLiteral("G(%1) =").arg(k)});
@@ -257,8 +258,7 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     bandwidth_->SetCaption(Format(data.Bandwidth));
     numElements_->SetCaption(Format(static_cast<long double>(data.NumElements)));
     ripple_->SetCaption(Format(data.Ripple));
-    const long double pi = 3.141592653589793238462643383279502884L;  // nearest extended value
-    lineLenDeg_->SetCaption(Format(data.LineLength * 180 / pi));
+    lineLenDeg_->SetCaption(Format(data.LineLength * 180 / Pi));
     lineLenMm_->SetCaption(Format(data.LineLengthMm));
     gpSpacing_->SetCaption(Format(data.GPSpacing));
     endCap_->SetCaption(Format(data.EndCap));
