@@ -232,6 +232,7 @@ double ExactEndCapPf(const TComblineData& design)
 struct TResponseNetwork::TSolution {
     TSParameters S{};
     TComplex dS21 = 0;  // per rad/s
+    TComplex dS11 = 0;
 };
 
 TResponseNetwork::TResponseNetwork(const TComblineData& design) : TResponseNetwork(DesignedArray(design)) {}
@@ -380,8 +381,10 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
         out.S.S12 = v[1][ports[0]];
         out.S.S22 = v[1][ports[1]] - 1.0;
     }
-    if (delay)
+    if (delay) {
         out.dS21 = dv[ports[1]];
+        out.dS11 = dv[ports[0]];
+    }
     return out;
 }
 
@@ -404,7 +407,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
     if (!(frequencyMHz != 0)) {
         // Every line is shorted: so is every port.
         out.S = {-1.0, 0.0, 0.0, -1.0};
-        out.dS21 = std::numeric_limits<double>::quiet_NaN();
+        out.dS21 = out.dS11 = std::numeric_limits<double>::quiet_NaN();
         return out;
     }
     const double yPort = 1.0 / PortImpedance;
@@ -475,8 +478,11 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         out.S.S12 = v[1](ports[0]);
         out.S.S22 = v[1](ports[1]) - 1.0;
     }
-    if (delay)
-        out.dS21 = lu.solve(Eigen::VectorXcd(-(da * v[0])))(ports[1]);
+    if (delay) {
+        const Eigen::VectorXcd dv = lu.solve(Eigen::VectorXcd(-(da * v[0])));
+        out.dS21 = dv(ports[1]);
+        out.dS11 = dv(ports[0]);
+    }
     return out;
 }
 
@@ -487,10 +493,16 @@ TSParameters TResponseNetwork::ForwardAt(double frequencyMHz) const { return Sol
 TResponsePoint TResponseNetwork::PointAt(double frequencyMHz) const
 {
     const TSolution solution = Solve(frequencyMHz, false, true);
-    // tau = -d arg S21 / d omega = -Im(S21' / S21); undefined where S21 = 0.
-    const double delay = std::abs(solution.S.S21) > 0 ? -(solution.dS21 / solution.S.S21).imag() * 1e9
-                                                     : std::numeric_limits<double>::quiet_NaN();
-    return {frequencyMHz, solution.S, MagnitudeDb(solution.S.S21), MagnitudeDb(solution.S.S11), delay};
+    // tau = -d arg S / d omega = -Im(S' / S), in ns; undefined where S = 0.
+    const auto delayOf = [](TComplex s, TComplex ds) {
+        return std::abs(s) > 0 ? -(ds / s).imag() * 1e9 : std::numeric_limits<double>::quiet_NaN();
+    };
+    return {frequencyMHz,
+            solution.S,
+            MagnitudeDb(solution.S.S21),
+            MagnitudeDb(solution.S.S11),
+            delayOf(solution.S.S21, solution.dS21),
+            delayOf(solution.S.S11, solution.dS11)};
 }
 
 std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, double first, double last, int count)

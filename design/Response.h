@@ -101,6 +101,7 @@ struct TResponsePoint {
     double S21dB;       // MagnitudeDb(S21)
     double S11dB;       // MagnitudeDb(S11)
     double DelayNs;     // group delay of S21, -d arg S21 / d omega, ns
+    double ReflectionDelayNs;  // group delay of S11, -d arg S11 / d omega, ns
 };
 
 class TResponseNetwork {

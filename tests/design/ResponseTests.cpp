@@ -482,8 +482,8 @@ TEST(ResponseNetwork, ReciprocalAndPassiveWithAnyPorts)
     }
 }
 
-// The analytic group delay against a central difference of the unwrapped
-// phase, -d arg S21 / d omega, with a step of 1e-6 f0: the difference's own
+// The analytic group delays of S21 and S11 against a central difference of
+// the phase, -d arg S / d omega, with a step of 1e-6 f0: the difference's own
 // error, of order (step / resonance width)^2 with widths of a few per cent
 // of f0 here, is below 1e-6 of the delay, so 1e-5 relative bounds both.
 TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
@@ -498,6 +498,11 @@ TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
                 const double expected = -phase / (2 * PiD * 2 * h * 1e6) * 1e9;
                 const double delay = network.PointAt(f).DelayNs;
                 EXPECT_NEAR(delay, expected, 1e-5 * std::fabs(expected) + 1e-9) << f;
+                const double reflected = std::arg(network.ForwardAt(f + h).S11 / network.ForwardAt(f - h).S11);
+                const double expectedReflection = -reflected / (2 * PiD * 2 * h * 1e6) * 1e9;
+                EXPECT_NEAR(network.PointAt(f).ReflectionDelayNs, expectedReflection,
+                            1e-5 * std::fabs(expectedReflection) + 1e-9)
+                    << f;
             }
         }
     }
