@@ -19,7 +19,7 @@
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Layout.h"
 #include "Regional.h"
 
@@ -88,7 +88,7 @@ class TInputTests : public QObject {
     Q_OBJECT
 
     TInputForm* form = nullptr;
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
 
     template <class T>
     T* control(const char* name)
@@ -138,7 +138,7 @@ private slots:
 
     void init()
     {
-        catcher = new TBoxCatcher;
+        catcher = std::make_unique<TBoxCatcher>();
         form->show();
         ComblineResultsForm->hide();
         enter({"", "Maximally Flat", "", "", "", "", "", "", "Aluminium"});
@@ -258,15 +258,8 @@ private slots:
     // runs into its neighbour and everything lies inside the window.
     void noControlOverlapsAnother()
     {
-        const QList<QWidget*> all = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(all.size(), 26);
-        for (const QWidget* a : all) {
-            QVERIFY2(form->rect().contains(a->geometry()), qPrintable(a->objectName()));
-            for (const QWidget* b : all)
-                if (a != b)
-                    QVERIFY2(!a->geometry().intersects(b->geometry()),
-                             qPrintable(a->objectName() + " overlaps " + b->objectName()));
-        }
+        QCOMPARE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 26);
+        QCOMPARE(LayoutFaults(form, form), QStringList());
     }
 
     // "Veltrane" in Lucida Calligraphy bold 12 pt, which Linux lacks: Z003.

@@ -23,7 +23,7 @@
 #include "Layout.h"
 #include "NumberText.h"
 #include "Regional.h"
-#include "ResultsTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ class TResultsWindowTest : public QObject {
 private:
     std::unique_ptr<TInputForm> input_;
     std::unique_ptr<TComblineResultsForm> results_;
-    std::unique_ptr<TResultsBoxCatcher> boxes_;
+    std::unique_ptr<TBoxCatcher> boxes_;
 
     TAutoLabel* label(const QString& name) const
     {
@@ -320,9 +320,8 @@ private slots:
         QCOMPARE(response->geometry().right(), panel.right());
         QVERIFY(response->y() > panel.bottom());
         QVERIFY(response->geometry().bottom() < 516);
-        for (QWidget* other : response->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != response)
-                QVERIFY2(!other->geometry().intersects(response->geometry()), qPrintable(other->objectName()));
+        for (const QString& fault : LayoutFaults(response->parentWidget(), results_.get()))
+            QVERIFY2(!fault.contains(response->objectName()), qPrintable(fault));
     }
 
     // --- ShowResults -------------------------------------------------------
@@ -634,22 +633,8 @@ private slots:
         TComblineData data = KnownDesign(20, "Tchebyscheff");
         data.Material = "Aluminium";
         results_->ShowResults(data);
-        QWidget* client = results_->findChild<QWidget*>(L("ResultsClientArea"));
-        const QList<QWidget*> parents = {client, results_->findChild<QWidget*>(L("Panel1"))};
-        for (QWidget* parent : parents) {
-            const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            for (QWidget* a : children) {
-                if (!a->isVisibleTo(results_.get()))
-                    continue;
-                QVERIFY2(parent->rect().contains(a->geometry()), qPrintable(a->objectName()));
-                for (QWidget* b : children) {
-                    if (a == b || !b->isVisibleTo(results_.get()))
-                        continue;
-                    QVERIFY2(!a->geometry().intersects(b->geometry()),
-                             qPrintable(a->objectName() + L(" overlaps ") + b->objectName()));
-                }
-            }
-        }
+        for (const char* parent : {"ResultsClientArea", "Panel1"})
+            QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L(parent)), results_.get()), QStringList());
     }
 
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()
