@@ -478,6 +478,37 @@ private slots:
         QTRY_COMPARE(QApplication::activeWindow(), ComblineResultsForm);
     }
 
+    // The typed ripple reaches the equal-ripple prototype: five resonators,
+    // g_1 .. g_3 of the published Chebyshev table (Matthaei, Young and Jones,
+    // table 4.05-2(a)): 1.1468, 1.3712, 1.9750 at 0.1 dB and 1.7058, 1.2296,
+    // 2.5408 at 0.5 dB, with a unit load for odd n. The run's values agree
+    // with the table to 2.5e-4 (PrototypeTests.cpp), and none of these lies
+    // within that of a rounding boundary of the two-decimal texts, but for
+    // g_3 at 0.1 dB, which is left out.
+    void typedRippleReachesThePrototype_data()
+    {
+        QTest::addColumn<QString>("ripple");
+        QTest::addColumn<QStringList>("g");  // G1, G2 and G3 as shown (empty: not checked)
+        QTest::newRow("0.1 dB") << "0.1" << QStringList{"1.15", "1.37", ""};
+        QTest::newRow("0.5 dB") << "0.5" << QStringList{"1.71", "1.23", "2.54"};
+    }
+
+    void typedRippleReachesThePrototype()
+    {
+        QFETCH(QString, ripple);
+        QFETCH(QStringList, g);
+        TInputs in = Valid;
+        in.ripple = ripple;
+        enter(in);
+        QVERIFY(pressCalculate().isEmpty());
+        QCOMPARE(ResultText("Ripple"), ripple + QStringLiteral("0"));
+        QCOMPARE(ResultText("G0"), QStringLiteral("1.00"));
+        for (int k = 1; k <= 3; ++k)
+            if (!g[k - 1].isEmpty())
+                QCOMPARE(ResultText(qPrintable(QStringLiteral("G%1").arg(k))), g[k - 1]);
+        QCOMPARE(ResultText("G6"), QStringLiteral("1.00"));
+    }
+
     // Edge cases of the input syntax that are accepted.
     void acceptedInputs_data()
     {

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -42,6 +43,25 @@ struct TRow {
 };
 
 QString L(const char* s) { return QString::fromLatin1(s); }
+
+// A two-decimal label text ("-12.34", with the regional separator) as a
+// whole number of hundredths, and back.
+qint64 Hundredths(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(DecimalSeparator()));
+    if (parts.size() != 2 || parts[1].size() != 2)
+        qFatal("not a two-decimal text: %s", qPrintable(text));
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qint64 hundredths = std::llabs(parts[0].toLongLong()) * 100 + parts[1].toLongLong();
+    return negative ? -hundredths : hundredths;
+}
+
+QString HundredthsText(qint64 hundredths)
+{
+    const qint64 magnitude = std::llabs(hundredths);
+    return (hundredths < 0 ? L("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(DecimalSeparator()) +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 // The stored layout, typed in by hand (the summary block and the panel
 // headings row by row; the regular blocks by their formulas).
@@ -390,19 +410,35 @@ private slots:
         QVERIFY(label(L("TotWidth5"))->isVisibleTo(results_.get()));
     }
 
-    // Row k's total is Width[1] plus, for j = 2..k, Width[j] + Spacing[j-1],
-    // summed in extended precision in that order; checked on a record whose
-    // sum is exactly known.
-    void runningTotalIsSummedInExtendedPrecision()
+    // Row k's total is the bar widths 1..k and the k - 1 gaps between them
+    // added up. The run rounds every width and gap to 0.01 mm, so each total
+    // is a whole number of hundredths, known exactly by adding the shown
+    // texts as whole hundredths. This cannot tell a sum in double from one in
+    // extended precision: every term is a number of hundredths carrying a
+    // relative error below 1e-16 in either, and the labels show at most eight
+    // significant digits, so both round to the same text for any record the
+    // run produces.
+    void runningTotalIsTheSumOfTheShownWidthsAndGaps_data()
     {
-        TComblineData data = KnownDesign(20);
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("maximally flat, 12.7 mm") << L("Maximally Flat") << 12.7;
+        QTest::newRow("equal ripple, 31.3 mm") << L("Tchebyscheff") << 31.3;
+    }
+
+    void runningTotalIsTheSumOfTheShownWidthsAndGaps()
+    {
+        QFETCH(QString, response);
+        QFETCH(double, spacing);
+        TComblineData data = KnownDesign(20, response.toStdString());
+        data.GPSpacing = static_cast<long double>(spacing);
         results_->ShowResults(data);
-        verifyShows(data);
-        // Every total grows by its row's width and gap.
-        long double total = data.Width[1];
-        for (int k = 2; k <= 20; ++k) {
-            total = (total + data.Width[k]) + data.Spacing[k - 1];
-            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), Text(total));
+        qint64 total = 0;
+        for (int k = 1; k <= 20; ++k) {
+            total += Hundredths(label(QStringLiteral("Width%1").arg(k))->text());
+            if (k > 1)
+                total += Hundredths(label(QStringLiteral("Spacing%1").arg(k))->text());
+            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), HundredthsText(total));
         }
     }
 
