@@ -119,7 +119,7 @@ std::vector<TRow> StoredLayoutRows()
         {L("Label24"), L("Panel1"), 196, 36, -1, L("width")},
         {L("Label20"), L("Panel1"), 197, 50, -1, L("(mm)")},
     };
-    // "The pair for k sits in row floor(k/2), at top 262 + 16 floor(k/2)";
+    // The prototype pair for k sits in row floor(k/2), at top 262 + 16 floor(k/2);
     // G4, G6 and G7 two pixels lower (296, 312, 312).
     for (int k = 0; k <= 21; ++k) {
         const int top = 262 + 16 * (k / 2);
@@ -135,7 +135,7 @@ std::vector<TRow> StoredLayoutRows()
             rows.push_back({QStringLiteral("G%1").arg(k), {}, k <= 9 ? 205 : 199, valueTop, 219, QStringLiteral("G%1").arg(k)});
         }
     }
-    // "row k (1 to 20) has top 70 + 14 (k - 1)".
+    // Row k (1 to 20) of the dimensions panel has its top at 70 + 14 (k - 1).
     for (int k = 1; k <= 20; ++k) {
         const int top = 70 + 14 * (k - 1);
         rows.push_back({QStringLiteral("ResNoLabel%1").arg(k), L("Panel1"), k <= 9 ? 26 : 23, top, -1, QString::number(k)});
@@ -265,7 +265,7 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the original's client area.
+        // First shown at left 224, top 107 with the stored layout's client area.
         QCOMPARE(results_->pos(), QPoint(224, 107));
         QCOMPARE(results_->size(), QSize(536, 516));
     }
@@ -388,8 +388,8 @@ private slots:
         QCOMPARE(label(L("EndCap"))->text(), L("22.80"));
     }
 
-    // The sequence in one window: rows and prototype labels beyond
-    // n hide again and come back with the new values.
+    // One window through a run of designs of growing and shrinking n: rows
+    // and prototype labels beyond n hide again and come back with the new values.
     void showResultsHidesAndShowsRowsAcrossCalculations()
     {
         for (int n : {1, 5, 8, 5, 20, 8}) {
