@@ -9,11 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -93,10 +91,12 @@ private:
 };
 
 // Every test starts from the program's two windows as main() builds them,
-// and no response window: each sets up what it needs, in any order.
+// no response window and the full stop as the decimal separator: each sets
+// up what it needs, so the tests pass alone and in any order.
 void TResponseWindowTests::init()
 {
     QVERIFY(!ResponseForm());
+    ReadDecimalSeparator(QLocale::c());
     OpenWindows(boxes_, input_, results_);
     QVERIFY(QTest::qWaitForWindowExposed(input_.get()));
 }

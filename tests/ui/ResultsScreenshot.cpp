@@ -6,6 +6,7 @@
 // (QWidget::grab() of the window, which renders it off the screen).
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -100,9 +101,10 @@ int main(int argc, char* argv[])
         const qsizetype differing = DifferingPixels(screen, drawn);
         std::printf("results_screenshot: %lld pixels differ from the window's own drawing\n",
                     static_cast<long long>(differing));
+        QString drawnFile = file;
+        drawnFile.insert(drawnFile.lastIndexOf(QLatin1Char('.')), QStringLiteral("-drawn"));
+        QFile::remove(drawnFile);  // kept only beside a failure
         if (differing != 0) {
-            QString drawnFile = file;
-            drawnFile.insert(drawnFile.lastIndexOf(QLatin1Char('.')), QStringLiteral("-drawn"));
             drawn.save(drawnFile);
             Fail(QStringLiteral("%1 pixels of the screen differ from the window's drawing (saved as %2)")
                      .arg(differing).arg(drawnFile));

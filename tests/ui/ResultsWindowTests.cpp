@@ -210,8 +210,9 @@ private:
             QVERIFY(label(k == 2 ? L("G2Label3") : QStringLiteral("G%1Label").arg(k))->isVisibleTo(results_.get()));
         }
 
-        // Rows 1..n with the running total, the sum taken here on its own.
-        long double total = 0;
+        // Rows 1..n with the running total: the shown widths and gaps added
+        // up as whole hundredths (see runningTotalIsTheSumOfTheShownWidthsAndGaps).
+        qint64 total = 0;
         for (int k = 1; k <= 20; ++k) {
             const bool shown = k <= n;
             QCOMPARE(label(QStringLiteral("ResNoLabel%1").arg(k))->isVisibleTo(results_.get()), true);
@@ -219,10 +220,10 @@ private:
                 QCOMPARE(label(QString::fromLatin1(column).arg(k))->isVisibleTo(results_.get()), shown);
             if (!shown)
                 continue;
-            total = k == 1 ? data.Width[1] : (total + data.Width[k]) + data.Spacing[k - 1];
             QCOMPARE(label(QStringLiteral("Width%1").arg(k))->text(), Text(data.Width[k]));
             QCOMPARE(label(QStringLiteral("Spacing%1").arg(k))->text(), k == 1 ? QString() : Text(data.Spacing[k - 1]));
-            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), Text(total));
+            total += Hundredths(Text(data.Width[k])) + (k == 1 ? 0 : Hundredths(Text(data.Spacing[k - 1])));
+            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), HundredthsText(total));
         }
     }
 
