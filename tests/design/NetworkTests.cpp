@@ -18,6 +18,9 @@ double Relative(long double a, long double b)
     return static_cast<double>(std::fabs(a - b) / std::fmax(std::fabs(a), std::fabs(b)));
 }
 
+// A length the run rounded to 0.01 mm as its whole number of hundredths.
+long double Hundredths(long double mm) { return std::round(mm * 100); }
+
 DesignInputs Design(const char* response, int n, long double degrees)
 {
     DesignInputs in = EqualRipple(n, 0.1L);
@@ -90,11 +93,11 @@ TEST_P(Network, IsMirrorSymmetric)
         EXPECT_LT(Relative(d.Inverter[k], d.Inverter[n - k]), 4 * ToRounding) << k;
         EXPECT_LT(Relative(d.MutualCap[k], d.MutualCap[n - k]), 16 * ToRounding) << k;
         // Gaps and widths are rounded to 0.01 mm; a mirror pair may straddle a rounding step.
-        EXPECT_NEAR(static_cast<double>(d.Spacing[k]), static_cast<double>(d.Spacing[n - k]), 0.0100001) << k;
+        EXPECT_LE(std::fabs(Hundredths(d.Spacing[k]) - Hundredths(d.Spacing[n - k])), 1) << k;
     }
     for (int k = 0; k <= n + 1; ++k) EXPECT_LT(Relative(d.SelfCap[k], d.SelfCap[n + 1 - k]), 16 * ToRounding) << k;
     for (int k = 1; k <= n; ++k)
-        EXPECT_NEAR(static_cast<double>(d.Width[k]), static_cast<double>(d.Width[n + 1 - k]), 0.0100001) << k;
+        EXPECT_LE(std::fabs(Hundredths(d.Width[k]) - Hundredths(d.Width[n + 1 - k])), 1) << k;
 }
 
 // The capacitances are normalised to the permittivity: four times er halves
