@@ -1,4 +1,4 @@
-// The physics, and the guard of issue 2's mends M3 and M4: designs run by
+// The physics, and the guard of the end couplings: designs run by
 // CalcFilter, simulated as coupled TEM lines, must give the pass band that
 // was asked for. The bounds are those of the design method's narrow-band
 // approximation and of the 0.1 pF rounding of EndCap; end lines coupled
