@@ -91,7 +91,17 @@ std::vector<TCase> Table()
                     for (double f0 : {100.0, 1000.0})
                         for (double dielectric : {1.0, 2.2})
                             cases.push_back({n, kind, degrees, percent, f0, dielectric});
+#ifdef COMBLINE_SANITIZE_SAMPLE
+    // Unoptimised under the sanitizers, many times slower: every seventh
+    // design (7 is prime to the table's inner counts, so the sample covers
+    // every n, kind, angle, bandwidth, frequency and dielectric).
+    std::vector<TCase> sample;
+    for (std::size_t i = 0; i < cases.size(); i += 7)
+        sample.push_back(cases[i]);
+    return sample;
+#else
     return cases;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, ResponseDesignTable, testing::ValuesIn(Table()),
