@@ -130,7 +130,7 @@ MatrixXd ChebyshevAtNodes(int nodes, int modes)
     return t;
 }
 
-std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<double>& gap)
+std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes)
 {
     const int lines = static_cast<int>(width.size());
     std::vector<TStrip> strips(lines);
@@ -143,7 +143,7 @@ std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<d
         s.Centre = left + s.Half;
         s.LeftClearance = k > 0 ? gap[k - 1] : inf;
         s.RightClearance = k + 1 < lines ? gap[k] : inf;
-        s.Modes = ModesOf(s.Half, s.LeftClearance, s.RightClearance);
+        s.Modes = fixedModes > 0 ? fixedModes : ModesOf(s.Half, s.LeftClearance, s.RightClearance);
         s.Offset = offset;
         offset += s.Modes;
         if (k + 1 < lines) left += width[k] + gap[k];
@@ -280,10 +280,10 @@ MatrixXd FarBlock(const TBesselRows& ri, const TBesselRows& rj, double clearance
 constexpr double NoClearance = 13.0;
 
 // The field solution in units of b for unit potential on each line in turn.
-TBarField SolveNormalised(const std::vector<double>& width, const std::vector<double>& gap)
+TBarField SolveNormalised(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes = 0)
 {
     const int lines = static_cast<int>(width.size());
-    const std::vector<TStrip> strips = Layout(width, gap);
+    const std::vector<TStrip> strips = Layout(width, gap, fixedModes);
     const int unknowns = strips.back().Offset + strips.back().Modes;
 
     MatrixXd system = MatrixXd::Zero(unknowns, unknowns);
@@ -399,10 +399,14 @@ std::vector<double> Scaled(const std::vector<double>& v, double factor)
 
 double MidPlanePotential(double distance, double b) { return LnCoth(pi * std::fabs(distance) / (2 * b)) / (2 * pi); }
 
-TBarField SolveBarField(const TBarSection& bars)
+TBarField SolveBarField(const TBarSection& bars, int modesPerBar)
 {
     CheckSection(bars);
-    return SolveNormalised(Scaled(bars.Width, 1 / bars.GPSpacing), Scaled(bars.Gap, 1 / bars.GPSpacing));
+    if (modesPerBar < 0 || modesPerBar > MaxModes)
+        throw BarSynthesisError("A bar's charge has 1 to " + std::to_string(MaxModes) + " modes, not " +
+                                std::to_string(modesPerBar));
+    return SolveNormalised(Scaled(bars.Width, 1 / bars.GPSpacing), Scaled(bars.Gap, 1 / bars.GPSpacing),
+                           modesPerBar);
 }
 
 std::vector<double> BarCapacitance(const TBarSection& bars) { return SolveBarField(bars).Capacitance; }
@@ -434,6 +438,8 @@ constexpr double GuessWidth = 0.02;     // b, for a closed-form width of zero or
 // (C_odd - C_even) / 2 -> (2 / pi) ln coth(pi s / 2b). Narrower bars and
 // grounded bars beside them give less.
 double StrongestCoupling() { return 2 / pi * LnCoth(pi * SmallestGap / 2); }
+
+std::string NarrowestGapText() { return "a gap narrower than " + Plain(100 * SmallestGap) + " % of the ground-plane spacing"; }
 
 // The network's capacitances of a Maxwell matrix (or of its derivative):
 // self capacitances C[k][k] + C[k][k-1] + C[k][k+1] of lines 0 .. m-1, then
@@ -529,18 +535,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
     if (worst >= m) {
         const int k = worst - m;
         const std::string why = state.X(worst) <= 1.001 * SmallestGap
-                                    ? "it would need a gap narrower than " + Plain(100 * SmallestGap) +
-                                          " % of the ground-plane spacing"
-                                    : "no bar widths and gaps found give it beside the other lines (missed by " +
-                                          miss + ")";
+                                    ? "it would need " + NarrowestGapText()
+                                    : "the closest bars found miss it by " + miss;
         throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the coupling " + Plain(targets(worst)) +
                                 " that the network asks for: " + why);
     }
     const std::string why = state.X(worst) <= 1.001 * SmallestWidth
                                 ? "its bar would have to be narrower than " + Plain(100 * SmallestWidth) +
                                       " % of the ground-plane spacing"
-                                : "no bar widths and gaps found give it beside the couplings (missed by " + miss +
-                                      ")";
+                                : "the closest bars found miss it by " + miss;
     throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance " +
                             Plain(targets(worst)) + " that the network asks for: " + why);
 }
@@ -557,8 +560,7 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
         if (!Positive(mutualCap[k]))
             throw BarSynthesisError(asks + "a coupling of zero or less would need the bars infinitely far apart");
         if (mutualCap[k] > StrongestCoupling())
-            throw BarSynthesisError(asks + "even bars of unlimited width would need a gap narrower than " +
-                                    Plain(100 * SmallestGap) + " % of the ground-plane spacing");
+            throw BarSynthesisError(asks + "even bars of unlimited width would need " + NarrowestGapText());
     }
 }
 

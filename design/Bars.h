@@ -68,7 +68,10 @@ struct TBarField {
     std::vector<double> LeftEdge;
     std::vector<double> RightEdge;
 };
-TBarField SolveBarField(const TBarSection& bars);
+// modesPerBar > 0 fixes the number of Chebyshev modes of every bar's
+// charge (to show the convergence); 0 chooses them for each bar's width and
+// clearances.
+TBarField SolveBarField(const TBarSection& bars, int modesPerBar = 0);
 
 // dC / eps per unit outward displacement (in units of b) of one edge of
 // line `line`, m x m row-major: (pi / 2) K^(i) K^(j) from the energy
