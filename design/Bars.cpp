@@ -375,10 +375,14 @@ void CheckSection(const TBarSection& bars)
     if (bars.Gap.size() + 1 != lines)
         throw BarSynthesisError("A section of " + std::to_string(lines) + " bars needs " +
                                 std::to_string(lines - 1) + " gaps, not " + std::to_string(bars.Gap.size()));
-    for (std::size_t k = 0; k < lines; ++k)
+    for (std::size_t k = 0; k < lines; ++k) {
         if (!Positive(bars.Width[k]))
             throw BarSynthesisError("Bar " + std::to_string(k) + " has the width " + Plain(bars.Width[k]) +
                                     " mm; a bar needs a positive width");
+        if (bars.Width[k] > WidestBar * bars.GPSpacing)
+            throw BarSynthesisError("Bar " + std::to_string(k) + " is " + Plain(bars.Width[k]) + " mm wide, more than " +
+                                    Plain(WidestBar) + " times the ground-plane spacing");
+    }
     for (std::size_t k = 0; k + 1 < lines; ++k)
         if (!Positive(bars.Gap[k]))
             throw BarSynthesisError("Gap " + std::to_string(k) + " is " + Plain(bars.Gap[k]) +
@@ -496,8 +500,9 @@ TNewtonState Evaluate(const VectorXd& x, int m, const VectorXd& targets)
 double Floor(int index, int m) { return index < m ? SmallestWidth : SmallestGap; }
 
 // Newton's method with a damped step: no width or gap falls below a
-// quarter of its value in one step, nor below its floor; the step halves
-// while the residual grows. Ends settled, or where it can go no further.
+// quarter of its value or grows past four times it in one step, none leaves
+// its bounds; the step halves while the residual grows. Ends settled, or
+// where it can go no further.
 TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
 {
     TNewtonState state = Evaluate(x, m, targets);
@@ -508,12 +513,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
         if (!lu.isInvertible()) break;
         const VectorXd delta = lu.solve(-state.Residual);
         double damping = 1;
-        for (int j = 0; j < delta.size(); ++j)
+        for (int j = 0; j < delta.size(); ++j) {
             if (delta(j) < 0) damping = std::min(damping, 0.75 * state.X(j) / -delta(j));
+            if (delta(j) > 0) damping = std::min(damping, 3 * state.X(j) / delta(j));
+        }
         bool improved = false;
         for (int halving = 0; halving < StepHalvings && !improved; ++halving, damping /= 2) {
             VectorXd trial = state.X + damping * delta;
             for (int j = 0; j < trial.size(); ++j) trial(j) = std::max(trial(j), Floor(j, m));
+            for (int j = 0; j < m; ++j) trial(j) = std::min(trial(j), WidestBar);
             TNewtonState next = Evaluate(trial, m, targets);
             if (next.Residual.norm() < state.Residual.norm()) {
                 state = std::move(next);
@@ -618,7 +626,7 @@ TBarSection SynthesiseBars(double b, const std::vector<double>& selfCap, const s
     const double scale = 1 / firstGuess.GPSpacing;
     for (int k = 0; k < m; ++k) {
         targets(k) = selfCap[k];
-        x(k) = std::max(firstGuess.Width[k] * scale, SmallestWidth);
+        x(k) = std::clamp(firstGuess.Width[k] * scale, SmallestWidth, WidestBar);
     }
     for (int k = 0; k + 1 < m; ++k) {
         targets(m + k) = mutualCap[k];

@@ -28,9 +28,13 @@ double Relative(double a, double b) { return std::fabs(a / b - 1); }
 
 // Zero-thickness stripline centred between the planes (Cohn): the map of the
 // strip and the planes onto a rectangle gives C / eps = 4 K(k') / K(k),
-// k = sech(pi w / 2b), k' = tanh(pi w / 2b).
+// k = sech(pi w / 2b), k' = tanh(pi w / 2b). For a wide strip k' rounds to
+// 1; there K(k) = pi/2 (1 + O(k^2)) and K(k') = ln(4 / k) + O(k^2) give the
+// parallel plates and the two edges' fringe, 4 w / b + 8 ln 2 / pi, to
+// within k^2 = 4 e^(-pi w / b) (below 1e-10 from w = 8 b on).
 double SingleStrip(double w)
 {
+    if (w > 8) return 4 * w + 8 * std::log(2.0) / pi;
     const double k = 1 / std::cosh(pi * w / 2);
     const double kPrime = std::tanh(pi * w / 2);
     return 4 * std::comp_ellint_1(kPrime) / std::comp_ellint_1(k);
@@ -129,7 +133,7 @@ TEST(CoupledPairClosedForm, TendsToTwoSingleStripsFarApart)
 
 TEST(BarCapacitance, SingleStripMatchesItsConformalMap)
 {
-    for (double w : {0.05, 0.1, 0.3, 1.0, 2.0, 3.0}) {
+    for (double w : {0.05, 0.1, 0.3, 1.0, 2.0, 3.0, WidestBar}) {
         const std::vector<double> c = BarCapacitance(Section(10.0, {w}, {}));
         ASSERT_EQ(c.size(), 1u);
         EXPECT_LT(Relative(c[0], SingleStrip(w)), ClosedFormTolerance) << "w/b " << w;
@@ -310,4 +314,5 @@ TEST(BarCapacitance, RefusesSectionsThatAreNoBars)
     EXPECT_EQ(message({10.0, {1.0, 1.0}, {}}), "A section of 2 bars needs 1 gaps, not 0");
     EXPECT_EQ(message({10.0, {1.0, -2.0}, {1.0}}), "Bar 1 has the width -2 mm; a bar needs a positive width");
     EXPECT_EQ(message({10.0, {1.0, 2.0}, {0.0}}), "Gap 0 is 0 mm; bars need a positive gap between them");
+    EXPECT_EQ(message({10.0, {201.0}, {}}), "Bar 0 is 201 mm wide, more than 20 times the ground-plane spacing");
 }
