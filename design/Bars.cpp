@@ -70,11 +70,11 @@ double SmoothKernel(double d)
 // ---------------------------------------------------------------------------
 // The discretisation.
 
-// One strip of the array in units of b: centre, half-width, the distances
-// to its neighbours' facing edges (infinite where there is none), and the
-// number of Chebyshev modes of its charge density.
+// One strip of the array in units of b: half-width, the distances to its
+// neighbours' facing edges (infinite where there is none), and the number
+// of Chebyshev modes of its charge density. Where a strip lies enters the
+// Galerkin integrals through the clearances alone.
 struct TStrip {
-    double Centre;
     double Half;
     double LeftClearance;
     double RightClearance;
@@ -91,8 +91,9 @@ double EllipseOfImaginary(double y) { return y + std::sqrt(1 + y * y); }
 
 // The modes: the Chebyshev coefficients of the charge decay like rho^-m and
 // the Galerkin capacitance, stationary in the charge, errs by about their
-// square. rho^-M = e^-6 leaves it below 1e-7 (measured against the conformal
-// maps of one and two strips: about 1e-8 for clearances down to 1e-4 b).
+// square. rho^-M = e^-6 leaves it near 1e-8, as measured against the
+// conformal maps of one and two strips for clearances down to SmallestGap
+// and bars up to 3 b wide; wider bars that close reach MaxModes (1e-6 at 6 b).
 constexpr double ModeDigits = 6.0;
 constexpr int MaxModes = 600;
 
@@ -134,19 +135,16 @@ std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<d
 {
     const int lines = static_cast<int>(width.size());
     std::vector<TStrip> strips(lines);
-    double left = 0;
     int offset = 0;
     for (int k = 0; k < lines; ++k) {
         const double inf = std::numeric_limits<double>::infinity();
         TStrip& s = strips[k];
         s.Half = width[k] / 2;
-        s.Centre = left + s.Half;
         s.LeftClearance = k > 0 ? gap[k - 1] : inf;
         s.RightClearance = k + 1 < lines ? gap[k] : inf;
         s.Modes = fixedModes > 0 ? fixedModes : ModesOf(s.Half, s.LeftClearance, s.RightClearance);
         s.Offset = offset;
         offset += s.Modes;
-        if (k + 1 < lines) left += width[k] + gap[k];
     }
     return strips;
 }
@@ -333,7 +331,8 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
                 right += c;
                 left += m % 2 ? -c : c;
             }
-            // sigma ~ a_m T_m(+-1) / sqrt(2 (1 -+ u)) with 1 -+ u = t / h
+            // Near u = +-1, sigma / eps ~ sum a_m T_m(+-1) / sqrt(2 (1 -+ u))
+            // with 1 -+ u = t / h: K = sqrt(h / 2) sum a_m (+-1)^m, and a = y / h.
             const double scale = 1 / std::sqrt(2 * s.Half);
             field.RightEdge[i * lines + k] = right * scale;
             field.LeftEdge[i * lines + k] = left * scale;
