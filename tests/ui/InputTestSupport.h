@@ -165,7 +165,12 @@ private:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(path);
+            // Typed into the file name box, as a user types a whole path.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(path);
+            else
+                dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected
         });
     }
