@@ -37,6 +37,11 @@
 // written without its L suffix (299.8 instead of 299.8L) does not compile.
 // Whole numbers convert exactly from int.
 //
+// The invariant that makes the two evaluations agree: a formula may branch
+// on the value of a real (the narrow-bar correction compares a width), never
+// on anything else a Real carries, since both arithmetics compute the same
+// bits and so take the same branches; and it has no side effects.
+//
 // The functions carry capitalised names (Sqrt, Ln, Exp, Sin, Cos, Tan, Tanh,
 // Int) so that none is mistaken for the unchecked C library function.
 #pragma once
@@ -45,15 +50,13 @@
 #include <limits>
 
 #include "ComblineData.h"
+#include "Constants.h"
 #include "DesignError.h"
 
 #define COMBLINE_LIKELY(condition) __builtin_expect(!!(condition), 1)
 #define COMBLINE_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
 
 namespace checked {
-
-// The extended value nearest to pi, which lies just above pi.
-inline constexpr long double Pi = 3.141592653589793238462643383279502884L;
 
 enum class Fault : unsigned char { None, DivisionByZero, InvalidOperation, Overflow };
 
@@ -315,6 +318,35 @@ void EvaluateEach(long double* fields, int first, int last, const Formula& formu
     for (int k = first; k <= last; ++k) fields[k] = Commit(fast[k], [&](auto real) { return formula(real, k); });
 }
 
+// The loop "for k = first..last: a[k] = outer(inner(real, k)); b[k] =
+// follow(real(a[k]))", both fields of one k before the next, as a loop of
+// Evaluate would fill them. The fast values run stage by stage over every
+// k (every inner first, then every outer and follow), since the library
+// serves a run of one function markedly faster than alternating calls; one
+// sum of them tells whether all are finite.
+template <class Inner, class Outer, class Follow>
+void EvaluateEachStaged(long double* a, long double* b, int first, int last, const Inner& inner, const Outer& outer,
+                        const Follow& follow)
+{
+    long double fastA[ArraySize], fastB[ArraySize];
+    long double sum = 0;
+    for (int k = first; k <= last; ++k) fastA[k] = inner(Reader<false>{}, k).value();
+    for (int k = first; k <= last; ++k) {
+        fastA[k] = outer(FastReal(fastA[k])).value();
+        fastB[k] = follow(FastReal(fastA[k])).value();
+        sum += fastA[k] + fastB[k];
+    }
+    for (int k = first; k <= last; ++k) {
+        if (COMBLINE_LIKELY(IsFinite(sum))) {
+            a[k] = fastA[k];
+            b[k] = fastB[k];
+        } else {
+            a[k] = Commit(fastA[k], [&](auto real) { return outer(inner(real, k)); });
+            b[k] = Evaluate([&](auto real) { return follow(real(a[k])); });
+        }
+    }
+}
+
 // The recurrence fields[k] = formula(real, k, previous) for k = first..last
 // in turn, previous being fields[k - 1]. The fast chain runs first and one
 // sum of all its values tells whether every one is finite.
@@ -352,11 +384,3 @@ void AccumulateSum(long double& field, int first, int last, const Term& term)
 }
 
 }  // namespace checked
-
-// n, once it is known to fit the 22-entry arrays (lines 0..n+1); every stage
-// asks for it before it writes anything, whoever calls it.
-inline int RequireElementCount(const TComblineData& data)
-{
-    if (data.NumElements < 1 || data.NumElements > MaxElements) throw ElementCountError();
-    return data.NumElements;
-}

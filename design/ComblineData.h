@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "DesignError.h"
+
 // Every real of the design run is the x87 extended format with a 64-bit
 // mantissa; the run's results are defined to that precision, and its
 // overflow bounds (e^x beyond x = 11356.5, the saturation of tanh) to that
@@ -55,3 +57,12 @@ struct TComblineData {
     long double ChebB[ArraySize];     // b_k scratch of the equal-ripple prototype
     long double Wavelength;           // lambda0, m
 };
+
+// n, once it is known to fit the 22-entry arrays (lines 0..n+1): a count
+// outside 1..20 is refused with ElementCountError. Every stage, and every
+// reader of a finished record, asks for it before it indexes an array.
+inline int RequireElementCount(const TComblineData& data)
+{
+    if (data.NumElements < 1 || data.NumElements > MaxElements) throw ElementCountError();
+    return data.NumElements;
+}

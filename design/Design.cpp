@@ -12,8 +12,8 @@ void CalcFilter(TComblineData& d)
     d.FracBandwidth = Evaluate([&](auto real) { return real(d.Bandwidth) / real(d.CentreFreq); });
     d.LowerFreq = Evaluate([&](auto real) { return real(d.CentreFreq) - real(d.Bandwidth) / 2; });
     d.UpperFreq = Evaluate([&](auto real) { return real(d.Bandwidth) / 2 + real(d.CentreFreq); });
-    // Free-space wavelength in metres: 299.8 m*MHz is the speed of light.
-    d.Wavelength = Evaluate([&](auto real) { return real(299.8L) / real(d.CentreFreq); });
+    // Free-space wavelength in metres, with the speed of light in m*MHz.
+    d.Wavelength = Evaluate([&](auto real) { return real(DesignSpeedOfLight) / real(d.CentreFreq); });
     // Degrees to radians, in place: the record keeps radians after the run.
     d.LineLength = Evaluate([&](auto real) { return real(d.LineLength) * Pi / 180; });
     // theta0 / 2pi of the wavelength in the insulator, in mm to two decimals.

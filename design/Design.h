@@ -10,26 +10,16 @@
 // with an exception derived from std::exception whose what() is the
 // message (DesignError.h); fields written before keep their new values.
 //
-// Pieces: ComblineData.h the record; Checked.h the checked extended
+// Pieces: ComblineData.h the record; Constants.h every constant, the
+// response types and the materials; Checked.h the checked extended
 // arithmetic in which every stage is written, the one place where faults
 // are detected; Design.cpp the run and its band quantities; GValues.cpp,
 // Network.cpp, Geometry.cpp and Loss.cpp one stage each.
 #pragma once
 
-#include <array>
-#include <string_view>
-
 #include "ComblineData.h"
+#include "Constants.h"
 #include "DesignError.h"
-
-inline constexpr long double TerminalAdmittance = 0.02L;   // Y_A, 50 ohm source and load
-inline constexpr long double ResonatorAdmittance = 0.0143L; // Y_a, about 70 ohm resonator lines
-
-// The resonator materials, in the order the input window lists them, and
-// their factors: the skin depths relative to one another (square roots of
-// the resistivities), so the unloaded Q falls as the factor grows.
-inline constexpr std::array<std::string_view, 4> MaterialNames = {"Aluminium", "Brass", "Copper", "Silver"};
-inline constexpr std::array<long double, 4> MaterialFactors = {8.7L, 13.4L, 6.95L, 6.76L};
 
 // Each refuses a NumElements outside 1..20 with ElementCountError before it
 // writes anything.

@@ -66,7 +66,7 @@ void MaximallyFlat(TComblineData& d, int n)
 void CalcGValues(TComblineData& d)
 {
     const int n = RequireElementCount(d);
-    if (d.ResponseType == "Tchebyscheff")
+    if (IsEqualRipple(d.ResponseType))
         EqualRipple(d, n);
     else
         MaximallyFlat(d, n);

@@ -17,8 +17,8 @@ void CalcNetwork(TComblineData& d)
 
     const long double t = Evaluate([&](auto real) { return Tan(real(d.LineLength)); });
     const long double R = Evaluate([&](auto real) { return real(ResonatorAdmittance) / TerminalAdmittance; });
-    // 376.7 ohm, the wave impedance of free space.
-    const long double P = Evaluate([&](auto real) { return real(376.7L) * TerminalAdmittance; });
+    // P: the normalised capacitance of Y_A in air, with the wave impedance of free space.
+    const long double P = Evaluate([&](auto real) { return real(DesignWaveImpedance) * TerminalAdmittance; });
 
     // Susceptance slope parameter of a shorted line of length theta0 loaded
     // to resonance at f0, relative to Y_A: the same for every resonator.

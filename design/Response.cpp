@@ -4,25 +4,29 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <stdexcept>
+#include <string>
 
 #include "Design.h"
 
 namespace {
 
-// The (n + 2)-port is at most 22 x 22: no heap allocation per frequency.
+using TComplex = std::complex<double>;
+constexpr TComplex J(0.0, 1.0);
+constexpr double PiD = static_cast<double>(Pi);
+
+// The open-end networks are at most 22 x 22: no heap allocation per frequency.
 using TComplexMatrix =
-    Eigen::Matrix<std::complex<double>, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize>;
-using TComplexVector = Eigen::Matrix<std::complex<double>, Eigen::Dynamic, 1, Eigen::ColMajor, ArraySize, 1>;
+    Eigen::Matrix<TComplex, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize>;
+using TComplexVector = Eigen::Matrix<TComplex, Eigen::Dynamic, 1, Eigen::ColMajor, ArraySize, 1>;
 
-constexpr double Pi = 3.14159265358979323846;
-constexpr double FreeSpaceImpedance = 376.7;  // ohms, the value the design run uses
-
-double Finite(long double value, const char* field)
+// A value of the record in double precision, or the notice that the
+// simulation cannot represent it.
+double Representable(long double value, const char* what)
 {
     const double result = static_cast<double>(value);
     if (!std::isfinite(result))
-        throw std::invalid_argument(std::string("The design's ") + field + " is not a finite number");
+        throw SimulationError(std::string("This design's ") + what +
+                              " lies beyond the range the simulation can represent.");
     return result;
 }
 
@@ -70,6 +74,60 @@ double Crossing(const std::function<double(double)>& f, double level, double a, 
     return 0.5 * (a + b);
 }
 
+// The tridiagonal factors of a complex symmetric matrix with diagonal a and
+// off-diagonal e (Thomas' recurrence, no pivoting): the pivots' reciprocals
+// r and the multipliers l. Factor is false when a pivot vanishes or its
+// reciprocal is not finite; the caller then solves with pivoting. The
+// reciprocal conj(m) / |m|^2 stands in for the library's complex division,
+// which guards against infinities and NaNs at many times the cost, on
+// pivots known here to be finite and non-zero.
+struct TTridiagonalFactors {
+    int size = 0;
+    TComplex e[ArraySize];
+    TComplex r[ArraySize];
+    TComplex l[ArraySize];
+
+    static bool Reciprocal(TComplex m, TComplex& out)
+    {
+        const double norm = std::norm(m);
+        if (!(norm > 0) || !std::isfinite(norm))
+            return false;
+        out = std::conj(m) * (1.0 / norm);
+        return true;
+    }
+
+    bool Factor(const TComplex* a, const TComplex* off, int n)
+    {
+        size = n;
+        if (!Reciprocal(a[0], r[0]))
+            return false;
+        for (int k = 1; k < n; ++k) {
+            e[k - 1] = off[k - 1];
+            l[k] = off[k - 1] * r[k - 1];
+            if (!Reciprocal(a[k] - l[k] * off[k - 1], r[k]))
+                return false;
+        }
+        return true;
+    }
+
+    void Solve(TComplex* x) const
+    {
+        for (int k = 1; k < size; ++k)
+            x[k] -= l[k] * x[k - 1];
+        x[size - 1] *= r[size - 1];
+        for (int k = size - 2; k >= 0; --k)
+            x[k] = (x[k] - e[k] * x[k + 1]) * r[k];
+    }
+};
+
+bool AllFinite(const TComplex* v, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(v[k].real()) || !std::isfinite(v[k].imag()))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 double MagnitudeDb(std::complex<double> s)
@@ -83,88 +141,368 @@ double MagnitudeDb(std::complex<double> s)
 double InsertionLossDb(const TSParameters& s) { return -MagnitudeDb(s.S21); }
 double ReturnLossDb(const TSParameters& s) { return -MagnitudeDb(s.S11); }
 
-TResponseNetwork::TResponseNetwork(const TComblineData& design)
+std::vector<double> AdmittanceOfCapacitance(const std::vector<double>& maxwell, double er)
 {
-    n_ = design.NumElements;
-    if (n_ < 1 || n_ > MaxElements)
-        throw std::invalid_argument("Number of Elements must be between 1 and 20");
-    lines_ = n_ + 2;
-    f0_ = Finite(design.CentreFreq, "CentreFreq");
-    if (f0_ == 0)
-        throw std::invalid_argument("The design's CentreFreq is zero");
-    theta0_ = Finite(design.LineLength, "LineLength");
-    endCap_ = Finite(design.EndCap, "EndCap") * 1e-12;
-    ya_ = static_cast<double>(TerminalAdmittance);
-    const double dielectric = Finite(design.Dielectric, "Dielectric");
-    if (!(dielectric > 0))
-        throw std::invalid_argument("The design's Dielectric is not positive");
-    const double scale = std::sqrt(dielectric) / FreeSpaceImpedance;
-
-    // Maxwell capacitance matrix of the array: tridiagonal, each line coupled
-    // to its neighbours only.
-    diag_.assign(lines_, 0.0);
-    off_.assign(lines_ - 1, 0.0);
-    for (int k = 0; k < lines_; ++k) {
-        double c = Finite(design.SelfCap[k], "SelfCap");
-        if (k > 0)
-            c += Finite(design.MutualCap[k - 1], "MutualCap");
-        if (k < lines_ - 1)
-            c += Finite(design.MutualCap[k], "MutualCap");
-        diag_[k] = scale * c;
-    }
-    for (int k = 0; k < lines_ - 1; ++k)
-        off_[k] = -scale * Finite(design.MutualCap[k], "MutualCap");
-}
-
-std::vector<double> TResponseNetwork::CharacteristicAdmittance() const
-{
-    std::vector<double> y(static_cast<std::size_t>(lines_) * lines_, 0.0);
-    for (int k = 0; k < lines_; ++k) {
-        y[k * lines_ + k] = diag_[k];
-        if (k + 1 < lines_) {
-            y[k * lines_ + k + 1] = off_[k];
-            y[(k + 1) * lines_ + k] = off_[k];
-        }
-    }
+    const double scale = std::sqrt(er) / FreeSpaceImpedance;
+    std::vector<double> y(maxwell.size());
+    for (std::size_t i = 0; i < maxwell.size(); ++i)
+        y[i] = scale * maxwell[i];
     return y;
 }
 
-TSParameters TResponseNetwork::At(double frequencyMHz) const
-{
-    const double theta = theta0_ * (frequencyMHz / f0_);
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
-    if (s == 0)
-        return {std::complex<double>(-1.0, 0.0), std::complex<double>(0.0, 0.0)};
+namespace {
 
-    // Nodal equations at the open ends, (Y_lines + Y_caps + Y_ports) V = I,
-    // with a source of EMF 2 and internal admittance Y_A at port 1 (incident
-    // wave 1). Multiplied through by sin(theta) / Y_A, so that the short at
-    // theta = k pi is a limit the matrix reaches smoothly:
-    //   A = -j cos(theta) Y0 / Y_A + j sin(theta) B / Y_A (resonators)
-    //       + sin(theta) (ports),   b = 2 sin(theta) e_0.
-    // Then S11 = V_0 - 1 and S21 = V_n+1.
-    const std::complex<double> j(0.0, 1.0);
-    const double omegaC = 2.0 * Pi * frequencyMHz * 1e6 * endCap_ / ya_;
-    TComplexMatrix a = TComplexMatrix::Zero(lines_, lines_);
-    for (int k = 0; k < lines_; ++k) {
-        a(k, k) = -j * (c * diag_[k] / ya_);
-        if (k == 0 || k == lines_ - 1)
-            a(k, k) += s;
-        else
-            a(k, k) += j * (s * omegaC);
-        if (k + 1 < lines_) {
-            a(k, k + 1) = -j * (c * off_[k] / ya_);
-            a(k + 1, k) = a(k, k + 1);
+// The parts of a design every simulated realisation shares: f0, theta0,
+// er, checked for what the simulation can represent.
+TLineArray ArrayFrame(const TComblineData& design, int lines)
+{
+    TLineArray array;
+    array.CentreFreq = Representable(design.CentreFreq, "centre frequency");
+    if (!(array.CentreFreq > 0))
+        throw SimulationError("This design's centre frequency is not positive: there is no response to simulate.");
+    array.LineLength = Representable(design.LineLength, "line length");
+    if (!(array.LineLength > 0))
+        throw SimulationError("This design's line length is not positive: no line can be built to it.");
+    array.EndCap.assign(lines, 0.0);
+    array.InputLine = 0;
+    array.OutputLine = lines - 1;
+    return array;
+}
+
+double Dielectric(const TComblineData& design)
+{
+    const double er = Representable(design.Dielectric, "dielectric constant");
+    if (!(er > 0))
+        throw SimulationError("This design's dielectric constant is not positive: no line can be built in it.");
+    return er;
+}
+
+}  // namespace
+
+TLineArray DesignedArray(const TComblineData& design)
+{
+    const int n = RequireElementCount(design);
+    const int lines = n + 2;
+    TLineArray array = ArrayFrame(design, lines);
+
+    // The Maxwell matrix of the record's capacitances: each line coupled to
+    // its neighbours only.
+    std::vector<double> maxwell(static_cast<std::size_t>(lines) * lines, 0.0);
+    for (int k = 0; k < lines; ++k) {
+        double c = Representable(design.SelfCap[k], "line capacitances");
+        if (k > 0)
+            c += Representable(design.MutualCap[k - 1], "line capacitances");
+        if (k < lines - 1) {
+            const double mutual = Representable(design.MutualCap[k], "line capacitances");
+            c += mutual;
+            maxwell[k * lines + k + 1] = maxwell[(k + 1) * lines + k] = -mutual;
+        }
+        maxwell[k * lines + k] = c;
+    }
+    array.Admittance = AdmittanceOfCapacitance(maxwell, Dielectric(design));
+    const double endCap = Representable(design.EndCap, "end capacitance") * 1e-12;
+    for (int k = 1; k <= n; ++k)
+        array.EndCap[k] = endCap;
+    return array;
+}
+
+TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<double>& maxwell, double endCapPf)
+{
+    const int n = RequireElementCount(design);
+    const int lines = n + 2;
+    if (maxwell.size() != static_cast<std::size_t>(lines) * lines)
+        throw SimulationError("The capacitance matrix does not match the design's number of lines.");
+    TLineArray array = ArrayFrame(design, lines);
+    array.Admittance = AdmittanceOfCapacitance(maxwell, Dielectric(design));
+    if (!std::isfinite(endCapPf))
+        throw SimulationError("This design's end capacitance lies beyond the range the simulation can represent.");
+    for (int k = 1; k <= n; ++k)
+        array.EndCap[k] = endCapPf * 1e-12;
+    return array;
+}
+
+double ExactEndCapPf(const TComblineData& design)
+{
+    const long double farads = ResonatorAdmittance / std::tan(design.LineLength) / (2 * Pi * design.CentreFreq * 1e6L);
+    return static_cast<double>(farads * 1e12L);
+}
+
+// What one solve gives: the port voltages for each excitation (incident
+// wave 1 at the driven port) and, when asked, d S21 / d omega.
+struct TResponseNetwork::TSolution {
+    TSParameters S{};
+    TComplex dS21 = 0;  // per rad/s
+    TComplex dS11 = 0;
+};
+
+TResponseNetwork::TResponseNetwork(const TComblineData& design) : TResponseNetwork(DesignedArray(design)) {}
+
+TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
+{
+    lines_ = array.Lines();
+    if (lines_ < 1 || lines_ > ArraySize)
+        throw SimulationError("The network has no line, or more lines than the simulation can hold.");
+    if (array.Admittance.size() != static_cast<std::size_t>(lines_) * lines_)
+        throw SimulationError("The network's admittance matrix does not match its number of lines.");
+    for (double y : array.Admittance)
+        if (!std::isfinite(y))
+            throw SimulationError("The network's line admittances lie beyond the range the simulation can represent.");
+    for (double c : array.EndCap)
+        if (!std::isfinite(c))
+            throw SimulationError("This design's end capacitance lies beyond the range the simulation can represent.");
+    if (!(array.CentreFreq > 0) || !std::isfinite(array.CentreFreq))
+        throw SimulationError("The network's centre frequency is not a positive number the simulation can represent.");
+    if (!(array.LineLength > 0) || !std::isfinite(array.LineLength))
+        throw SimulationError("The network's line length is not a positive number the simulation can represent.");
+    const auto validPort = [this](int line, double tap) { return line >= 0 && line < lines_ && tap > 0 && tap <= 1; };
+    if (!validPort(array.InputLine, array.InputTap) || !validPort(array.OutputLine, array.OutputTap) ||
+        array.InputLine == array.OutputLine)
+        throw SimulationError("The network's ports are not on two of its lines.");
+    tapped_ = array.InputTap < 1 || array.OutputTap < 1;
+    lossy_ = array.Q > 0 && std::isfinite(array.Q);
+    normalised_ = array.Admittance;
+    for (double& y : normalised_)
+        y *= PortImpedance;
+    tridiagonal_ = true;
+    for (int i = 0; i < lines_; ++i)
+        for (int k = 0; k < lines_; ++k)
+            if (std::abs(i - k) > 1 && array.Admittance[i * lines_ + k] != 0)
+                tridiagonal_ = false;
+}
+
+TResponseNetwork::TSolution TResponseNetwork::Solve(double frequencyMHz, bool bothPorts, bool delay) const
+{
+    return tapped_ ? SolveTapped(frequencyMHz, bothPorts, delay) : SolveAtOpenEnds(frequencyMHz, bothPorts, delay);
+}
+
+// Ports on the open ends: one node per line there. The nodal equations
+// (Y_lines + Y_loads) V = I, with Y_lines = -j cot(phi) Y0, multiplied
+// through by sin(phi) / Y_A so that the short at phi = k pi is a limit the
+// matrix reaches smoothly:
+//   A = -j cos(phi) Y0 / Y_A + sin(phi) D,   b = 2 sin(phi) e_port,
+// D holding 1 at a port (its 50 ohms) and j omega C / Y_A at a loaded line.
+// A source of EMF 2 behind Y_A sends a wave of amplitude 1, so the driven
+// port's voltage is 1 + S_pp and the other's S_qp.
+TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const
+{
+    const int n = lines_;
+    const double yPort = 1.0 / PortImpedance;
+    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
+    const TComplex dPhi = array_.LineLength * kappa / omega0;  // d phi / d omega
+    const TComplex phi = dPhi * omega;
+    const TComplex s = lossy_ ? std::sin(phi) : TComplex(std::sin(phi.real()), 0.0);
+    const TComplex c = lossy_ ? std::cos(phi) : TComplex(std::cos(phi.real()), 0.0);
+
+    TComplex load[ArraySize];   // D
+    TComplex dLoad[ArraySize];  // d D / d omega
+    for (int k = 0; k < n; ++k) {
+        load[k] = J * (omega * array_.EndCap[k] / yPort);
+        dLoad[k] = J * (array_.EndCap[k] / yPort);
+    }
+    load[array_.InputLine] += 1.0;
+    load[array_.OutputLine] += 1.0;
+    const double* yn = normalised_.data();
+    const auto y = [yn, n](int i, int k) { return yn[i * n + k]; };
+    const auto a = [&](int i, int k) { return -J * c * y(i, k) + (i == k ? s * load[k] : TComplex(0.0)); };
+    // dA / d omega
+    const auto da = [&](int i, int k) {
+        return (J * s * y(i, k) + (i == k ? c * load[k] : TComplex(0.0))) * dPhi + (i == k ? s * dLoad[k] : TComplex(0.0));
+    };
+
+    const int ports[2] = {array_.InputLine, array_.OutputLine};
+    const int excitations = bothPorts ? 2 : 1;
+    TComplex v[2][ArraySize];
+    TComplex dv[ArraySize];
+
+    bool solved = false;
+    TTridiagonalFactors factors;
+    if (tridiagonal_) {
+        TComplex diag[ArraySize];
+        TComplex off[ArraySize];
+        for (int k = 0; k < n; ++k) {
+            diag[k] = a(k, k);
+            if (k + 1 < n)
+                off[k] = a(k, k + 1);
+        }
+        if (factors.Factor(diag, off, n)) {
+            solved = true;
+            for (int e = 0; e < excitations; ++e) {
+                std::fill(v[e], v[e] + n, TComplex(0.0));
+                v[e][ports[e]] = 2.0 * s;
+                factors.Solve(v[e]);
+                solved = solved && AllFinite(v[e], n);
+            }
+            if (solved && delay) {
+                // dV = A^-1 (db - dA V) for port 1 driven.
+                for (int k = 0; k < n; ++k) {
+                    dv[k] = -da(k, k) * v[0][k];
+                    if (k > 0)
+                        dv[k] -= da(k, k - 1) * v[0][k - 1];
+                    if (k + 1 < n)
+                        dv[k] -= da(k, k + 1) * v[0][k + 1];
+                }
+                dv[ports[0]] += 2.0 * c * dPhi;
+                factors.Solve(dv);
+            }
         }
     }
-    TComplexVector b = TComplexVector::Zero(lines_);
-    b(0) = 2.0 * s;
+    if (!solved) {
+        TComplexMatrix matrix(n, n);
+        TComplexMatrix derivative(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                matrix(i, k) = a(i, k);
+                derivative(i, k) = da(i, k);
+            }
+        const Eigen::PartialPivLU<TComplexMatrix> lu(matrix);
+        TComplexVector voltages[2];
+        for (int e = 0; e < excitations; ++e) {
+            TComplexVector b = TComplexVector::Zero(n);
+            b(ports[e]) = 2.0 * s;
+            voltages[e] = lu.solve(b);
+            if (!voltages[e].allFinite())
+                voltages[e] = matrix.fullPivLu().solve(b);
+            std::copy(voltages[e].data(), voltages[e].data() + n, v[e]);
+        }
+        if (delay) {
+            TComplexVector b = -(derivative * voltages[0]);
+            b(ports[0]) += 2.0 * c * dPhi;
+            const TComplexVector d = lu.solve(b);
+            std::copy(d.data(), d.data() + n, dv);
+        }
+    }
 
-    TComplexVector v = a.partialPivLu().solve(b);
-    if (!v.allFinite())
-        v = a.fullPivLu().solve(b);
-    return {v(0) - 1.0, v(lines_ - 1)};
+    TSolution out;
+    out.S.S11 = v[0][ports[0]] - 1.0;
+    out.S.S21 = v[0][ports[1]];
+    if (bothPorts) {
+        out.S.S12 = v[1][ports[0]];
+        out.S.S22 = v[1][ports[1]] - 1.0;
+    }
+    if (delay) {
+        out.dS21 = dv[ports[1]];
+        out.dS11 = dv[ports[0]];
+    }
+    return out;
+}
+
+// A port part-way up its line: the lines are cut at every tap, so the array
+// is a cascade of sections with a node per line at every cut (the short at
+// position 0 is no node). Section c, from cut c - 1 to cut c, is phi_c long:
+//   A_cc     = -j cot(phi_c) Y0 - j cot(phi_c+1) Y0 (no second term at the open end) + D_c,
+//   A_c,c+1  = A_c+1,c = j csc(phi_c+1) Y0,
+// everything over Y_A, D_c the ports at that cut and, at the open end, the
+// loading capacitors. Solved densely: at most three cuts of 22 lines.
+TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const
+{
+    const int n = lines_;
+    std::vector<double> cuts = {array_.InputTap, array_.OutputTap, 1.0};
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const int count = static_cast<int>(cuts.size());
+
+    TSolution out;
+    if (!(frequencyMHz != 0)) {
+        // Every line is shorted: so is every port.
+        out.S = {-1.0, 0.0, 0.0, -1.0};
+        out.dS21 = out.dS11 = std::numeric_limits<double>::quiet_NaN();
+        return out;
+    }
+    const double yPort = 1.0 / PortImpedance;
+    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
+
+    // Each section's cot, csc and their derivatives by omega. A lossless
+    // section exactly a multiple of pi long (a measure-zero frequency) is
+    // taken a part in 1e12 longer, where the response is continuous.
+    std::vector<TComplex> cot(count), csc(count), dCot(count), dCsc(count);
+    for (int c = 0; c < count; ++c) {
+        const double length = cuts[c] - (c == 0 ? 0.0 : cuts[c - 1]);
+        const TComplex dPhi = array_.LineLength * length * kappa / omega0;
+        TComplex phi = dPhi * omega;
+        if (std::sin(phi) == TComplex(0.0))
+            phi *= 1.0 + 1e-12;
+        const TComplex sn = std::sin(phi);
+        cot[c] = std::cos(phi) / sn;
+        csc[c] = 1.0 / sn;
+        dCot[c] = -csc[c] * csc[c] * dPhi;
+        dCsc[c] = -csc[c] * cot[c] * dPhi;
+    }
+
+    const int size = count * n;
+    Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(size, size);
+    Eigen::MatrixXcd da = Eigen::MatrixXcd::Zero(size, size);
+    for (int c = 0; c < count; ++c) {
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const double y = normalised_[i * n + k];
+                TComplex diagonal = -J * cot[c] * y;
+                TComplex dDiagonal = -J * dCot[c] * y;
+                if (c + 1 < count) {
+                    diagonal += -J * cot[c + 1] * y;
+                    dDiagonal += -J * dCot[c + 1] * y;
+                    a(c * n + i, (c + 1) * n + k) = a((c + 1) * n + k, c * n + i) = J * csc[c + 1] * y;
+                    da(c * n + i, (c + 1) * n + k) = da((c + 1) * n + k, c * n + i) = J * dCsc[c + 1] * y;
+                }
+                a(c * n + i, c * n + k) += diagonal;
+                da(c * n + i, c * n + k) += dDiagonal;
+            }
+    }
+    for (int k = 0; k < n; ++k) {
+        const int node = (count - 1) * n + k;
+        a(node, node) += J * (omega * array_.EndCap[k] / yPort);
+        da(node, node) += J * (array_.EndCap[k] / yPort);
+    }
+    const auto nodeOf = [&](int line, double tap) {
+        return static_cast<int>(std::find(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
+    };
+    const int ports[2] = {nodeOf(array_.InputLine, array_.InputTap), nodeOf(array_.OutputLine, array_.OutputTap)};
+    a(ports[0], ports[0]) += 1.0;
+    a(ports[1], ports[1]) += 1.0;
+
+    const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(a);
+    Eigen::VectorXcd v[2];
+    for (int e = 0; e < (bothPorts ? 2 : 1); ++e) {
+        Eigen::VectorXcd b = Eigen::VectorXcd::Zero(size);
+        b(ports[e]) = 2.0;
+        v[e] = lu.solve(b);
+        if (!v[e].allFinite())
+            v[e] = a.fullPivLu().solve(b);
+    }
+    out.S.S11 = v[0](ports[0]) - 1.0;
+    out.S.S21 = v[0](ports[1]);
+    if (bothPorts) {
+        out.S.S12 = v[1](ports[0]);
+        out.S.S22 = v[1](ports[1]) - 1.0;
+    }
+    if (delay) {
+        const Eigen::VectorXcd dv = lu.solve(Eigen::VectorXcd(-(da * v[0])));
+        out.dS21 = dv(ports[1]);
+        out.dS11 = dv(ports[0]);
+    }
+    return out;
+}
+
+TSParameters TResponseNetwork::At(double frequencyMHz) const { return Solve(frequencyMHz, true, false).S; }
+
+TSParameters TResponseNetwork::ForwardAt(double frequencyMHz) const { return Solve(frequencyMHz, false, false).S; }
+
+TResponsePoint TResponseNetwork::PointAt(double frequencyMHz) const
+{
+    const TSolution solution = Solve(frequencyMHz, false, true);
+    // tau = -d arg S / d omega = -Im(S' / S), in ns; undefined where S = 0.
+    const auto delayOf = [](TComplex s, TComplex ds) {
+        return std::abs(s) > 0 ? -(ds / s).imag() * 1e9 : std::numeric_limits<double>::quiet_NaN();
+    };
+    return {frequencyMHz,
+            solution.S,
+            MagnitudeDb(solution.S.S21),
+            MagnitudeDb(solution.S.S11),
+            delayOf(solution.S.S21, solution.dS21),
+            delayOf(solution.S.S11, solution.dS11)};
 }
 
 std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, double first, double last, int count)
@@ -175,22 +513,44 @@ std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, doubl
     points.reserve(count);
     for (int i = 0; i < count; ++i) {
         const double f = count == 1 ? first : first + (last - first) * i / (count - 1);
-        const TSParameters s = network.At(f);
-        points.push_back({f, s, MagnitudeDb(s.S21), MagnitudeDb(s.S11)});
+        points.push_back(network.PointAt(f));
     }
     return points;
 }
 
 double PassBandLevel(const TComblineData& design)
 {
-    return design.ResponseType == "Tchebyscheff" ? static_cast<double>(design.Ripple) : 3.01;
+    return IsEqualRipple(design.ResponseType) ? static_cast<double>(design.Ripple) : 3.01;
 }
 
 TFrequencyWindow ResponseWindowRange(const TComblineData& design)
 {
-    const double f0 = static_cast<double>(design.CentreFreq);
-    const double bandwidth = static_cast<double>(design.Bandwidth);
-    return {std::max(0.0, f0 - 1.5 * bandwidth), f0 + 1.5 * bandwidth};
+    const double f0 = Representable(design.CentreFreq, "centre frequency");
+    const double bandwidth = Representable(design.Bandwidth, "bandwidth");
+    if (!(f0 > 0))
+        throw SimulationError("This design's centre frequency is not positive: there is no response to plot.");
+    if (!(bandwidth > 0))
+        throw SimulationError("This design's bandwidth is not positive: there is no pass band to plot.");
+    // 1001 samples over 3 bandwidths must stand apart by many units in the
+    // last place of f0 for the sweep, the bisections and the axis.
+    if (bandwidth < 1e-9 * f0)
+        throw SimulationError("This design's bandwidth is too narrow to plot.");
+    const TFrequencyWindow window{std::max(0.0, f0 - 1.5 * bandwidth), f0 + 1.5 * bandwidth};
+    if (!std::isfinite(window.Last))
+        throw SimulationError("This design's frequencies lie beyond the range the simulation can represent.");
+    return window;
+}
+
+TFrequencyWindow WideWindowRange(const TComblineData& design)
+{
+    const double f0 = Representable(design.CentreFreq, "centre frequency");
+    const double theta0 = Representable(design.LineLength, "line length");
+    if (!(f0 > 0) || !(theta0 > 0))
+        throw SimulationError("This design has no wide span to plot: its centre frequency or line length is not positive.");
+    const double last = 1.25 * f0 * PiD / theta0;
+    if (!std::isfinite(last))
+        throw SimulationError("This design's frequencies lie beyond the range the simulation can represent.");
+    return {0.0, last};
 }
 
 TResponseFigures MeasureResponse(const TComblineData& design)
@@ -203,25 +563,39 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
 {
     TResponseFigures figures;
     figures.Level = PassBandLevel(design);
-    const double f0 = static_cast<double>(design.CentreFreq);
-    const double bandwidth = static_cast<double>(design.Bandwidth);
-    figures.CentreLoss = InsertionLossDb(network.At(f0));
-    if (!(f0 > 0) || !(bandwidth > 0) || !std::isfinite(figures.Level))
-        return figures;
+    const double f0 = network.CentreFreq();
+    const auto loss = [&network](double f) { return InsertionLossDb(network.ForwardAt(f)); };
+    figures.CentreLoss = loss(f0);
 
-    const auto loss = [&network](double f) { return InsertionLossDb(network.At(f)); };
+    TFrequencyWindow window{};
+    try {
+        window = ResponseWindowRange(design);
+    } catch (const SimulationError&) {
+        return figures;
+    }
+    if (!std::isfinite(figures.Level))
+        return figures;
+    const double bandwidth = static_cast<double>(design.Bandwidth);
+    figures.LowerAttenuation = f0 - bandwidth > 0 ? loss(f0 - bandwidth) : loss(0.0);
+    figures.UpperAttenuation = loss(f0 + bandwidth);
 
     // A grid fine enough to resolve every ripple of a 20-resonator band
     // (a thousandth of the bandwidth), then the crossings and the peaks
     // refined on the continuous response.
-    const TFrequencyWindow window = ResponseWindowRange(design);
-    const int count = 100 * network.Resonators() + 1001;
-    const std::vector<TResponsePoint> grid = SweepResponse(network, window.First, window.Last, count);
+    const int count = 100 * network.Lines() + 1001;
+    std::vector<double> frequency(count);
+    std::vector<TSParameters> s(count);
+    std::vector<double> grid(count);  // insertion loss, dB
+    for (int i = 0; i < count; ++i) {
+        frequency[i] = window.First + (window.Last - window.First) * i / (count - 1);
+        s[i] = network.ForwardAt(frequency[i]);
+        grid[i] = InsertionLossDb(s[i]);
+    }
     const double level = figures.Level;
     int low = -1;
     int high = -1;
     for (int i = 0; i < count; ++i) {
-        if (-grid[i].S21dB <= level) {
+        if (grid[i] <= level) {
             if (low < 0)
                 low = i;
             high = i;
@@ -230,33 +604,34 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     if (low <= 0 || high < 0 || high >= count - 1)
         return figures;  // no band, or one reaching beyond the window
 
-    figures.LowerEdge = Crossing(loss, level, grid[low - 1].Frequency, grid[low].Frequency);
-    figures.UpperEdge = Crossing(loss, level, grid[high + 1].Frequency, grid[high].Frequency);
+    figures.LowerEdge = Crossing(loss, level, frequency[low - 1], frequency[low]);
+    figures.UpperEdge = Crossing(loss, level, frequency[high + 1], frequency[high]);
     figures.Centre = 0.5 * (figures.LowerEdge + figures.UpperEdge);
     figures.Width = figures.UpperEdge - figures.LowerEdge;
     figures.Found = true;
 
     // In-band extremes: the edges themselves and every interior peak of the
-    // sampled loss, refined between its neighbouring samples. The network
-    // is lossless, so the loss peaks are the reflection peaks too.
-    const TSParameters atLower = network.At(figures.LowerEdge);
-    const TSParameters atUpper = network.At(figures.UpperEdge);
+    // sampled loss, refined between its neighbouring samples; the worst
+    // reflection over the same points and every in-band sample.
+    const TSParameters atLower = network.ForwardAt(figures.LowerEdge);
+    const TSParameters atUpper = network.ForwardAt(figures.UpperEdge);
     figures.WorstLoss = std::max(InsertionLossDb(atLower), InsertionLossDb(atUpper));
     double worstReflection = std::max(std::abs(atLower.S11), std::abs(atUpper.S11));
     double peak = -1.0;
     for (int i = low; i <= high; ++i) {
-        const double before = i == low ? InsertionLossDb(atLower) : -grid[i - 1].S21dB;
-        const double after = i == high ? InsertionLossDb(atUpper) : -grid[i + 1].S21dB;
-        const double here = -grid[i].S21dB;
+        worstReflection = std::max(worstReflection, std::abs(s[i].S11));
+        const double before = i == low ? InsertionLossDb(atLower) : grid[i - 1];
+        const double after = i == high ? InsertionLossDb(atUpper) : grid[i + 1];
+        const double here = grid[i];
         if (!(here >= before && here >= after && (here > before || here > after)))
             continue;
-        const double a = i == low ? figures.LowerEdge : grid[i - 1].Frequency;
-        const double b = i == high ? figures.UpperEdge : grid[i + 1].Frequency;
+        const double a = i == low ? figures.LowerEdge : frequency[i - 1];
+        const double b = i == high ? figures.UpperEdge : frequency[i + 1];
         const double f = ArgMax(loss, a, b);
-        const TSParameters s = network.At(f);
-        const double value = std::max(InsertionLossDb(s), here);
+        const TSParameters at = network.ForwardAt(f);
+        const double value = std::max(InsertionLossDb(at), here);
         figures.WorstLoss = std::max(figures.WorstLoss, value);
-        worstReflection = std::max({worstReflection, std::abs(s.S11), std::abs(grid[i].S.S11)});
+        worstReflection = std::max(worstReflection, std::abs(at.S11));
         if (f > figures.LowerEdge && f < figures.UpperEdge) {
             peak = std::max(peak, value);
             figures.HasRipplePeak = true;

@@ -1,71 +1,148 @@
-// The frequency response of a designed comb-line filter, simulated from the
-// coupled-line network that the design run wrote into the record.
+// The frequency response of a comb-line filter, simulated as what will be
+// built: a homogeneous TEM array of coupled lines between two ground
+// planes, every line short-circuited at the same end, loaded by capacitors
+// at its open end, with two 50 ohm ports.
 //
-// The n + 2 lines form a homogeneous multiconductor TEM array. Its
-// per-unit-length capacitance matrix is the Maxwell matrix of the record's
-// normalised capacitances (diagonal: SelfCap[k] + MutualCap[k-1] +
-// MutualCap[k]; off-diagonal: -MutualCap[k]), its characteristic admittance
-// matrix is sqrt(er) / 376.7 times that matrix (a normalised capacitance of
-// E corresponds to Y_A). Every line is short-circuited at its far end, so at
-// the electrical length theta = theta0 * f / f0 the admittance matrix at
-// the open ends is -j cot(theta) times the characteristic one. Each
-// resonator carries j 2 pi f EndCap at its open end; lines 0 and n + 1 are
-// the ports, terminated in 1 / Y_A (50 ohms). The (n + 2)-port is solved
-// with Eigen in double precision; the network is lossless (no Q).
+// A filter reaches the simulation as a TLineArray: the characteristic
+// admittance matrix of the lines (sqrt(er) / eta0 times the Maxwell matrix
+// of their normalised capacitances C / eps, with the physical eta0 = mu0 c of
+// Constants.h, never the design run's rounded 376.7), their electrical
+// length at f0, the loading capacitors, the two ports (on a line's open end,
+// or tapped part-way up it) and the lines' unloaded Q. DesignedArray gives
+// the network the design run wrote into the record; a field-solved
+// capacitance matrix gives the bars that will be cut (ArrayOfCapacitance).
 //
-// Qt-free. Frequencies are in MHz, losses in dB.
+// At the electrical length theta = theta0 f / f0 each section of the array
+// between two nodes is the multiconductor line's two-port
+//   I1 = Y0 (-j cot phi V1 + j csc phi V2), likewise I2 with 1 and 2 swapped,
+// and a line of quality factor Q propagates with phi (1 - j / 2Q), the
+// textbook TEM line whose attenuation is alpha = beta / 2Q (Pozar, Microwave
+// Engineering, 6.7). The nodal equations are solved in double precision:
+// by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
+// dense LU otherwise; the group delay of S21 is the analytic derivative of
+// the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
+// the same factors.
+//
+// Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once
 
 #include <complex>
+#include <limits>
 #include <vector>
 
 #include "ComblineData.h"
+#include "DesignError.h"
+
+// A design or network the simulation cannot represent (a span too narrow to
+// sample, values beyond the double range, a negative line length). what()
+// is a plain sentence the response window shows in place of the plot.
+class SimulationError : public DesignError {
+public:
+    using DesignError::DesignError;
+};
 
 struct TSParameters {
     std::complex<double> S11;
     std::complex<double> S21;
+    std::complex<double> S12;
+    std::complex<double> S22;
 };
 
 // 20 log10 |s|, floored at MinimumDb so that a zero stays finite.
 inline constexpr double MinimumDb = -300.0;
 double MagnitudeDb(std::complex<double> s);
 
-// The network of one design, taken out of a record whose run has ended.
-// It keeps a copy of what it needs, so the record may change afterwards.
-class TResponseNetwork {
-public:
-    // Throws std::invalid_argument when the record cannot describe a
-    // network: NumElements outside 1..20, a CentreFreq of zero, or a
-    // non-finite value among the fields read.
-    explicit TResponseNetwork(const TComblineData& design);
+// Insertion loss -20 log10 |S21| and return loss -20 log10 |S11|, in dB.
+double InsertionLossDb(const TSParameters& s);
+double ReturnLossDb(const TSParameters& s);
 
-    // The scattering parameters at one frequency (MHz). Where theta is a
-    // multiple of pi (f = 0 included) every shorted line is a short at its
-    // open end too, so the ports see a short: S11 = -1, S21 = 0.
-    TSParameters At(double frequencyMHz) const;
+inline constexpr double Lossless = std::numeric_limits<double>::infinity();
 
-    int Resonators() const { return n_; }
-    double CentreFreq() const { return f0_; }
+// A built filter as the simulation sees it: Lines() coupled lines, each
+// short-circuited at position 0 and open at position 1.
+struct TLineArray {
+    double CentreFreq = 0;           // f0, MHz
+    double LineLength = 0;           // theta0, the electrical length at f0, radians
+    std::vector<double> Admittance;  // Y0, siemens, Lines() x Lines(), row-major, symmetric
+    std::vector<double> EndCap;      // farads at the open end of each line, 0 where none
+    int InputLine = 0;               // port 1
+    int OutputLine = 0;              // port 2
+    double InputTap = 1;             // port 1's place on its line: fraction of the length from the short
+    double OutputTap = 1;            // likewise port 2
+    double Q = Lossless;             // unloaded Q of every line; not positive and finite: lossless
 
-    // The characteristic admittance matrix (siemens), row-major, (n+2)^2.
-    std::vector<double> CharacteristicAdmittance() const;
-
-private:
-    int n_;            // resonators
-    int lines_;        // n + 2
-    double f0_;        // MHz
-    double theta0_;    // radians at f0
-    double endCap_;    // farads
-    double ya_;        // terminal admittance Y_A, siemens
-    std::vector<double> diag_;  // characteristic admittance matrix, diagonal
-    std::vector<double> off_;   // and its off-diagonal (k, k+1), negative
+    int Lines() const { return static_cast<int>(EndCap.size()); }
 };
+
+// The characteristic admittance matrix (siemens) of lines whose Maxwell
+// matrix of normalised capacitances C / eps is `maxwell`, in a medium of
+// relative permittivity er: sqrt(er) / eta0 * maxwell.
+std::vector<double> AdmittanceOfCapacitance(const std::vector<double>& maxwell, double er);
+
+// The network the design run wrote into the record: the tridiagonal Maxwell
+// matrix of SelfCap and MutualCap (each line coupled to its neighbours
+// only), the record's EndCap on every resonator, ports on the open ends of
+// lines 0 and n + 1, lossless. Throws ElementCountError for a count outside
+// 1..20 and SimulationError for a record it cannot represent.
+TLineArray DesignedArray(const TComblineData& design);
+
+// The same design built as lines of another Maxwell matrix (n + 2 lines,
+// C / eps, row-major), every resonator loaded by endCapPf picofarads.
+TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<double>& maxwell, double endCapPf);
+
+// The loading capacitance the design asks of every resonator, unrounded:
+// Y_a / (2 pi f0 tan theta0), in pF (the record's EndCap is this rounded to
+// 0.1 pF). Needs a finished run (LineLength in radians).
+double ExactEndCapPf(const TComblineData& design);
 
 struct TResponsePoint {
     double Frequency;   // MHz
     TSParameters S;
     double S21dB;       // MagnitudeDb(S21)
     double S11dB;       // MagnitudeDb(S11)
+    double DelayNs;     // group delay of S21, -d arg S21 / d omega, ns
+    double ReflectionDelayNs;  // group delay of S11, -d arg S11 / d omega, ns
+};
+
+class TResponseNetwork {
+public:
+    // Throws SimulationError when the array cannot be simulated: no line or
+    // more than ArraySize, a port off the array, a centre frequency or line
+    // length that is not positive and finite, a matrix of the wrong size or
+    // with non-finite entries.
+    explicit TResponseNetwork(const TLineArray& array);
+    // The network as designed, lossless: TResponseNetwork(DesignedArray(design)).
+    explicit TResponseNetwork(const TComblineData& design);
+
+    // The scattering parameters at one frequency (MHz), each computed from
+    // the network (two excitations). Where every line is a short at its
+    // ports (f = 0, or theta a multiple of pi with ports at the open ends)
+    // S11 = S22 = -1 and S21 = S12 = 0.
+    TSParameters At(double frequencyMHz) const;
+    // S11 and S21 alone (port 1 driven), half the work of At.
+    TSParameters ForwardAt(double frequencyMHz) const;
+    // Everything a plot shows at one frequency, the group delay included.
+    TResponsePoint PointAt(double frequencyMHz) const;
+
+    int Lines() const { return lines_; }
+    double CentreFreq() const { return array_.CentreFreq; }
+    bool IsLossy() const { return lossy_; }
+    const TLineArray& Array() const { return array_; }
+    // The characteristic admittance matrix (siemens), row-major.
+    const std::vector<double>& CharacteristicAdmittance() const { return array_.Admittance; }
+
+private:
+    struct TSolution;
+    TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
+    TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
+    TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
+
+    TLineArray array_;
+    std::vector<double> normalised_;  // Y0 / Y_A, row-major
+    int lines_ = 0;
+    bool tridiagonal_ = false;  // only neighbouring lines couple
+    bool tapped_ = false;       // a port sits part-way up its line
+    bool lossy_ = false;
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,
@@ -73,17 +150,25 @@ struct TResponsePoint {
 std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, double first, double last, int count);
 
 // The insertion-loss level at which the pass band is measured: the
-// requested ripple for an equal-ripple design ("Tchebyscheff"), 3.01 dB
-// for a maximally flat one.
+// requested ripple for an equal-ripple design, 3.01 dB for a maximally flat
+// one.
 double PassBandLevel(const TComblineData& design);
 
-// The window the response is plotted and measured over: f0 +- 1.5 x the
-// requested bandwidth, the lower end clipped at 0 MHz.
+// A span of frequencies, MHz.
 struct TFrequencyWindow {
     double First;
     double Last;
 };
+// The span the response is measured over and first plotted: f0 +- 1.5 x the
+// requested bandwidth, the lower end clipped at 0 MHz. Throws
+// SimulationError with a plain notice when the design's span cannot be
+// sampled in double precision (a bandwidth too narrow against f0, values
+// beyond the double range, a bandwidth that is not positive).
 TFrequencyWindow ResponseWindowRange(const TComblineData& design);
+// The wide span, 0 to 1.25 f0 pi / theta0: past the frequency where the
+// lines are half a wave long, below which the shorted, capacitively loaded
+// lines have their first spurious pass band.
+TFrequencyWindow WideWindowRange(const TComblineData& design);
 
 // Measured figures of the simulated response. The pass band is the range
 // between the outermost crossings of the level inside the window: the
@@ -102,13 +187,12 @@ struct TResponseFigures {
     double RipplePeak = 0;     // dB, largest insertion loss at a peak strictly inside the band
     bool HasRipplePeak = false;// false when the loss has no interior peak (maximally flat)
     double CentreLoss = 0;     // dB, insertion loss at f0 (valid even when !Found)
+    double LowerAttenuation = 0;// dB, insertion loss at f0 - bandwidth
+    double UpperAttenuation = 0;// dB, insertion loss at f0 + bandwidth
 };
 
-// Insertion loss -20 log10 |S21| and return loss -20 log10 |S11|, in dB.
-double InsertionLossDb(const TSParameters& s);
-double ReturnLossDb(const TSParameters& s);
-
-// Throws as TResponseNetwork does. A design whose CentreFreq or Bandwidth
-// is not positive has no window: Found stays false.
+// The figures of the network as designed (lossless), or of any network
+// simulated for the design. A design whose span ResponseWindowRange refuses
+// has no window: Found stays false.
 TResponseFigures MeasureResponse(const TComblineData& design);
 TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network);

@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
+#include <array>
+#include <string_view>
 
 #include "ComblineResults.h"
+#include "Constants.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
 #include "FileDialogs.h"
@@ -45,14 +48,14 @@ const std::vector<ControlSpec>& InputLayout()
         {"DegreesLabel", K::Label, 264, 188, 40, 13, "Degrees"},
         {"mmLabel", K::Label, 264, 212, 16, 13, "mm"},
         {"NumElementsEdit", K::Edit, 216, 64, 41, 21, ""},
-        {"ResponseTypeEdit", K::ComboBox, 216, 88, 97, 21, "Maximally Flat"},
+        {"ResponseTypeEdit", K::ComboBox, 216, 88, 97, 21, ""},
         {"RippleEdit", K::Edit, 216, 112, 41, 21, ""},
         {"CentreFreqEdit", K::Edit, 216, 136, 41, 21, ""},
         {"BandwidthEdit", K::Edit, 216, 160, 41, 21, ""},
         {"LineLengthEdit", K::Edit, 216, 184, 41, 21, ""},
         {"SpacingEdit", K::Edit, 216, 208, 41, 21, ""},
         {"DielectricEdit", K::Edit, 216, 232, 41, 21, ""},
-        {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, "Aluminium"},
+        {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, ""},
         {"CalculateButton", K::Button, 66, 298, 73, 31, "Calculate"},
         {"ExitButton", K::Button, 288, 304, 41, 25, "Exit"},
         // Additions to the stored layout, between Calculate and Exit.
@@ -115,6 +118,17 @@ void SetListText(QComboBox* list, const QString& text)
     list->lineEdit()->setCursorPosition(0);
 }
 
+// A list's items from the design core's names, in their order.
+template <std::size_t N>
+QStringList ListOf(const std::array<std::string_view, N>& names)
+{
+    QStringList items;
+    for (std::string_view name : names)
+        items.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    return items;
+}
+
+
 }  // namespace
 
 TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
@@ -150,12 +164,8 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
     TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     TitleLabel->SetCaption(TitleLabel->text());
 
-    SetUpList(ResponseTypeEdit, {QStringLiteral("Maximally Flat"), QStringLiteral("Tchebyscheff")},
-              QStringLiteral("Maximally Flat"));
-    SetUpList(MaterialEdit,
-              {QStringLiteral("Aluminium"), QStringLiteral("Brass"), QStringLiteral("Copper"),
-               QStringLiteral("Silver")},
-              QStringLiteral("Aluminium"));
+    SetUpList(ResponseTypeEdit, ListOf(ResponseTypeNames), ListOf(ResponseTypeNames).front());
+    SetUpList(MaterialEdit, ListOf(MaterialNames), ListOf(MaterialNames).front());
 
     // Neither button is a default button (this is no dialog, so Enter in an
     // edit presses nothing), but Enter or Space presses the focused one.

@@ -5,10 +5,10 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
-#include <QShortcut>
-#include <stdexcept>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "Combline.h"
 #include "CutList.h"
@@ -29,7 +29,8 @@ namespace {
 constexpr int LabelHeight = 13;
 
 // First placement: left 224, top 107 on the screen; outer size 544 x 543,
-// which is a client area of 536 x 516 inside the original's frame.
+// which is a client area of 536 x 516 inside a 4-pixel sizing border and a
+// 19-pixel caption.
 constexpr int ScreenLeft = 224;
 constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
@@ -113,7 +114,7 @@ std::vector<ControlSpec> ResultsLayout()
         const int captionX = left ? 42 : 136;
         const int rightEdge = left ? 125 : 219;
         const int width = k < 10 ? 14 : 20;
-        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // as stored in the original
+        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // two pixels low in the stored layout
         const QString caption = k == 2 ? S("G2Label3") : QStringLiteral("G%1Label").arg(k);
         layout.push_back({caption, ControlKind::Label, captionX, top, k < 10 ? 33 : 39, LabelHeight,
                           QStringLiteral("G(%1) =").arg(k)});

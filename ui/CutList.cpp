@@ -3,7 +3,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "Checked.h"
+#include "Constants.h"
 #include "NumberText.h"
 
 namespace {
@@ -66,7 +66,7 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-long double LineLengthDegrees(const TComblineData& design) { return design.LineLength * 180 / checked::Pi; }
+long double LineLengthDegrees(const TComblineData& design) { return design.LineLength * 180 / Pi; }
 
 std::vector<TQuantity> InputQuantities(const TComblineData& d)
 {

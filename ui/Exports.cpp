@@ -11,28 +11,12 @@
 
 namespace {
 
-// The record of the same filter seen from its output: lines n+1 .. 0 as
-// lines 0 .. n+1. Its S11 and S21 are the original's S22 and S12.
-TComblineData Mirrored(const TComblineData& design)
-{
-    TComblineData mirrored = design;
-    const int last = design.NumElements + 1;
-    for (int k = 0; k <= last; ++k)
-        mirrored.SelfCap[k] = design.SelfCap[last - k];
-    for (int k = 0; k < last; ++k)
-        mirrored.MutualCap[k] = design.MutualCap[last - 1 - k];
-    return mirrored;
-}
-
+// The designed network, lossless as the response window shows it; each of
+// the four parameters from its own excitation.
 TTwoPortAt NetworkOf(const TComblineData& design)
 {
-    const TResponseNetwork forward(design);
-    const TResponseNetwork backward(Mirrored(design));
-    return [forward, backward](double f) {
-        const TSParameters in = forward.At(f);
-        const TSParameters out = backward.At(f);
-        return TTwoPortS{in.S11, in.S21, out.S21, out.S11};
-    };
+    const TResponseNetwork network(design);
+    return [network](double f) { return network.At(f); };
 }
 
 std::vector<std::string> TouchstoneComments(const TComblineData& design)

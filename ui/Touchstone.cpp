@@ -55,7 +55,7 @@ std::string TouchstoneText(const std::vector<std::string>& comments, const std::
     for (const double f : frequenciesMHz) {
         if (!std::isfinite(f))
             throw ENonFiniteResponse("A frequency of the sweep is not a finite number");
-        const TTwoPortS s = network(f);
+        const TSParameters s = network(f);
         std::string line = SeventeenDigits(f);
         for (const std::complex<double> value : {s.S11, s.S21, s.S12, s.S22})
             Append(line, value, f);

@@ -5,18 +5,16 @@
 // significant digits, which read back as the same double, and a full stop.
 #pragma once
 
-#include <complex>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-struct TTwoPortS {
-    std::complex<double> S11, S21, S12, S22;
-};
+#include "Response.h"
 
-// The network as a callable: the four S-parameters at a frequency in MHz.
-using TTwoPortAt = std::function<TTwoPortS(double frequencyMHz)>;
+// The network as a callable: the four S-parameters at a frequency in MHz
+// (TResponseNetwork::At, or any other two-port).
+using TTwoPortAt = std::function<TSParameters(double frequencyMHz)>;
 
 // A network value that is NaN or infinite; what() is the message shown.
 class ENonFiniteResponse : public std::runtime_error {

@@ -60,7 +60,7 @@ double Parsed(const std::string& text)
 // One data line of a Touchstone file: f and the four S-parameters.
 struct TTouchstoneLine {
     double f;
-    TTwoPortS s;
+    TSParameters s;
 };
 
 struct TTouchstone {
@@ -201,7 +201,7 @@ private slots:
     void touchstoneWriterLayout()
     {
         const auto network = [](double f) {
-            return TTwoPortS{{0.1, -0.2}, {1.0 / 3, f * 1e-3}, {-2e-300, 5e-324}, {-1.0, 0.0}};
+            return TSParameters{{0.1, -0.2}, {1.0 / 3, f * 1e-3}, {-2e-300, 5e-324}, {-1.0, 0.0}};
         };
         const std::string text = TouchstoneText({"first", "tab\there\nnewline"}, {0.0, 1234.5678901234567, 1e4}, network);
         const TTouchstone read = ReadTouchstone(text);
@@ -212,7 +212,7 @@ private slots:
         for (std::size_t i = 0; i < 3; ++i) {
             const TTouchstoneLine& line = read.lines[i];
             QCOMPARE(line.f, frequencies[i]);
-            const TTwoPortS expected = network(frequencies[i]);
+            const TSParameters expected = network(frequencies[i]);
             // 17 significant digits identify every double: exactly equal.
             QVERIFY(line.s.S11 == expected.S11);
             QVERIFY(line.s.S21 == expected.S21);
@@ -240,7 +240,7 @@ private slots:
             double v[8] = {0.5, 0, 0.5, 0, 0.5, 0, 0.5, 0};
             if (which < 8)
                 v[which] = which % 2 ? inf : nan;
-            return TTwoPortS{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
+            return TSParameters{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
         };
         const std::vector<double> frequencies = {1.0, which == 8 ? nan : 2.0};
         QVERIFY_THROWS_EXCEPTION(ENonFiniteResponse, TouchstoneText({}, frequencies, network));

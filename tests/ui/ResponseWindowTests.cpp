@@ -294,8 +294,12 @@ void TResponseWindowTests::showsTheRegionalSeparator()
 void TResponseWindowTests::screenshot()
 {
     const QString path = qEnvironmentVariable("COMBLINE_RESPONSE_SCREENSHOT");
-    if (path.isEmpty())
-        QSKIP("COMBLINE_RESPONSE_SCREENSHOT not set");
+    if (path.isEmpty()) {
+        // QSKIP's expansion without its optional arguments is a warning for
+        // clang under -Wpedantic in C++17: the function it calls, directly.
+        QTest::qSkip("COMBLINE_RESPONSE_SCREENSHOT not set", __FILE__, __LINE__);
+        return;
+    }
     calculate(QStringLiteral("5"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"), QStringLiteral("100"));
     QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
     TResponseForm* form = ResponseForm();
