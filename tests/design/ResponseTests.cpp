@@ -35,8 +35,10 @@ struct THandNetwork {
     long double theta0() const { return data.LineLength; }
 };
 
-// One resonator between the two end lines, with the end couplings of
-// issue 2's M3 and M4: end terms a (input) and b (output), Y_A = 1.
+// One resonator between the two end lines, each end line coupled through a
+// mutual admittance Y_A sqrt(term) / cos theta0, so that it delivers the
+// prototype's squared end inverter to the resonator: end terms a (input)
+// and b (output), Y_A = 1.
 THandNetwork OneResonator(double a, double b, double degrees, double dielectric = 1.0)
 {
     THandNetwork h(1, degrees, 100.0, dielectric);
@@ -53,7 +55,8 @@ THandNetwork OneResonator(double a, double b, double degrees, double dielectric 
     return h;
 }
 
-// Two resonators: end terms a, inner inverter jInner (normalised), M3 ends.
+// Two resonators: end terms a, inner inverter jInner (normalised), both
+// end lines coupled as above.
 THandNetwork TwoResonators(double a, double jInner, double degrees)
 {
     THandNetwork h(2, degrees, 100.0, 1.0);

@@ -16,40 +16,27 @@ import time
 
 import pyatspi
 
+from atspi_tree import descendants, window_of
+
 ATTEMPTS = 40  # 0.25 s apart: the tree of a window just shown may take a moment to appear
-
-
-def descendants(accessible, found, limit=2000):
-    for i in range(accessible.childCount):
-        if len(found) >= limit:
-            return found
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            found.append(child)
-            descendants(child, found, limit)
-    return found
 
 
 def inputs_of(program, caption):
     """The window's editable texts as (y, x, text), top to bottom, or None."""
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != program:
+    window = window_of(program, caption)
+    if window is None:
+        return None
+    texts = []
+    for child in descendants(window, []):
+        state = child.getState()
+        if child.getRole() != pyatspi.ROLE_TEXT or not state.contains(pyatspi.STATE_EDITABLE):
             continue
-        for window in app:
-            if window is None or window.name != caption:
-                continue
-            texts = []
-            for child in descendants(window, []):
-                state = child.getState()
-                if child.getRole() != pyatspi.ROLE_TEXT or not state.contains(pyatspi.STATE_EDITABLE):
-                    continue
-                if not state.contains(pyatspi.STATE_SHOWING):
-                    continue
-                box = child.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-                text = child.queryText()
-                texts.append((box.y, box.x, text.getText(0, text.characterCount)))
-            return sorted(texts)
-    return None
+        if not state.contains(pyatspi.STATE_SHOWING):
+            continue
+        box = child.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        text = child.queryText()
+        texts.append((box.y, box.x, text.getText(0, text.characterCount)))
+    return sorted(texts)
 
 
 def main():

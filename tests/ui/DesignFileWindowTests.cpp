@@ -15,7 +15,7 @@
 #include "ComblineResults.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Regional.h"
 
 namespace {
@@ -51,7 +51,7 @@ class TDesignFileWindowTests : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TInputForm> form;
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
     QTemporaryDir folder;
 
     QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
@@ -98,7 +98,7 @@ private slots:
 
     void init()
     {
-        catcher = new TBoxCatcher;
+        catcher = std::make_unique<TBoxCatcher>();
         form = std::make_unique<TInputForm>();
         InputForm = form.get();
         ComblineResultsForm->hide();

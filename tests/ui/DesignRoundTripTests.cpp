@@ -17,7 +17,7 @@
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Regional.h"
 
 namespace {
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(DecimalSeparator(), regional);  // read from the real setting at start-up
         const QLocale other = german ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany);
 
-        TBoxCatcher* catcher = new TBoxCatcher;
+        auto catcher = std::make_unique<TBoxCatcher>();
         QTemporaryDir folder;
         TInputForm form;
         InputForm = &form;

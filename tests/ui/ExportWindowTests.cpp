@@ -18,7 +18,7 @@
 #include "DesignTexts.h"
 #include "ErrorReport.h"
 #include "Exports.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ class TExportWindowTests : public QObject {
 
     std::unique_ptr<TInputForm> input;
     std::unique_ptr<TComblineResultsForm> results;
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
     QTemporaryDir folder;
     TComblineData shown;  // the record after the run the window shows
 
@@ -64,7 +64,7 @@ class TExportWindowTests : public QObject {
 private slots:
     void init()
     {
-        catcher = new TBoxCatcher;
+        catcher = std::make_unique<TBoxCatcher>();
         input = std::make_unique<TInputForm>();
         InputForm = input.get();
         results = std::make_unique<TComblineResultsForm>();

@@ -9,40 +9,35 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+
+#include <memory>
 
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "Regional.h"
 #include "ResponseWindow.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
-// Answers every application-modal message box a Calculate raises with OK
-// and keeps its text, so a faulting run cannot hang the test.
-class TBoxAnswerer : public QObject {
-public:
-    TBoxAnswerer()
-    {
-        timer_.setInterval(5);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts_.append(box->text());
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer_.start();
-    }
-    QStringList Take() { return std::exchange(texts_, {}); }
+// A design as typed into the input window: the ripple 0.1 dB is written
+// with the decimal separator of the regional settings in force.
+TInputs Design(const char* n, const char* response, const char* centre, const char* bandwidth)
+{
+    return {QString::fromLatin1(n),      QString::fromLatin1(response),
+            QStringLiteral("0") + QLatin1Char(DecimalSeparator()) + QStringLiteral("1"),
+            QString::fromLatin1(centre), QString::fromLatin1(bandwidth),
+            QStringLiteral("45"),        QStringLiteral("10"),
+            QStringLiteral("1"),         QStringLiteral("Copper")};
+}
 
-private:
-    QTimer timer_;
-    QStringList texts_;
-};
+// The designs the tests type: five resonators, equal ripple, at 1000 MHz;
+// three, maximally flat, at 2000 MHz.
+TInputs FiveAt1000() { return Design("5", "Tchebyscheff", "1000", "100"); }
+TInputs ThreeAt2000() { return Design("3", "Maximally Flat", "2000", "150"); }
 
 // A move of the mouse with no button down, as the window system delivers it
 // (QTest::mouseMove on a widget only moves the cursor on this platform).
@@ -71,8 +66,8 @@ class TResponseWindowTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void init();
+    void cleanup();
     void opensFromTheResponseButton();
     void followsANewCalculate();
     void keepsItsDesignWhenACalculateFaults();
@@ -82,50 +77,55 @@ private slots:
     void screenshot();
 
 private:
-    // Types a design into the input window and presses Calculate.
-    void calculate(const QString& n, const QString& response, const QString& centre, const QString& bandwidth);
+    // Types a design into the input window and presses Calculate; returns
+    // the texts of the boxes that came up.
+    QStringList calculate(const TInputs& design);
+    // Presses the results window's Response button; the response window.
+    TResponseForm* pressResponse();
+    // A design calculated and its response window opened on it.
+    TResponseForm* openOn(const TInputs& design);
 
-    TInputForm* input_ = nullptr;
-    TComblineResultsForm* results_ = nullptr;
-    TBoxAnswerer* boxes_ = nullptr;
+    std::unique_ptr<TBoxCatcher> boxes_;
+    std::unique_ptr<TInputForm> input_;
+    std::unique_ptr<TComblineResultsForm> results_;
 };
 
-void TResponseWindowTests::initTestCase()
+// Every test starts from the program's two windows as main() builds them,
+// no response window and the full stop as the decimal separator: each sets
+// up what it needs, so the tests pass alone and in any order.
+void TResponseWindowTests::init()
 {
-    input_ = new TInputForm;
-    results_ = new TComblineResultsForm;
-    ComblineResultsForm = results_;
-    boxes_ = new TBoxAnswerer;
-    input_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(input_));
+    QVERIFY(!ResponseForm());
+    ReadDecimalSeparator(QLocale::c());
+    OpenWindows(boxes_, input_, results_);
+    QVERIFY(QTest::qWaitForWindowExposed(input_.get()));
 }
 
-void TResponseWindowTests::cleanupTestCase()
+void TResponseWindowTests::cleanup()
 {
     delete ResponseForm();
-    delete boxes_;
-    ComblineResultsForm = nullptr;
-    delete results_;
-    delete input_;
+    ReadDecimalSeparator(QLocale::c());
+    QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_));
 }
 
-void TResponseWindowTests::calculate(const QString& n, const QString& response, const QString& centre,
-                                     const QString& bandwidth)
+QStringList TResponseWindowTests::calculate(const TInputs& design)
 {
-    const auto type = [](QLineEdit* edit, const QString& text) {
-        edit->clear();
-        QTest::keyClicks(edit, text);
-    };
-    type(input_->NumElementsEdit, n);
-    type(input_->ResponseTypeEdit->lineEdit(), response);
-    type(input_->RippleEdit, QStringLiteral("0") + QLatin1Char(DecimalSeparator()) + QStringLiteral("1"));
-    type(input_->CentreFreqEdit, centre);
-    type(input_->BandwidthEdit, bandwidth);
-    type(input_->LineLengthEdit, QStringLiteral("45"));
-    type(input_->SpacingEdit, QStringLiteral("10"));
-    type(input_->DielectricEdit, QStringLiteral("1"));
-    type(input_->MaterialEdit->lineEdit(), QStringLiteral("Copper"));
-    QTest::mouseClick(input_->CalculateButton, Qt::LeftButton);
+    EnterInputs(input_.get(), design);
+    return BoxTexts(PressCalculate(input_.get(), *boxes_));
+}
+
+TResponseForm* TResponseWindowTests::pressResponse()
+{
+    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
+    return ResponseForm();
+}
+
+TResponseForm* TResponseWindowTests::openOn(const TInputs& design)
+{
+    const QStringList boxes = calculate(design);
+    if (!boxes.isEmpty())
+        qWarning("Calculate brought up: %s", qPrintable(boxes.join(QLatin1Char('|'))));
+    return boxes.isEmpty() ? pressResponse() : nullptr;
 }
 
 // A 0.1 dB five-resonator design at 1000 MHz, 100 MHz wide: the plot spans
@@ -134,8 +134,7 @@ void TResponseWindowTests::calculate(const QString& n, const QString& response, 
 // 15 % of 100 MHz (the design method's accuracy at 10 % bandwidth).
 void TResponseWindowTests::opensFromTheResponseButton()
 {
-    calculate(QStringLiteral("5"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"), QStringLiteral("100"));
-    QCOMPARE(boxes_->Take().join(QLatin1Char('|')), QString());
+    QCOMPARE(calculate(FiveAt1000()), QStringList());
     QVERIFY(results_->isVisible());
     QVERIFY(!ResponseForm() || !ResponseForm()->isVisible());
 
@@ -147,7 +146,6 @@ void TResponseWindowTests::opensFromTheResponseButton()
     QVERIFY(form);
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("Frequency Response"));
-    QVERIFY(boxes_->Take().isEmpty());
 
     const QList<QPointF> s21 = Points(form, "S21Series");
     QCOMPARE(s21.size(), TResponseForm::SweepPoints);
@@ -180,10 +178,10 @@ void TResponseWindowTests::opensFromTheResponseButton()
 // A new Calculate while the window is open replots it for the new design.
 void TResponseWindowTests::followsANewCalculate()
 {
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(FiveAt1000());
     QVERIFY(form && form->isVisible());
-    calculate(QStringLiteral("3"), QStringLiteral("Maximally Flat"), QStringLiteral("2000"), QStringLiteral("150"));
-    QVERIFY(boxes_->Take().isEmpty());
+    QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("1000.00"));
+    QCOMPARE(calculate(ThreeAt2000()), QStringList());
     QCOMPARE(ResponseForm(), form);
     QVERIFY(form->isVisible());
     QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("2000.00"));
@@ -201,12 +199,12 @@ void TResponseWindowTests::followsANewCalculate()
 // and leaves the window showing the last design that ran to its end.
 void TResponseWindowTests::keepsItsDesignWhenACalculateFaults()
 {
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(ThreeAt2000());
     QVERIFY(form && form->isVisible());
     const QList<QPointF> before = Points(form, "S21Series");
     const QString measured = Text(form, "MeasuredCentre");
-    calculate(QStringLiteral("3"), QStringLiteral("Maximally Flat"), QStringLiteral("0"), QStringLiteral("150"));
-    QCOMPARE(boxes_->Take(), QStringList{QStringLiteral("Floating point division by zero.")});
+    QCOMPARE(calculate(Design("3", "Maximally Flat", "0", "150")),
+             QStringList{QStringLiteral("Floating point division by zero.")});
     QVERIFY(form->isVisible());
     QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("2000.00"));
     QCOMPARE(Text(form, "MeasuredCentre"), measured);
@@ -219,7 +217,7 @@ void TResponseWindowTests::keepsItsDesignWhenACalculateFaults()
 // 0.00 dB) and reflects nothing measurable. Off the plot it returns to its prompt.
 void TResponseWindowTests::readsOutTheResponseUnderTheMouse()
 {
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(ThreeAt2000());
     QVERIFY(form && form->isVisible());
     auto* view = form->findChild<QChartView*>(QStringLiteral("ResponseChartView"));
     auto* readout = form->findChild<QLabel*>(QStringLiteral("CursorReadout"));
@@ -250,18 +248,17 @@ void TResponseWindowTests::readsOutTheResponseUnderTheMouse()
 // Response button opens it again on the newest design.
 void TResponseWindowTests::closeHidesAndStopsFollowing()
 {
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(ThreeAt2000());
     QVERIFY(form && form->isVisible());
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QCOMPARE(ResponseForm(), form);
 
-    calculate(QStringLiteral("4"), QStringLiteral("Tchebyscheff"), QStringLiteral("1500"), QStringLiteral("60"));
-    QVERIFY(boxes_->Take().isEmpty());
+    QCOMPARE(calculate(Design("4", "Tchebyscheff", "1500", "60")), QStringList());
     QVERIFY(!form->isVisible());
     QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("2000.00"));
 
-    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
+    QCOMPARE(pressResponse(), form);
     QVERIFY(form->isVisible());
     QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("1500.00"));
     QCOMPARE(Points(form, "S21Series").back().x(), 1590.0);
@@ -272,10 +269,7 @@ void TResponseWindowTests::closeHidesAndStopsFollowing()
 void TResponseWindowTests::showsTheRegionalSeparator()
 {
     ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
-    calculate(QStringLiteral("5"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"), QStringLiteral("100"));
-    QVERIFY(boxes_->Take().isEmpty());
-    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(FiveAt1000());
     QVERIFY(form && form->isVisible());
     QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("1000,00"));
     QCOMPARE(Text(form, "RequestedLoss"), QStringLiteral("0,10"));
@@ -286,7 +280,6 @@ void TResponseWindowTests::showsTheRegionalSeparator()
     MoveMouse(view->viewport(), view->mapFromScene(form->Chart()->plotArea().center()));
     const QString readout = form->findChild<QLabel*>(QStringLiteral("CursorReadout"))->text();
     QVERIFY2(!readout.contains(QLatin1Char('.')) && readout.count(QLatin1Char(',')) == 3, qPrintable(readout));
-    ReadDecimalSeparator(QLocale::c());
 }
 
 // With COMBLINE_RESPONSE_SCREENSHOT naming a file, the window's image is
@@ -300,9 +293,7 @@ void TResponseWindowTests::screenshot()
         QTest::qSkip("COMBLINE_RESPONSE_SCREENSHOT not set", __FILE__, __LINE__);
         return;
     }
-    calculate(QStringLiteral("5"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"), QStringLiteral("100"));
-    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
-    TResponseForm* form = ResponseForm();
+    TResponseForm* form = openOn(FiveAt1000());
     QVERIFY(form && form->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(form));
     auto* view = form->findChild<QChartView*>(QStringLiteral("ResponseChartView"));

@@ -1,26 +1,38 @@
-// Helpers of the design input window's tests and the error box's tests:
-// catching the real error box, and typing into the real controls.
+// The one fixture of the window tests (tests/ui) and the print tests
+// (tests/print): the message-box catcher, the overlap check, typing the
+// inputs into the design input window as a user does, known design
+// records, and opening and closing the program's two windows.
 #pragma once
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
+#include <QString>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include "Combline.h"
+#include "ComblineData.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
+#include "Layout.h"
+
+// --- Message boxes -----------------------------------------------------------
 
 // What a box showed, read off the real QMessageBox while it was up.
 struct TCapturedBox {
@@ -45,14 +57,16 @@ struct TCapturedDialog {
     QString answer;   // the file chosen, empty when cancelled
 };
 
-// Armed for the whole of a test: polls for an application-modal box every
-// few milliseconds (a zero timer armed before QTest::mouseClick fires inside
-// the click, before the box exists), records it and presses its OK button
-// (or the button set with PressOnQuestions) with the mouse. A file dialog
-// takes the next answer queued with AnswerFileDialog. A box nobody expected
-// is caught the same way, so a test fails on it instead of hanging; any
-// other modal dialog, and a file dialog with no answer queued, is rejected.
-// Also keeps track of which top-level windows are blocked.
+// Armed for the whole of a test, and its watchdog: polls for an
+// application-modal box every few milliseconds (a zero timer armed before
+// QTest::mouseClick fires inside the click, before the box exists),
+// records it and presses its OK button (or the button set with
+// PressOnQuestions) with the mouse. A file dialog takes the next answer
+// queued with AnswerFileDialog. A box nobody expected is answered the same
+// way and kept, so a test fails on it (see NoBoxLeft) instead of hanging in
+// the box's event loop; any other modal dialog, and a file dialog with no
+// answer queued, is rejected. Also keeps track of which top-level windows
+// are blocked.
 class TBoxCatcher : public QObject {
 public:
     TBoxCatcher()
@@ -184,6 +198,15 @@ private:
     QMessageBox::StandardButton press_ = QMessageBox::Ok;
 };
 
+// The texts of the boxes, for a one-line comparison.
+inline QStringList BoxTexts(const QList<TCapturedBox>& boxes)
+{
+    QStringList texts;
+    for (const TCapturedBox& box : boxes)
+        texts << box.text;
+    return texts;
+}
+
 // The box ReportError shows: the program's title as caption, the stop
 // icon, a single OK button, the text as plain text, modal to the whole
 // application.
@@ -198,16 +221,47 @@ inline void VerifyStopBox(const TCapturedBox& box, const QString& text)
     QCOMPARE(box.modality, Qt::ApplicationModal);
 }
 
-// Ends a test's catcher: a box that the test did not take fails it.
-inline void VerifyNoBoxLeft(TBoxCatcher*& catcher)
+// Ends a test's catcher: false, with a warning for each, when boxes came up
+// that the test did not take.
+inline bool NoBoxLeft(std::unique_ptr<TBoxCatcher>& catcher)
 {
-    const QList<TCapturedBox> unexpected = catcher->Take();
-    delete catcher;
-    catcher = nullptr;
+    const QList<TCapturedBox> unexpected = catcher ? catcher->Take() : QList<TCapturedBox>{};
+    catcher.reset();
     for (const TCapturedBox& box : unexpected)
         qWarning("unexpected box: %s", qPrintable(box.text));
-    QVERIFY2(unexpected.isEmpty(), "a box came up that the test did not expect");
+    return unexpected.isEmpty();
 }
+
+inline void VerifyNoBoxLeft(std::unique_ptr<TBoxCatcher>& catcher)
+{
+    QVERIFY2(NoBoxLeft(catcher), "a box came up that the test did not expect");
+}
+
+// --- Layout --------------------------------------------------------------------
+
+// Every direct child of `parent` visible within `window` that leaves the
+// parent's rectangle or overlaps another such child, as texts "A leaves P"
+// and "A overlaps B" (each pair once); empty when the layout is clean.
+inline QStringList LayoutFaults(const QWidget* parent, const QWidget* window)
+{
+    QStringList faults;
+    const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const QWidget* a = children[i];
+        if (!a->isVisibleTo(window))
+            continue;
+        if (!parent->rect().contains(a->geometry()))
+            faults << a->objectName() + QStringLiteral(" leaves ") + parent->objectName();
+        for (qsizetype j = i + 1; j < children.size(); ++j) {
+            const QWidget* b = children[j];
+            if (b->isVisibleTo(window) && a->geometry().intersects(b->geometry()))
+                faults << a->objectName() + QStringLiteral(" overlaps ") + b->objectName();
+        }
+    }
+    return faults;
+}
+
+// --- Typing the inputs -----------------------------------------------------
 
 // Replaces an edit's text as a user does: a click into it, select all, type.
 inline void TypeInto(QLineEdit* edit, const QString& text)
@@ -261,9 +315,84 @@ inline QList<TCapturedBox> PressCalculate(QWidget* form, TBoxCatcher& catcher)
     return catcher.Take();
 }
 
+// --- The results window ----------------------------------------------------
+
 // The text of one of the results window's labels.
 inline QString ResultText(const char* name)
 {
     const QLabel* label = ComblineResultsForm->findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
+}
+
+// A design the run completes: n resonators, maximally flat, f0 1000 MHz,
+// 100 MHz wide, 45 degree lines between ground planes 12.7 mm apart, air,
+// copper. LineLength is in degrees, as the input window stores it.
+inline TComblineData KnownDesign(int n, const std::string& response = "Maximally Flat")
+{
+    TComblineData data{};
+    data.NumElements = n;
+    data.ResponseType = response;
+    data.Ripple = 0.1L;
+    data.Bandwidth = 100;
+    data.CentreFreq = 1000;
+    data.LineLength = 45;
+    data.GPSpacing = 12.7L;
+    data.Dielectric = 1;
+    data.Material = "Copper";
+    return data;
+}
+
+// The same record with f0 = 0: the run stops in its first step with
+// "Floating point division by zero" and writes nothing.
+inline TComblineData FaultingDesign(int n)
+{
+    TComblineData data = KnownDesign(n);
+    data.CentreFreq = 0;
+    return data;
+}
+
+// What the window shows: every label's text and whether it is visible
+// within the window, by objectName.
+struct TLabelState {
+    QString text;
+    bool visible;
+    QRect geometry;
+    bool operator==(const TLabelState& other) const
+    {
+        return text == other.text && visible == other.visible && geometry == other.geometry;
+    }
+};
+
+inline std::map<QString, TLabelState> LabelStates(const QWidget* window)
+{
+    std::map<QString, TLabelState> states;
+    for (const TAutoLabel* label : window->findChildren<TAutoLabel*>())
+        states[label->objectName()] = {label->text(), label->isVisibleTo(window), label->geometry()};
+    return states;
+}
+
+// Both windows as the program builds them -- the input window first, the
+// results window hidden -- with a box catcher armed before either, and the
+// input window shown.
+inline void OpenWindows(std::unique_ptr<TBoxCatcher>& boxes, std::unique_ptr<TInputForm>& input,
+                        std::unique_ptr<TComblineResultsForm>& results)
+{
+    boxes = std::make_unique<TBoxCatcher>();
+    input = std::make_unique<TInputForm>();
+    InputForm = input.get();
+    results = std::make_unique<TComblineResultsForm>();
+    ComblineResultsForm = results.get();
+    input->show();
+}
+
+// Closes both windows again; false, with a warning for each, when boxes
+// came up that no test took.
+inline bool CloseWindowsWithNoBoxLeft(std::unique_ptr<TBoxCatcher>& boxes, std::unique_ptr<TInputForm>& input,
+                                      std::unique_ptr<TComblineResultsForm>& results)
+{
+    ComblineResultsForm = nullptr;
+    results.reset();
+    input.reset();
+    InputForm = nullptr;
+    return NoBoxLeft(boxes);
 }
