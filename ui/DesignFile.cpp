@@ -1,11 +1,13 @@
 #include "DesignFile.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSaveFile>
+#include <climits>
 
 namespace {
 
@@ -17,20 +19,41 @@ constexpr qint64 MaximumDesignSize = 1 << 20;
 
 QString Quoted(const char* name) { return QStringLiteral("\"%1\"").arg(QLatin1String(name)); }
 
+// QSaveFile's temporary file beside the file takes its name and 7 more
+// characters; where that passes the file system's limit on a name, the
+// save fails with QSaveFile's reason "Unknown error".
+bool TemporaryNameTooLong(const QString& path)
+{
+    constexpr qsizetype TemporarySuffix = 7;  // ".XXXXXX"
+    return QFile::encodeName(QFileInfo(path).fileName()).size() + TemporarySuffix > NAME_MAX;
+}
+
 }  // namespace
 
 QString QuotedFileName(const QString& path) { return QLatin1Char('\'') + QFileInfo(path).fileName() + QLatin1Char('\''); }
 
+// A JSON string literal of the text, quoted and escaped as QJsonDocument
+// escapes it (a one-element array, its brackets taken off).
+QByteArray JsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+// Written by hand rather than through QJsonObject, which sorts its members:
+// the file keeps the documented order, the inputs as the window lists them,
+// so that it reads like the window and like its description.
 QByteArray DesignToJson(const TDesignTexts& texts, char decimalSeparator)
 {
     const TDesignTexts written = WithSeparator(texts, decimalSeparator, '.');
-    QJsonObject inputs;
-    for (const TInputMember& member : InputMembers)
-        inputs.insert(QLatin1String(member.name), written.*member.text);
-    const QJsonObject root{{QStringLiteral("format"), QLatin1String(DesignFormatName)},
-                           {QStringLiteral("version"), DesignFormatVersion},
-                           {QStringLiteral("inputs"), inputs}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QByteArray inputs;
+    for (const TInputMember& member : InputMembers) {
+        if (!inputs.isEmpty())
+            inputs += ", ";
+        inputs += JsonString(QLatin1String(member.name)) + ": " + JsonString(written.*member.text);
+    }
+    return "{\"format\": " + JsonString(QLatin1String(DesignFormatName)) +
+           ", \"version\": " + QByteArray::number(DesignFormatVersion) + ", \"inputs\": {" + inputs + "}}\n";
 }
 
 TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator)
@@ -97,17 +120,12 @@ void SaveFileContents(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
     const auto refuse = [&] {
-        const QString reason = file.errorString();
+        const QString reason = TemporaryNameTooLong(path) ? QStringLiteral("its name is too long") : file.errorString();
         file.cancelWriting();
         throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be written: ") + reason).toStdString());
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
         refuse();
-    if (file.write(contents) != contents.size())
-        refuse();
-    if (!file.commit())
-        throw EFileError(
-            (QuotedFileName(path) + QStringLiteral(" cannot be written: ") + file.errorString()).toStdString());
 }
 
 void SaveDesignFile(const QString& path, const TDesignTexts& texts, char decimalSeparator)

@@ -53,6 +53,32 @@ QByteArray Contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Permissions do not stop root: while one of these exists a test run as
+// root acts with the effective user id of "nobody" (65534), whom they stop,
+// and is root again afterwards (the saved user id stays 0). Elsewhere it
+// changes nothing.
+class TUnprivileged {
+public:
+    explicit TUnprivileged(bool wanted = true) : wasRoot_(wanted && geteuid() == 0)
+    {
+        dropped_ = !wasRoot_ || seteuid(NobodyId) == 0;
+    }
+    ~TUnprivileged()
+    {
+        if (wasRoot_ && dropped_ && seteuid(0) != 0)
+            qFatal("cannot take back the root user id");
+    }
+    TUnprivileged(const TUnprivileged&) = delete;
+    TUnprivileged& operator=(const TUnprivileged&) = delete;
+    // Permissions apply: not root, no longer root, or not wanted.
+    bool Dropped() const { return dropped_; }
+
+private:
+    static constexpr uid_t NobodyId = 65534;
+    bool wasRoot_;
+    bool dropped_ = false;
+};
+
 void Write(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
@@ -66,9 +92,12 @@ class TDesignFileTests : public QObject {
     Q_OBJECT
 
 private slots:
-    // The shape: format, version and nine text members under "inputs".
+    // The shape: format, version and nine text members under "inputs",
+    // byte for byte the documented example (and a line end), its members
+    // in the documented order.
     void theDocumentHasTheFormatsShape()
     {
+        QCOMPARE(DesignToJson(Typed, '.'), Documented + '\n');
         const QJsonDocument json = QJsonDocument::fromJson(DesignToJson(Typed, '.'));
         QVERIFY(json.isObject());
         const QJsonObject root = json.object();
@@ -259,8 +288,9 @@ private slots:
     // failures come from the file system itself: a name so long (250
     // characters) that the temporary file beside it (name + ".XXXXXX")
     // exceeds the 255 bytes a file name may have; a "folder" that is a
-    // regular file; /proc, where no process may create a file. A folder
-    // without write permission is tried as well where the tests are not root.
+    // regular file; /proc, where no process may create a file. And a folder
+    // without write permission, saved into as "nobody" when the tests run
+    // as root.
     void failedSaveLeavesTheOldFileWhole_data()
     {
         QTest::addColumn<QString>("where");
@@ -286,23 +316,30 @@ private slots:
         } else if (where == "proc") {
             path = kept = QStringLiteral("/proc/self/comm");
         } else {
-            if (geteuid() == 0)
-                QSKIP("root writes into a folder without write permission");
             QVERIFY(QDir(folder.path()).mkdir("locked"));
             path = kept = folder.filePath("locked/filter.combline");
             Write(path, old);
-            QVERIFY(QFile::setPermissions(folder.filePath("locked"), QFile::ReadOwner | QFile::ExeOwner));
+            // Readable and searchable by everyone, writable by no one.
+            const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+            QVERIFY(QFile::setPermissions(folder.filePath("locked"), readOnly));
+            QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner));
         }
         const QByteArray before = Contents(kept);
-        try {
-            SaveDesignFile(path, Typed, '.');
-            QFAIL("the save succeeded");
-        } catch (const EFileError& e) {
-            const QString message = QString::fromUtf8(e.what());
-            QVERIFY2(message.startsWith(QuotedFileName(path) + " cannot be written: ") &&
-                         message.size() > QuotedFileName(path).size() + 22,
-                     qPrintable(message));
+        QString message;
+        {
+            const TUnprivileged unprivileged(where == "readonly");
+            if (!unprivileged.Dropped())
+                QSKIP("running as root without the right to take another user id");
+            try {
+                SaveDesignFile(path, Typed, '.');
+                message = "<the save succeeded>";
+            } catch (const EFileError& e) {
+                message = QString::fromUtf8(e.what());
+            }
         }
+        QVERIFY2(message.startsWith(QuotedFileName(path) + " cannot be written: ") &&
+                     message.size() > QuotedFileName(path).size() + 22,
+                 qPrintable(message));
         QCOMPARE(Contents(kept), before);
         QFile::setPermissions(folder.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes.front().icon, QMessageBox::Warning);  // the dialog's own question
         VerifyStopBox(boxes.back(), boxes.back().text);
-        QVERIFY2(boxes.back().text.startsWith("'" + longName + "' cannot be written: "), qPrintable(boxes.back().text));
+        QCOMPARE(boxes.back().text, "'" + longName + "' cannot be written: its name is too long.");
         QCOMPARE(Contents(old), DesignToJson(Stored, '.'));
         QVERIFY(form->DesignPath().isEmpty());
         QVERIFY(form->TextsChanged());
