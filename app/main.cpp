@@ -34,11 +34,21 @@ QStringList Arguments(int argc, char* argv[])
     return arguments;
 }
 
+// Qt's own notices (such as a missing XDG_RUNTIME_DIR) are no concern of
+// a script, whose standard error carries the run's message alone; what
+// Qt reports as critical still goes there.
+void QtCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toLocal8Bit().constData() << '\n';
+}
+
 // A script's run needs no display: Qt's offscreen platform serves the
 // drawings' fonts and painting.
 int RunWithoutWindow(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtCriticalOnly);
     QGuiApplication application(argc, argv);
     return RunCommandLine(application.arguments(), std::cout, std::cerr);
 }

@@ -187,6 +187,8 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
             throw TUsageError{parser.errorText()};
         if (parser.isSet(help)) {
             out << parser.helpText();
+            if (!parser.helpText().endsWith(QLatin1Char('\n')))
+                out << '\n';
             return 0;
         }
         if (parser.isSet(version)) {

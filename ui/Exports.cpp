@@ -6,6 +6,7 @@
 
 #include "CutList.h"
 #include "DesignFile.h"
+#include "Drawing.h"
 #include "Response.h"
 #include "Touchstone.h"
 
@@ -41,6 +42,9 @@ void WriteCutList(const TComblineData& design, const TSweep&, const QString& pat
     SaveFileContents(path, Bytes(CutListText(design)));
 }
 
+// SVG or PDF by the path's suffix.
+void WriteDrawing(const TComblineData& design, const TSweep&, const QString& path) { ExportDrawing(design, path); }
+
 }  // namespace
 
 QString ProgramVersion() { return QStringLiteral(COMBLINE_VERSION); }
@@ -62,6 +66,8 @@ const std::vector<TExportFormat>& ExportFormats()
     static const std::vector<TExportFormat> formats = {
         {"s2p", "Touchstone", WriteTouchstone},
         {"csv", "Cut list", WriteCutList},
+        {"svg", "SVG drawing", WriteDrawing},
+        {"pdf", "PDF drawing", WriteDrawing},
     };
     return formats;
 }

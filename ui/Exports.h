@@ -1,5 +1,6 @@
 // The exports of a design, chosen by the file's extension: the Touchstone
-// file of its simulated two-port (.s2p) and its cut list (.csv). The table
+// file of its simulated two-port (.s2p), its cut list (.csv) and its
+// workshop drawing (.svg, .pdf; Drawing.h). The table
 // ExportFormats() is the one list both the results window's Export and the
 // command line (CommandLine.h) offer; adding a format is one row.
 #pragma once

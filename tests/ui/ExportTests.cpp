@@ -12,6 +12,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -139,6 +140,23 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text, bool* wel
     if (quoted || !field.empty() || !record.empty())
         *wellFormed = false;  // the last record must end with CRLF
     return records;
+}
+
+// An XML document whose root element is <svg>.
+[[maybe_unused]] bool IsSvgDocument(const QByteArray& contents)
+{
+    QXmlStreamReader xml(contents);
+    bool svgRoot = false;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && !svgRoot)
+            svgRoot = xml.name() == QLatin1String("svg");
+    return svgRoot && !xml.hasError();
+}
+
+// A whole PDF file: its header, and its end-of-file marker last.
+[[maybe_unused]] bool IsPdfDocument(const QByteArray& contents)
+{
+    return contents.startsWith("%PDF-") && contents.trimmed().endsWith("%%EOF");
 }
 
 std::string Text(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
@@ -283,6 +301,8 @@ private slots:
             const TSParameters s = network.At(line.f);
             QVERIFY(line.s.S11 == s.S11);  // 17 digits: the very doubles
             QVERIFY(line.s.S21 == s.S21);
+            QVERIFY(line.s.S12 == s.S12);
+            QVERIFY(line.s.S22 == s.S22);
             worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S11) + std::norm(line.s.S21) - 1));
             worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S22) + std::norm(line.s.S12) - 1));
             worstMirror = std::max({worstMirror, std::abs(line.s.S12 - line.s.S21), std::abs(line.s.S22 - line.s.S11)});
@@ -505,9 +525,9 @@ private slots:
         QTest::newRow("nothing to export") << QStringList{"DESIGN", "--points", "3"}
                                            << "combline: nothing to export: give --export PATH";
         QTest::newRow("unknown extension") << QStringList{"--export", "OUT.txt", "DESIGN"}
-                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv)";
+                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf)";
         QTest::newRow("no extension") << QStringList{"--export", "OUT", "DESIGN"}
-                                      << "combline: 'OUT' has no known export extension (.s2p, .csv)";
+                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf)";
         QTest::newRow("export without path") << QStringList{"DESIGN", "--export"}
                                              << "combline: Missing value after '--export'.";
         QTest::newRow("points not a number") << QStringList{"--points", "many", "--export", out, "DESIGN"}
@@ -563,12 +583,27 @@ private slots:
                 program.kill();
             return std::make_pair(program.exitCode(), QString::fromUtf8(program.readAllStandardError()));
         };
+        // Standard error carries the run's message alone, not Qt's notices.
         auto [code, err] = run({"--export", path("p.s2p"), design});
         QCOMPARE(code, 0);
+        QCOMPARE(err, QString());
         QCOMPARE(ReadTouchstone(Text(Contents(path("p.s2p")))).lines.size(), std::size_t(1001));
+        // The drawings need fonts and a painter, which the offscreen
+        // platform gives.
+        std::tie(code, err) = run({"--export", path("p.svg"), "--export", path("p.pdf"), design});
+#ifdef COMBLINE_DRAWING_PENDING
+        QCOMPARE(code, 1);
+        QCOMPARE(err, "'p.svg' cannot be written: this build has no workshop drawing.\n");
+        QCOMPARE(outputs(), QStringList{"p.s2p"});
+#else
+        QCOMPARE(code, 0);
+        QCOMPARE(err, QString());
+        QVERIFY(IsSvgDocument(Contents(path("p.svg"))));
+        QVERIFY(IsPdfDocument(Contents(path("p.pdf"))));
+#endif
         std::tie(code, err) = run({"--export", path("p.csv"), path("missing.combline")});
         QCOMPARE(code, 1);
-        QVERIFY2(err.endsWith("'missing.combline' cannot be read: No such file or directory.\n"), qPrintable(err));
+        QCOMPARE(err, "'missing.combline' cannot be read: No such file or directory.\n");
         std::tie(code, err) = run({"--export", path("p.txt"), design});
         QCOMPARE(code, 2);
         QVERIFY2(err.contains("Usage: combline --export PATH"), qPrintable(err));

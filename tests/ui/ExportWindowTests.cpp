@@ -58,7 +58,8 @@ class TExportWindowTests : public QObject {
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
         QCOMPARE(dialogs.front().mode, QFileDialog::AcceptSave);
-        QCOMPARE(dialogs.front().filters, (QStringList{"Touchstone (*.s2p)", "Cut list (*.csv)"}));
+        QCOMPARE(dialogs.front().filters, (QStringList{"Touchstone (*.s2p)", "Cut list (*.csv)", "SVG drawing (*.svg)",
+                                                       "PDF drawing (*.pdf)"}));
     }
 
 private slots:
@@ -115,6 +116,23 @@ private slots:
         QCOMPARE(Contents(path("filter.csv")), CutListText(shown));
         exportTo(path("bare"));  // the first filter's extension
         QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+    }
+
+    // The two drawing types are the workshop drawing's (Drawing.h), chosen
+    // by the extension.
+    void drawingsAreTheWorkshopDrawing()
+    {
+        exportTo(path("filter.svg"));
+        exportTo(path("filter.pdf"));
+#ifdef COMBLINE_DRAWING_PENDING
+        QCOMPARE(BoxTexts(catcher->Take()), (QStringList{"'filter.svg' cannot be written: this build has no workshop drawing.",
+                                                         "'filter.pdf' cannot be written: this build has no workshop drawing."}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+#else
+        QVERIFY(catcher->Take().isEmpty());
+        QVERIFY(Contents(path("filter.svg")).find("<svg") != std::string::npos);
+        QVERIFY(Contents(path("filter.pdf")).rfind("%PDF-", 0) == 0);
+#endif
     }
 
     // The cut list's widths, gaps and totals are the window's texts.
