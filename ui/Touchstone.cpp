@@ -32,11 +32,18 @@ std::string CommentLine(std::string text)
     return "! " + text + "\n";
 }
 
+// The shortest text that reads back as the value ("1000", "1296.5"), for messages.
+std::string Shortest(double value)
+{
+    char text[40];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, end.ptr);
+}
+
 void Append(std::string& line, std::complex<double> s, double frequency)
 {
     if (!std::isfinite(s.real()) || !std::isfinite(s.imag()))
-        throw ENonFiniteResponse("The simulated network has no finite S-parameters at " + SeventeenDigits(frequency) +
-                                 " MHz");
+        throw ENonFiniteResponse("The simulated network has no finite S-parameters at " + Shortest(frequency) + " MHz");
     line += ' ';
     line += SeventeenDigits(s.real());
     line += ' ';

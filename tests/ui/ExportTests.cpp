@@ -261,7 +261,13 @@ private slots:
             return TSParameters{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
         };
         const std::vector<double> frequencies = {1.0, which == 8 ? nan : 2.0};
-        QVERIFY_THROWS_EXCEPTION(ENonFiniteResponse, TouchstoneText({}, frequencies, network));
+        try {
+            TouchstoneText({}, frequencies, network);
+            QFAIL("written");
+        } catch (const ENonFiniteResponse& refused) {
+            QCOMPARE(refused.what(), which == 8 ? "A frequency of the sweep is not a finite number"
+                                                : "The simulated network has no finite S-parameters at 1 MHz");
+        }
     }
 
     // --- Touchstone files of real designs ---------------------------------
