@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "Combline.h"
@@ -312,6 +313,22 @@ private slots:
         openWithTheButton(path("b.combline"));
         QVERIFY(catcher->Take().isEmpty());
         QCOMPARE(form->Texts(), Other);
+    }
+
+    // Exit ends the program at once, changed texts or not: nothing asks.
+    void exitEndsAtOnceWithChangedTexts()
+    {
+        TypeInto(form->RippleEdit, "0.3");
+        QVERIFY(form->TextsChanged());
+        QTimer::singleShot(0, form.get(), [this] { click("ExitButton"); });
+        QTimer hang;  // a program that does not end fails the test instead
+        hang.setSingleShot(true);
+        connect(&hang, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        hang.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        hang.stop();
+        QVERIFY(!form->isVisible());
+        QVERIFY(catcher->Take().isEmpty());
     }
 
     // A save that fails says why in the error box and leaves the old file
