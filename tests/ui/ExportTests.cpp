@@ -587,32 +587,37 @@ private slots:
             program.start(COMBLINE_EXECUTABLE, arguments);
             if (!program.waitForFinished(60000))
                 program.kill();
-            return std::make_pair(program.exitCode(), QString::fromUtf8(program.readAllStandardError()));
+            return TRun{program.exitCode(), Text(program.readAllStandardOutput()), Text(program.readAllStandardError())};
         };
-        // Standard error carries the run's message alone, not Qt's notices.
-        auto [code, err] = run({"--export", path("p.s2p"), design});
-        QCOMPARE(code, 0);
-        QCOMPARE(err, QString());
+        // Standard error carries the run's message alone, not Qt's notices;
+        // standard output nothing.
+        TRun done = run({"--export", path("p.s2p"), design});
+        QCOMPARE(done.code, 0);
+        QCOMPARE(done.err, std::string());
+        QCOMPARE(done.out, std::string());
         QCOMPARE(ReadTouchstone(Text(Contents(path("p.s2p")))).lines.size(), std::size_t(1001));
         // The drawings need fonts and a painter, which the offscreen
         // platform gives.
-        std::tie(code, err) = run({"--export", path("p.svg"), "--export", path("p.pdf"), design});
+        done = run({"--export", path("p.svg"), "--export", path("p.pdf"), design});
 #ifdef COMBLINE_DRAWING_PENDING
-        QCOMPARE(code, 1);
-        QCOMPARE(err, "'p.svg' cannot be written: this build has no workshop drawing.\n");
+        QCOMPARE(done.code, 1);
+        QCOMPARE(done.err, std::string("'p.svg' cannot be written: this build has no workshop drawing.\n"));
         QCOMPARE(outputs(), QStringList{"p.s2p"});
 #else
-        QCOMPARE(code, 0);
-        QCOMPARE(err, QString());
+        QCOMPARE(done.code, 0);
+        QCOMPARE(done.err, std::string());
         QVERIFY(IsSvgDocument(Contents(path("p.svg"))));
         QVERIFY(IsPdfDocument(Contents(path("p.pdf"))));
 #endif
-        std::tie(code, err) = run({"--export", path("p.csv"), path("missing.combline")});
-        QCOMPARE(code, 1);
-        QCOMPARE(err, "'missing.combline' cannot be read: No such file or directory.\n");
-        std::tie(code, err) = run({"--export", path("p.txt"), design});
-        QCOMPARE(code, 2);
-        QVERIFY2(err.contains("Usage: combline --export PATH"), qPrintable(err));
+        QCOMPARE(done.out, std::string());
+        const TRun fault = run({"--export", path("p.csv"), path("missing.combline")});
+        QCOMPARE(fault.code, 1);
+        QCOMPARE(fault.err, std::string("'missing.combline' cannot be read: No such file or directory.\n"));
+        QCOMPARE(fault.out, std::string());
+        const TRun usage = run({"--export", path("p.txt"), design});
+        QCOMPARE(usage.code, 2);
+        QVERIFY2(usage.err.find("Usage: combline --export PATH") != std::string::npos, usage.err.c_str());
+        QCOMPARE(usage.out, std::string());
     }
 };
 
