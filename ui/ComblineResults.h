@@ -20,7 +20,8 @@ class QScrollArea;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
-// Response button of the response window (below Panel1, right-aligned with it).
+// Response button of the response window (below Panel1, right-aligned with it)
+// and the Export button left of it.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -39,6 +40,16 @@ public:
     void CloseButtonClick();
     // Opens the response window on the last design that ran to its end.
     void ResponseButtonClick();
+    // Asks for a file in the save dialog and writes the last design's
+    // export of the chosen type there (Exports.h).
+    void ExportButtonClick();
+    // Puts the values shown on the clipboard (ClipboardText).
+    void CopyToClipboard();
+    // What the window shows as tab-separated rows, which a spreadsheet
+    // pastes as rows and columns: caption, value and unit of each summary
+    // line; the G table (caption, value); the dimension table with its
+    // headings. Only the rows of the design shown; empty before the first.
+    QString ClipboardText() const;
 
     // The client area, whose image Print prints: what the window shows of
     // its contents at its present size.

@@ -19,38 +19,25 @@ import time
 
 import pyatspi
 
+from atspi_tree import descendants, window_of
+
 ROW_TOLERANCE = 3  # pixels: some value labels of the stored layout sit 2 px below their captions
 ATTEMPTS = 40      # 0.25 s apart: the tree of a window just shown may take a moment to appear
 
 
-def descendants(accessible, found, limit=5000):
-    for i in range(accessible.childCount):
-        if len(found) >= limit:
-            return found
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
-            found.append(child)
-            descendants(child, found, limit)
-    return found
-
-
 def labels_of(program, caption):
     """The showing labels of the window as (text, x, y), or None."""
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != program:
+    window = window_of(program, caption)
+    if window is None:
+        return None
+    wx, wy = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[:2]
+    labels = []
+    for child in descendants(window, []):
+        if child.getRole() != pyatspi.ROLE_LABEL or not child.getState().contains(pyatspi.STATE_SHOWING):
             continue
-        for window in app:
-            if window is None or window.name != caption:
-                continue
-            wx, wy = window.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[:2]
-            labels = []
-            for child in descendants(window, []):
-                if child.getRole() != pyatspi.ROLE_LABEL or not child.getState().contains(pyatspi.STATE_SHOWING):
-                    continue
-                box = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                labels.append((child.name, box.x - wx, box.y - wy))
-            return labels
-    return None
+        box = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        labels.append((child.name, box.x - wx, box.y - wy))
+    return labels
 
 
 def value_beside(labels, caption, unit):

@@ -181,7 +181,7 @@ private slots:
         QTest::addColumn<QRect>("stored");
         QTest::addColumn<QString>("text");
         auto row = [](const char* name, const char* kind, QRect stored, const char* text) {
-            QTest::newRow(name) << QString::fromLatin1(kind) << stored << QString::fromLatin1(text);
+            QTest::newRow(name) << QString::fromLatin1(kind) << stored << QString::fromUtf8(text);
         };
         row("TitleLabel", "label", {72, 16, 228, 21}, "Veltrane");
         row("NumElementsLabel", "label", {56, 70, 139, 13}, "Number of Elements (Max 20)");
@@ -209,6 +209,9 @@ private slots:
         row("MaterialEdit", "list", {216, 256, 73, 21}, "Aluminium");
         row("CalculateButton", "button", {66, 298, 73, 31}, "Calculate");
         row("ExitButton", "button", {288, 304, 41, 25}, "Exit");
+        // Added between Calculate and Exit (DesignFileWindowTests.cpp drives them).
+        row("OpenButton", "button", {148, 304, 62, 25}, "Open…");
+        row("SaveButton", "button", {216, 304, 62, 25}, "Save…");
     }
 
     // Every control of the stored layout by name, kind, place, size and text.
@@ -258,7 +261,8 @@ private slots:
     // runs into its neighbour and everything lies inside the window.
     void noControlOverlapsAnother()
     {
-        QCOMPARE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 26);
+        // The stored layout's 26 controls and Open and Save.
+        QCOMPARE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 28);
         QCOMPARE(LayoutFaults(form, form), QStringList());
     }
 
@@ -331,12 +335,13 @@ private slots:
     }
 
     // Tab and Shift+Tab go through the window's keyboard order: the two
-    // lists after all seven edits.
+    // lists after all seven edits, Open and Save after Exit.
     void keyboardOrder()
     {
-        const QStringList order = {"NumElementsEdit", "RippleEdit",       "CentreFreqEdit", "BandwidthEdit",
-                                   "LineLengthEdit",  "SpacingEdit",      "DielectricEdit", "ResponseTypeEdit",
-                                   "MaterialEdit",    "CalculateButton",  "ExitButton"};
+        const QStringList order = {"NumElementsEdit", "RippleEdit",      "CentreFreqEdit", "BandwidthEdit",
+                                   "LineLengthEdit",  "SpacingEdit",     "DielectricEdit", "ResponseTypeEdit",
+                                   "MaterialEdit",    "CalculateButton", "ExitButton",     "OpenButton",
+                                   "SaveButton"};
         control<QLineEdit>("NumElementsEdit")->setFocus(Qt::MouseFocusReason);
         QStringList forward = {FocusName()};
         for (int i = 1; i < order.size() + 1; ++i) {

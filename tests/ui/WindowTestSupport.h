@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -46,14 +47,26 @@ struct TCapturedBox {
     QString activeWindow;        // objectName of the active window while it was up
 };
 
+// What a file dialog showed, and the answer it was given.
+struct TCapturedDialog {
+    QString name;     // objectName
+    QString caption;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString folder;   // the folder it opened in
+    QString answer;   // the file chosen, empty when cancelled
+};
+
 // Armed for the whole of a test, and its watchdog: polls for an
 // application-modal box every few milliseconds (a zero timer armed before
 // QTest::mouseClick fires inside the click, before the box exists),
-// records it and presses its OK button with the mouse. A box nobody
-// expected is answered the same way and kept, so a test fails on it (see
-// NoBoxLeft) instead of hanging in the box's event loop; a modal dialog
-// that is no message box is rejected. Also keeps track of which top-level
-// windows are blocked.
+// records it and presses its OK button (or the button set with
+// PressOnQuestions) with the mouse. A file dialog takes the next answer
+// queued with AnswerFileDialog. A box nobody expected is answered the same
+// way and kept, so a test fails on it (see NoBoxLeft) instead of hanging in
+// the box's event loop; any other modal dialog, and a file dialog with no
+// answer queued, is rejected. Also keeps track of which top-level windows
+// are blocked.
 class TBoxCatcher : public QObject {
 public:
     TBoxCatcher()
@@ -72,6 +85,19 @@ public:
         caught.swap(boxes_);
         return caught;
     }
+
+    // The next file dialog chooses `path` (typed into its file name, then
+    // accepted); an empty path cancels it.
+    void AnswerFileDialog(const QString& path) { fileAnswers_.append(path); }
+    // The file dialogs answered since the last call, oldest first.
+    QList<TCapturedDialog> TakeDialogs()
+    {
+        QList<TCapturedDialog> caught;
+        caught.swap(dialogs_);
+        return caught;
+    }
+    // The button pressed on a box that has one (Yes or No on a question).
+    void PressOnQuestions(QMessageBox::StandardButton button) { press_ = button; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -94,6 +120,10 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || modal == answering_)
             return;
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal); dialog && !fileAnswers_.isEmpty()) {
+            answerFileDialog(dialog);
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (!box) {
             TCapturedBox odd;
@@ -125,7 +155,9 @@ private:
             caught.activeWindow = active->objectName();
         boxes_.append(caught);
 
-        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QAbstractButton* ok = box->button(press_);
+        if (!ok)
+            ok = box->button(QMessageBox::Ok);
         if (!ok && !box->buttons().isEmpty())
             ok = box->buttons().constFirst();
         if (ok)
@@ -134,10 +166,36 @@ private:
             box->reject();
     }
 
+    // Answered from a zero timer, outside this poll: accepting may bring up
+    // a box of its own (replace an existing file?), which the poll answers.
+    void answerFileDialog(QFileDialog* dialog)
+    {
+        answering_ = dialog;
+        TCapturedDialog caught{dialog->objectName(), dialog->windowTitle(), dialog->nameFilters(),
+                               dialog->acceptMode(), dialog->directory().absolutePath(), fileAnswers_.takeFirst()};
+        dialogs_.append(caught);
+        QTimer::singleShot(0, dialog, [dialog, path = caught.answer] {
+            if (path.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the file name box, as a user types a whole path.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name)
+                name->setText(path);
+            else
+                dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();  // QFileDialog's override is protected
+        });
+    }
+
     QTimer poll_;
-    QPointer<QMessageBox> answering_;
+    QPointer<QWidget> answering_;
     QSet<QString> blocked_;
     QList<TCapturedBox> boxes_;
+    QStringList fileAnswers_;
+    QList<TCapturedDialog> dialogs_;
+    QMessageBox::StandardButton press_ = QMessageBox::Ok;
 };
 
 // The texts of the boxes, for a one-line comparison.
