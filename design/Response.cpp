@@ -398,9 +398,18 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
 TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const
 {
     const int n = lines_;
-    std::vector<double> cuts = {array_.InputTap, array_.OutputTap, 1.0};
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Taps closer together than SameCut of the line share one cut, at the
+    // upper one: a section a few units in the last place long would make
+    // cot and csc of 1e16 and leave no digit of the solution, while moving
+    // a tap by a millionth of the line changes the response by as little.
+    constexpr double SameCut = 1e-6;
+    std::vector<double> taps = {array_.InputTap, array_.OutputTap};
+    std::sort(taps.begin(), taps.end());
+    std::vector<double> cuts = {1.0};
+    for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap)
+        if (cuts.back() - *tap > SameCut)
+            cuts.push_back(*tap);
+    std::reverse(cuts.begin(), cuts.end());
     const int count = static_cast<int>(cuts.size());
 
     TSolution out;
@@ -457,7 +466,8 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         da(node, node) += J * (array_.EndCap[k] / yPort);
     }
     const auto nodeOf = [&](int line, double tap) {
-        return static_cast<int>(std::find(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
+        // the cut at or above the tap within SameCut: the first not below it
+        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
     };
     const int ports[2] = {nodeOf(array_.InputLine, array_.InputTap), nodeOf(array_.OutputLine, array_.OutputTap)};
     a(ports[0], ports[0]) += 1.0;
