@@ -48,15 +48,19 @@ double SlopeParameter(double y, double theta0)
     return y / 2 * (1 / std::tan(theta0) + theta0 / (s * s));
 }
 
+[[noreturn]] void RefuseTap(const char* port)
+{
+    throw TappedDesignError(std::string("The ") + port + " resonator cannot be tapped: the external Q the prototype "
+                            "asks for is below what the port gives even at the open end of the bar.");
+}
+
 // The electrical tap angle at which a resonator of slope parameter `slope`
 // (siemens) presents the external Q `qe` to the port conductance Y_A:
 // sin^2 theta_t = slope sin^2 theta0 / (Y_A Qe).
 double TapAngle(double slope, double theta0, double qe, const char* port)
 {
     const double s = std::sin(theta0) * std::sqrt(slope / (static_cast<double>(TerminalAdmittance) * qe));
-    if (!(s < std::sin(theta0)))
-        throw TappedDesignError(std::string("The ") + port + " resonator cannot be tapped: the external Q the prototype "
-                                "asks for is below what the port gives even at the open end of the bar.");
+    if (!(s < std::sin(theta0))) RefuseTap(port);
     return std::asin(s);
 }
 
@@ -95,59 +99,96 @@ TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwo
     }
 }
 
-// The singly loaded end resonator: its bar alone, loaded at its open end,
-// the port at the tap; a second port on a bar of its own that couples to
-// nothing, which the simulation asks for and S11 does not see.
-TLineArray SinglyLoaded(const TFrame& frame, double y, double tapFraction, double endCapPf)
+// The singly loaded end resonator as it stands in the array: the other
+// resonators detuned far off by shorting their open ends (a loading whose
+// susceptance is ShortingSusceptance times Y_A), the port at the tap. The
+// shorted lines keep their field-solved couplings to the tapped one: the
+// port's current, entering the line at the tap, sets up its share of
+// voltage on them there, and what the port puts on the resonator's open end
+// is G sin^2 theta_t / sin^2 theta0 / (1 + j x), x = G Z11 sin theta_t
+// sin(theta0 - theta_t) / sin theta0, Z11 the first entry of the inverse of
+// the array's admittance matrix, whatever the other resonators do. Its
+// reactive part detunes the end resonator in the filter by about x / 2Qe,
+// which is a tenth of a 5 % band at Qe = 20 and x = 0.2.
+constexpr double ShortingSusceptance = 1e9;
+
+TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
 {
-    TLineArray array;
-    array.CentreFreq = frame.f0;
-    array.LineLength = frame.theta0;
-    array.Admittance = {y, 0, 0, static_cast<double>(TerminalAdmittance)};
-    array.EndCap = {endCapPf * 1e-12, 0};
-    array.InputLine = 0;
-    array.OutputLine = 1;
+    TLineArray array = filter;
+    const double omega0 = 2 * PiD * filter.CentreFreq * 1e6;
+    for (int k = 0; k < array.Lines(); ++k)
+        if (k != line) array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
+    array.InputLine = line;
     array.InputTap = tapFraction;
+    array.OutputLine = line == 0 ? 1 : 0;  // on a shorted open end: S11 does not see it
+    array.OutputTap = 1;
+    array.Q = Lossless;
     return array;
 }
 
-double ExternalQ(const TFrame& frame, double y, double tapFraction, double endCapPf)
+// The group delay of S11 of the singly loaded resonator near f0. The
+// resonance is where the delay peaks (not where S11 is real: the tap is a
+// transformer with a series reactance, which moves the zero of the phase
+// off the peak by about x / 2Qe), and Qe = omega0 tau / 4 there: at
+// resonance S11 turns through -2 arctan(2 Qe delta), delta = df / f0.
+struct TEndResonance {
+    double ExternalQ;  // omega0 tau(f0) / 4
+    double PeakShift;  // the delay's peak above f0, relative to f0
+};
+
+// The three samples of the delay stand f0 / (Spread Qe) apart, well inside
+// its peak (whose half width is f0 / 4Qe): the parabola through them puts
+// the peak within a few parts in 1e4 of that spacing.
+constexpr double Spread = 40;
+
+TEndResonance MeasureEnd(const TLineArray& filter, int line, double tapFraction, double qe)
 {
-    const TResponseNetwork network(SinglyLoaded(frame, y, tapFraction, endCapPf));
-    const double tau = network.PointAt(frame.f0).ReflectionDelayNs * 1e-9;
-    return PiD * frame.f0 * 1e6 * tau / 2;  // omega0 tau / 4
+    const TResponseNetwork network(SinglyLoaded(filter, line, tapFraction));
+    const double f0 = filter.CentreFreq;
+    const double h = f0 / (Spread * qe);
+    const double below = network.PointAt(f0 - h).ReflectionDelayNs;
+    const double at = network.PointAt(f0).ReflectionDelayNs;
+    const double above = network.PointAt(f0 + h).ReflectionDelayNs;
+    const double curvature = below - 2 * at + above;
+    const double shift = curvature < 0 ? h * (below - above) / (2 * curvature) / f0 : 0;
+    return {PiD * f0 * 1e6 * at * 1e-9 / 2, shift};
 }
 
-// The field-solved admittance of each bar with the others grounded, S.
-std::vector<double> BarAdmittances(const TFrame& frame, const TBarSection& bars)
-{
-    const std::vector<double> y = AdmittanceOfCapacitance(BarCapacitance(bars), frame.er);
-    std::vector<double> diagonal(frame.n);
-    for (int k = 0; k < frame.n; ++k) diagonal[k] = y[k * frame.n + k];
-    return diagonal;
-}
+// Tuning of an end resonator in the singly loaded array: its loading
+// capacitance brings the delay's peak to f0 (the resonator's susceptance
+// slope at its open end is 2b / omega0, so a peak delta f0 high asks for
+// 2b delta / omega0 more capacitance), its tap moves until the external Q
+// is the prototype's (Qe goes about as 1 / sin^2 theta_t). The two barely
+// interact: a few steps settle both to parts in 1e6; the bound only guards
+// against a network that never does.
+constexpr int EndCorrections = 30;
+constexpr double TuneSettled = 1e-7;   // peak shift, relative to f0
+constexpr double QSettled = 1e-6;      // relative
 
-// The tap fraction of an end resonator of admittance y whose simulated
-// external Q, singly loaded, meets the prototype's within a part in 1e4:
-// from the closed form, then corrected by the simulation (Qe goes as
-// 1 / sin^2 theta_t). Ten steps are far more than the exact closed form
-// needs; the last one stands if they do not settle.
-constexpr int TapCorrections = 10;
-constexpr double TapSettled = 1e-4;
+struct TEndTuning {
+    double TapFraction;
+    double EndCap;  // F
+};
 
-double TapFraction(const TFrame& frame, double y, double endCapPf, double qe, const char* port)
+TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const char* port)
 {
-    double theta = TapAngle(SlopeParameter(y, frame.theta0), frame.theta0, qe, port);
-    for (int step = 0; step < TapCorrections; ++step) {
-        const double simulated = ExternalQ(frame, y, theta / frame.theta0, endCapPf);
-        if (!(simulated > 0) || std::fabs(simulated / qe - 1) <= TapSettled) break;
-        const double s = std::sin(theta) * std::sqrt(simulated / qe);
-        if (!(s < std::sin(frame.theta0)))
-            throw TappedDesignError(std::string("The ") + port + " resonator cannot be tapped: the external Q the "
-                                    "prototype asks for is below what the port gives even at the open end of the bar.");
+    const double omega0 = 2 * PiD * frame.f0 * 1e6;
+    const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0);
+    double theta = TapAngle(slope, frame.theta0, qe, port);
+    for (int step = 0; step < EndCorrections; ++step) {
+        const TEndResonance end = MeasureEnd(filter, line, theta / frame.theta0, qe);
+        if (!(end.ExternalQ > 0) || !std::isfinite(end.ExternalQ) || !std::isfinite(end.PeakShift))
+            throw TappedDesignError(std::string("The ") + port + " resonator's external Q cannot be simulated.");
+        if (std::fabs(end.PeakShift) <= TuneSettled && std::fabs(end.ExternalQ / qe - 1) <= QSettled) break;
+        filter.EndCap[line] += 2 * slope * end.PeakShift / omega0;
+        const double s = std::sin(theta) * std::sqrt(end.ExternalQ / qe);
+        if (!(s < std::sin(frame.theta0))) RefuseTap(port);
         theta = std::asin(s);
     }
-    return theta / frame.theta0;
+    if (!(filter.EndCap[line] > 0))
+        throw TappedDesignError(std::string("The ") + port + " resonator cannot be tuned to the centre frequency "
+                                "with its tap: it would need a negative loading capacitance.");
+    return {theta / frame.theta0, filter.EndCap[line]};
 }
 
 }  // namespace
@@ -181,6 +222,27 @@ double PrototypeExternalQ(const TComblineData& design, bool input)
     return Finite(g / design.FracBandwidth, "prototype values");
 }
 
+namespace {
+
+// The simulated network of n bars: their field-solved admittance matrix,
+// the loading capacitances, the ports at the taps (fractions of the line).
+TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& endCapPf, double tapIn,
+                    double tapOut)
+{
+    TLineArray array;
+    array.CentreFreq = frame.f0;
+    array.LineLength = frame.theta0;
+    array.Admittance = AdmittanceOfCapacitance(BarCapacitance(bars), frame.er);
+    for (double pf : endCapPf) array.EndCap.push_back(pf * 1e-12);
+    array.InputLine = 0;
+    array.OutputLine = frame.n - 1;
+    array.InputTap = tapIn;
+    array.OutputTap = tapOut;
+    return array;
+}
+
+}  // namespace
+
 TTappedDesign TapDesign(const TComblineData& design)
 {
     const TFrame frame = FrameOf(design);
@@ -191,24 +253,30 @@ TTappedDesign TapDesign(const TComblineData& design)
     tapped.Bars = SynthesiseTappedBars(design, network);
 
     // Every resonator tuned to f0 with its own field-solved admittance, the
-    // others short-circuited: the comb-line's synchronous tuning.
-    const std::vector<double> y = BarAdmittances(frame, tapped.Bars);
-    for (int k = 0; k < frame.n; ++k) tapped.EndCapPf.push_back(ResonatingCapPf(y[k], frame.theta0, frame.f0));
-
+    // others short-circuited: the comb-line's synchronous tuning. The end
+    // ones are then retuned with their taps.
+    TLineArray filter = BarArray(frame, tapped.Bars, std::vector<double>(frame.n, 0.0), 1, 1);
+    for (int k = 0; k < frame.n; ++k) {
+        const double y = filter.Admittance[k * frame.n + k];
+        tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
+        filter.EndCap[k] = tapped.EndCapPf.back() * 1e-12;
+    }
     const int last = frame.n - 1;
-    tapped.TapInMm = frame.lengthMm * TapFraction(frame, y[0], tapped.EndCapPf[0], PrototypeExternalQ(design, true), "input");
-    tapped.TapOutMm =
-        frame.lengthMm * TapFraction(frame, y[last], tapped.EndCapPf[last], PrototypeExternalQ(design, false), "output");
+    const TEndTuning in = TuneEnd(frame, filter, 0, PrototypeExternalQ(design, true), "input");
+    const TEndTuning out = TuneEnd(frame, filter, last, PrototypeExternalQ(design, false), "output");
+    tapped.TapInMm = frame.lengthMm * in.TapFraction;
+    tapped.TapOutMm = frame.lengthMm * out.TapFraction;
+    tapped.EndCapPf[0] = in.EndCap * 1e12;
+    tapped.EndCapPf[last] = out.EndCap * 1e12;
     return tapped;
 }
 
 double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapped, bool input)
 {
-    const TFrame frame = FrameOf(design);
-    const std::vector<double> y = BarAdmittances(frame, tapped.Bars);
-    const int k = input ? 0 : frame.n - 1;
-    const double tapMm = input ? tapped.TapInMm : tapped.TapOutMm;
-    return ExternalQ(frame, y[k], tapMm / frame.lengthMm, tapped.EndCapPf.at(k));
+    const TLineArray filter = TappedArray(design, tapped);
+    const double qe = PrototypeExternalQ(design, input);
+    return input ? MeasureEnd(filter, filter.InputLine, filter.InputTap, qe).ExternalQ
+                 : MeasureEnd(filter, filter.OutputLine, filter.OutputTap, qe).ExternalQ;
 }
 
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)
@@ -216,14 +284,6 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)
     const TFrame frame = FrameOf(design);
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
-    TLineArray array;
-    array.CentreFreq = frame.f0;
-    array.LineLength = frame.theta0;
-    array.Admittance = AdmittanceOfCapacitance(BarCapacitance(tapped.Bars), frame.er);
-    for (double pf : tapped.EndCapPf) array.EndCap.push_back(pf * 1e-12);
-    array.InputLine = 0;
-    array.OutputLine = frame.n - 1;
-    array.InputTap = tapped.TapInMm / frame.lengthMm;
-    array.OutputTap = tapped.TapOutMm / frame.lengthMm;
-    return array;
+    return BarArray(frame, tapped.Bars, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
+                    tapped.TapOutMm / frame.lengthMm);
 }
