@@ -5,7 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include <Eigen/Dense>
+
 #include "Constants.h"
+#include "Design.h"
 
 namespace {
 
@@ -243,7 +246,7 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
 
 }  // namespace
 
-TTappedDesign TapDesign(const TComblineData& design)
+TTappedDesign MatchedTapDesign(const TComblineData& design)
 {
     const TFrame frame = FrameOf(design);
     if (frame.n == 1)
@@ -268,6 +271,122 @@ TTappedDesign TapDesign(const TComblineData& design)
     tapped.TapOutMm = frame.lengthMm * out.TapFraction;
     tapped.EndCapPf[0] = in.EndCap * 1e12;
     tapped.EndCapPf[last] = out.EndCap * 1e12;
+    return tapped;
+}
+
+namespace {
+
+// The refinement against the whole filter. Its unknowns are relative
+// changes of the end resonators' loading capacitances, of both taps and of
+// the inner resonators' loading capacitances (the last retunes the whole
+// filter: the taps' frequency dependence, which the match at f0 cannot
+// see, pulls the band of a wide design a per cent low). Its residuals are
+// the prototype's band: the centre's and the width's misses over the
+// bandwidth, and the worst in-band loss over the ripple (equal ripple) or
+// the loss at f0 (maximally flat), in dB.
+constexpr int RefineSteps = 6;
+constexpr int RefineHalvings = 6;
+constexpr double RefineDerivativeStep = 1e-4;
+// A first design already this close to the prototype's band is kept as it
+// is: centre within 0.2 % of f0, width within 2 %, loss within 0.02 dB.
+constexpr double CentreOnTarget = 0.002;   // of f0
+constexpr double WidthOnTarget = 0.02;     // of the bandwidth
+constexpr double LossOnTarget = 0.02;      // dB beyond the ripple, or at f0 when maximally flat
+// No step moves a capacitance or a tap by more than this fraction.
+constexpr double LargestChange = 0.1;
+
+TTappedDesign Changed(const TTappedDesign& first, const Eigen::VectorXd& change)
+{
+    TTappedDesign tapped = first;
+    const int last = static_cast<int>(tapped.EndCapPf.size()) - 1;
+    tapped.EndCapPf[0] *= 1 + change(0);
+    tapped.EndCapPf[last] *= 1 + change(0);
+    tapped.TapInMm *= 1 + change(1);
+    tapped.TapOutMm *= 1 + change(1);
+    if (change.size() > 2)
+        for (int k = 1; k < last; ++k) tapped.EndCapPf[k] *= 1 + change(2);
+    return tapped;
+}
+
+struct TBandMiss {
+    bool Found = false;
+    Eigen::Vector3d Residual;
+};
+
+TBandMiss MissOf(const TComblineData& design, const TTappedDesign& tapped)
+{
+    TBandMiss miss;
+    TResponseFigures figures;
+    try {
+        figures = MeasureResponse(design, TResponseNetwork(TappedArray(design, tapped)));
+    } catch (const DesignError&) {
+        return miss;  // a trial the simulation cannot represent: no band
+    }
+    if (!figures.Found) return miss;
+    const double f0 = static_cast<double>(design.CentreFreq);
+    const double bandwidth = static_cast<double>(design.Bandwidth);
+    const bool equalRipple = IsEqualRipple(design.ResponseType);
+    miss.Found = true;
+    miss.Residual << (figures.Centre - f0) / bandwidth, (figures.Width - bandwidth) / bandwidth,
+        equalRipple ? figures.WorstLoss - figures.Level : figures.CentreLoss;
+    return miss;
+}
+
+bool OnTarget(const TComblineData& design, const TBandMiss& miss)
+{
+    const double fractional = static_cast<double>(design.FracBandwidth);
+    return miss.Found && std::fabs(miss.Residual(0)) * fractional <= CentreOnTarget &&
+           std::fabs(miss.Residual(1)) <= WidthOnTarget && miss.Residual(2) <= LossOnTarget;
+}
+
+// Gauss-Newton on the band's misses with the Jacobian of the first design
+// (the misses are nearly linear in changes of a few per cent), each step
+// halved until it improves, until the band is on target; the best design
+// found stands. Some misses of long wide designs (the ripple of 12 and more
+// resonators at 60 degrees and 10 %) are beyond what the ends can mend:
+// the steps then stop where they improve no more.
+TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
+{
+    TBandMiss miss = MissOf(design, first);
+    if (!miss.Found || OnTarget(design, miss)) return first;
+    const int unknowns = first.EndCapPf.size() > 2 ? 3 : 2;
+    Eigen::VectorXd change = Eigen::VectorXd::Zero(unknowns);
+    Eigen::MatrixXd jacobian(3, unknowns);
+    for (int j = 0; j < unknowns; ++j) {
+        Eigen::VectorXd trial = change;
+        trial(j) = RefineDerivativeStep;
+        const TBandMiss moved = MissOf(design, Changed(first, trial));
+        if (!moved.Found) return first;
+        jacobian.col(j) = (moved.Residual - miss.Residual) / RefineDerivativeStep;
+    }
+    const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> factors(jacobian);
+    for (int step = 0; step < RefineSteps && !OnTarget(design, miss); ++step) {
+        Eigen::VectorXd delta = factors.solve(-miss.Residual);
+        const double largest = delta.cwiseAbs().maxCoeff();
+        if (!(largest > 0) || !std::isfinite(largest)) break;
+        if (largest > LargestChange) delta *= LargestChange / largest;
+        bool improved = false;
+        for (int halving = 0; halving < RefineHalvings && !improved; ++halving, delta /= 2) {
+            const TBandMiss next = MissOf(design, Changed(first, change + delta));
+            if (next.Found && next.Residual.norm() < miss.Residual.norm()) {
+                change += delta;
+                miss = next;
+                improved = true;
+            }
+        }
+        if (!improved) break;
+    }
+    return Changed(first, change);
+}
+
+}  // namespace
+
+TTappedDesign TapDesign(const TComblineData& design)
+{
+    const TTappedDesign tapped = Refined(design, MatchedTapDesign(design));
+    const double length = static_cast<double>(design.LineLengthMm);
+    if (!(tapped.TapInMm < length) || !(tapped.TapOutMm < length))
+        throw TappedDesignError("The tapped design would need a tap above the open end of the bar.");
     return tapped;
 }
 

@@ -59,6 +59,13 @@ public:
 // solver cannot synthesise.
 TTappedDesign TapDesign(const TComblineData& design);
 
+// The first tapped design: bars by the field solver, every resonator tuned
+// to f0, the end resonators' taps and loading capacitances set so that the
+// simulated external Q of each, singly loaded (SimulatedExternalQ), is the
+// prototype's and its reflected delay peaks at f0. TapDesign refines it
+// against the whole filter's response; this is the one to check the taps by.
+TTappedDesign MatchedTapDesign(const TComblineData& design);
+
 // The network of n bars a tapped design builds, for the simulation: the
 // field-solved Maxwell matrix of the bars, each resonator's loading
 // capacitance, port 1 tapped on resonator 1 and port 2 on resonator n at
