@@ -97,7 +97,7 @@ TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwo
         return SynthesiseBars(Finite(design.GPSpacing, "ground-plane spacing"), network.SelfCap, network.MutualCap,
                               FirstGuess(design, network));
     } catch (const BarSynthesisError& e) {
-        throw TappedDesignError(std::string("No tapped bars exist for this design (line 0 here is resonator 1): ") +
+        throw TappedDesignError(std::string("No tapped bars exist for this design (its resonators 1 to n are counted from line 0 here): ") +
                                 e.what());
     }
 }
