@@ -285,7 +285,10 @@ namespace {
 // bandwidth, and the worst in-band loss over the ripple (equal ripple) or
 // the loss at f0 (maximally flat), in dB.
 constexpr int RefineSteps = 6;
-constexpr int RefineHalvings = 6;
+constexpr int RefineHalvings = 4;
+// A step that takes less than this fraction off the misses ends the
+// refinement: what is left is beyond the ends' reach.
+constexpr double WorthAnotherStep = 0.2;
 constexpr double RefineDerivativeStep = 1e-4;
 // A first design already this close to the prototype's band is kept as it
 // is: centre within 0.2 % of f0, width within 2 %, loss within 0.02 dB.
@@ -366,15 +369,17 @@ TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
         if (!(largest > 0) || !std::isfinite(largest)) break;
         if (largest > LargestChange) delta *= LargestChange / largest;
         bool improved = false;
+        double gain = 0;
         for (int halving = 0; halving < RefineHalvings && !improved; ++halving, delta /= 2) {
             const TBandMiss next = MissOf(design, Changed(first, change + delta));
             if (next.Found && next.Residual.norm() < miss.Residual.norm()) {
+                gain = 1 - next.Residual.norm() / miss.Residual.norm();
                 change += delta;
                 miss = next;
                 improved = true;
             }
         }
-        if (!improved) break;
+        if (!improved || gain < WorthAnotherStep) break;
     }
     return Changed(first, change);
 }
