@@ -5,35 +5,27 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchInputs.h"
-#include "Design.h"
 #include "Response.h"
 #include "Tapped.h"
 
 namespace {
 
-TComblineData FinishedDesign(int n)
-{
-    TComblineData d = BenchInputs(n, "Tchebyscheff");
-    CalcFilter(d);
-    return d;
-}
-
 void TappedDesign(benchmark::State& state)
 {
-    const TComblineData d = FinishedDesign(static_cast<int>(state.range(0)));
+    const TComblineData d = FinishedBenchDesign(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(TapDesign(d));
 }
 
 void MatchedDesign(benchmark::State& state)
 {
-    const TComblineData d = FinishedDesign(static_cast<int>(state.range(0)));
+    const TComblineData d = FinishedBenchDesign(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(MatchedTapDesign(d));
 }
 
 // One measurement of the tapped filter's band (a refinement step's unit).
 void TappedBand(benchmark::State& state)
 {
-    const TComblineData d = FinishedDesign(static_cast<int>(state.range(0)));
+    const TComblineData d = FinishedBenchDesign(static_cast<int>(state.range(0)));
     const TResponseNetwork network(TappedArray(d, MatchedTapDesign(d)));
     for (auto _ : state) benchmark::DoNotOptimize(MeasureResponse(d, network));
 }
