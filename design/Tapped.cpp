@@ -388,7 +388,14 @@ TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
 
 TTappedDesign TapDesign(const TComblineData& design)
 {
-    const TTappedDesign tapped = Refined(design, MatchedTapDesign(design));
+    TTappedDesign tapped;
+    try {
+        tapped = Refined(design, MatchedTapDesign(design));
+    } catch (const TappedDesignError&) {
+        throw;
+    } catch (const DesignError& e) {
+        throw TappedDesignError(std::string("No tapped design could be found for this design: ") + e.what());
+    }
     const double length = static_cast<double>(design.LineLengthMm);
     if (!(tapped.TapInMm < length) || !(tapped.TapOutMm < length))
         throw TappedDesignError("The tapped design would need a tap above the open end of the bar.");

@@ -5,9 +5,8 @@
 // from its short-circuited end, where the resonator presents the external Q
 // g0 g1 / w (and gn gn+1 / w) that the prototype asks for; the couplings
 // between resonators come from the same admittance inverters as the
-// coupled-line design (Matthaei, Young & Jones, comb-line filters, and the
-// tapped-line input of section 8.13). Builders use it where the end gaps of
-// the coupled lines would be too fine to machine.
+// coupled-line design. Builders use it where the end gaps of the coupled
+// lines would be too fine to machine.
 //
 // The tap (a shorted line of admittance Y, electrical length theta0, loaded
 // to resonance at f0 by a capacitor at its open end, fed by a conductance G
@@ -16,14 +15,23 @@
 // G sin^2(theta_t) / sin^2(theta0) would at the open end, and
 //   Qe = b sin^2(theta0) / (G sin^2(theta_t)),
 //   b = (Y / 2) (cot theta0 + theta0 csc^2 theta0),
-// the susceptance slope parameter. At f0 this is exact for the lossless
-// resonator (its stored energy and its tap voltage are those of the
-// undisturbed standing wave there), so the simulated external Q, from the
-// group delay of S11 of the singly loaded resonator, confirms it to the
-// accuracy of the field solution. That delay is tau = 4 Qe / omega0, not
-// 2 Qe / omega0: at resonance S11 = (G - jB) / (G + jB) turns through
-// -2 arctan(B / G), so tau = 2 B' / G, and B' = 2 b / omega0 (Ness' method
-// of measuring Qe by the reflected group delay).
+// the susceptance slope parameter. For one lossless resonator this is exact
+// at f0 (its stored energy and its tap voltage are those of the undisturbed
+// standing wave). The simulation measures Qe as a builder does, by the group
+// delay of S11 of the singly loaded resonator where it peaks:
+// tau = 4 Qe / omega0 (S11 = (G - jB) / (G + jB) turns through
+// -2 arctan(B / G), so tau = 2 B' / G, and B' = 2 b / omega0; a doubly
+// loaded resonator's S21 delay is 2 Q_loaded / omega0).
+//
+// In the array the tap is no ideal transformer: the port's current shares
+// itself among the coupled lines at the tap, which detunes the end
+// resonator by about x / 2Qe (x = G Z11 sin theta_t sin(theta0 - theta_t)
+// / sin theta0, Z11 of the inverse admittance matrix). Each end resonator's
+// loading capacitance and tap are therefore set in the array, singly
+// loaded, so that the delay peaks at f0 with the prototype's Qe; where the
+// whole filter still misses the prototype's band (the taps' frequency
+// dependence pulls wide designs low), its end and inner loading
+// capacitances and its taps are refined against the simulated band.
 //
 // Capacitances C / eps are made from admittances with the physical
 // eta0 = mu0 c (FreeSpaceImpedance), as the simulation turns them back:
@@ -53,10 +61,15 @@ public:
     using DesignError::DesignError;
 };
 
-// The tapped design of a finished design run (LineLength in radians).
-// Throws a TappedDesignError when no tapped bars exist: one resonator
+// The tapped design of a finished design run (LineLength in radians):
+// MatchedTapDesign, refined against the whole filter's simulated band where
+// that still misses (about half a second for 20 resonators, a few hundredths
+// for 5). Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
+// resonators k + 1 and k + 2. The taps can come out beyond the practical
+// limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
+// else of the design's errors, when no tapped bars exist: one resonator
 // (n = 1), an external Q that no tap on the bar can give, bars the field
-// solver cannot synthesise.
+// solver cannot synthesise; what() names the resonator or gap and why.
 TTappedDesign TapDesign(const TComblineData& design);
 
 // The first tapped design: bars by the field solver, every resonator tuned
@@ -90,9 +103,9 @@ TTappedNetwork TappedNetwork(const TComblineData& design);
 double PrototypeExternalQ(const TComblineData& design, bool input);
 
 // The simulated external Q of an end resonator of a tapped design, singly
-// loaded: its bar alone (the other resonators short-circuited, so it sees
-// its own field-solved admittance only) with its loading capacitance and
-// the port at its tap, omega0 tau / 4 from the group delay of S11 at f0.
+// loaded: the whole field-solved array with the other resonators detuned
+// far off (their open ends shorted), its own loading capacitance and the
+// port at its tap; omega0 tau / 4 from the group delay of S11 at f0.
 double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapped, bool input);
 
 // Where a workshop can build the bars (fractions of b for the bars, of the
