@@ -99,12 +99,10 @@ std::vector<TTappedCase> Table()
                 for (double percent : {5.0, 10.0})
                     cases.push_back({n, equalRipple, degrees, percent});
 #ifdef COMBLINE_SANITIZE_SAMPLE
-    // Unoptimised under the sanitizers: every fifth design of up to 12
-    // resonators (the refinement of a 20-resonator design simulates its
-    // whole band some twenty times).
+    // Unoptimised under the sanitizers: every fifth design.
     std::vector<TTappedCase> sample;
     for (std::size_t i = 0; i < cases.size(); i += 5)
-        if (cases[i].n <= 12) sample.push_back(cases[i]);
+        sample.push_back(cases[i]);
     return sample;
 #else
     return cases;
