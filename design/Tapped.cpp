@@ -97,7 +97,8 @@ TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwo
         return SynthesiseBars(Finite(design.GPSpacing, "ground-plane spacing"), network.SelfCap, network.MutualCap,
                               FirstGuess(design, network));
     } catch (const BarSynthesisError& e) {
-        throw TappedDesignError(std::string("No tapped bars exist for this design (its resonators 1 to n are counted from line 0 here): ") +
+        // The synthesis counts lines from 0: line k is resonator k + 1.
+        throw TappedDesignError(std::string("No tapped bars exist for this design (line k below is resonator k + 1): ") +
                                 e.what());
     }
 }
