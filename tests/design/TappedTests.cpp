@@ -164,6 +164,26 @@ TEST(TappedArray, PortsSitAtTheTapsOfTheEndResonators)
     EXPECT_THROW(TappedArray(design, wrong), SimulationError);
 }
 
+// A wide, long-line design that the match on the singly loaded ends leaves
+// low (the taps' loading grows with frequency as sin^2 of the tap's angle
+// over sin^2 theta0, which a match at f0 cannot see): the refinement brings
+// it onto the band, centre within 0.1 % of f0 (a tenth of the table's bound:
+// it aims at 0.2 % and lands far inside) and width within 2 % (its aim).
+TEST(TapDesign, RefinementBringsAWideDesignOntoItsBand)
+{
+    const TComblineData design = Design(3, true, 60, 10);
+    const TResponseFigures matched =
+        MeasureResponse(design, TResponseNetwork(TappedArray(design, MatchedTapDesign(design))));
+    ASSERT_TRUE(matched.Found);
+    EXPECT_GT(std::fabs(matched.Centre - 1000.0), 5.0) << "the refinement is not exercised here";
+    const TResponseFigures refined =
+        MeasureResponse(design, TResponseNetwork(TappedArray(design, TapDesign(design))));
+    ASSERT_TRUE(refined.Found);
+    EXPECT_NEAR(refined.Centre, 1000.0, 1.0);
+    EXPECT_NEAR(refined.Width, 100.0, 2.0);
+    EXPECT_LT(refined.WorstLoss, matched.WorstLoss);
+}
+
 void ExpectRefusal(const TComblineData& design, const std::string& words)
 {
     try {
