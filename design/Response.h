@@ -136,12 +136,14 @@ private:
     TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
+    bool SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const;
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
     int lines_ = 0;
     bool tridiagonal_ = false;  // only neighbouring lines couple
     bool tapped_ = false;       // a port sits part-way up its line
+    std::vector<double> inverse_;  // (Y0 / Y_A)^-1, row-major, for ports at one cut; empty if singular
     bool lossy_ = false;
 };
 

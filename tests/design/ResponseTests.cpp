@@ -491,7 +491,8 @@ TEST(ResponseNetwork, ReciprocalAndPassiveWithAnyPorts)
 // of f0 here, is below 1e-6 of the delay, so 1e-5 relative bounds both.
 TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
 {
-    for (auto [inputTap, outputTap] : {std::pair{1.0, 1.0}, std::pair{0.3, 0.6}}) {
+    for (auto [inputTap, outputTap] :
+         {std::pair{1.0, 1.0}, std::pair{0.3, 0.6}, std::pair{0.3, 0.3}, std::pair{0.3, 1.0}}) {
         for (double q : {Lossless, 300.0}) {
             SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q);
             const TResponseNetwork network(CoupledArray(inputTap, outputTap, q));
@@ -507,6 +508,29 @@ TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
                             1e-5 * std::fabs(expectedReflection) + 1e-9)
                     << f;
             }
+        }
+    }
+}
+
+// Ports at one cut are solved by eliminating the tap nodes in closed form,
+// ports at two by the cascade of sections: moving one tap by 4e-6 of the
+// line sends the same network down the cascade. The move itself changes S
+// by at most about 4e-6 times dS/dtap, a few units near the resonances of
+// this array: 1e-4 bounds it with room, and either method's own error is
+// orders below.
+TEST(ResponseNetwork, PortsAtOneCutAgreeWithTheCascade)
+{
+    for (double q : {Lossless, 300.0}) {
+        const TResponseNetwork oneCut(CoupledArray(0.3, 0.3, q));
+        const TResponseNetwork cascade(CoupledArray(0.3, 0.3 + 4e-6, q));
+        for (int i = 1; i <= 100; ++i) {
+            const double f = 24.0 * i;
+            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz");
+            const TSParameters a = oneCut.At(f);
+            const TSParameters b = cascade.At(f);
+            ExpectNear(a.S11, b.S11, 1e-4);
+            ExpectNear(a.S21, b.S21, 1e-4);
+            ExpectNear(a.S22, b.S22, 1e-4);
         }
     }
 }
