@@ -5,6 +5,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "BarTable.h"
+#include "BarsWindow.h"
 #include "Combline.h"
 #include "Design.h"
 #include "ErrorReport.h"
@@ -146,6 +148,14 @@ std::vector<ControlSpec> ResultsLayout()
     // 477), its right edge on the panel's (525), inside the first client
     // area (516 high), moving nothing of the stored layout.
     layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
+    // Opens the Bar Dimensions window: on the Response button's row, left of
+    // the room kept for Export... (358), right of Close (249) and below Panel1.
+    layout.push_back({S("BarsButton"), ControlKind::Button, 272, 484, 81, 25, S("Bars")});
+    // A warning for printed bars that cannot be cut (negative widths,
+    // touching resonators), empty otherwise: two lines between the lowest
+    // prototype values (bottom 435) and the Print and Close buttons (top
+    // 464), left of Panel1 (274).
+    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 16, 437, 254, 26, QString()});
     return layout;
 }
 
@@ -212,18 +222,25 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     auto* printButton = client_->findChild<QPushButton*>(QStringLiteral("PrintButton"));
     auto* closeButton = client_->findChild<QPushButton*>(QStringLiteral("CloseButton"));
     auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
+    auto* barsButton = client_->findChild<QPushButton*>(QStringLiteral("BarsButton"));
+    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
+    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    printedBarsWarning_->hide();
     // Enter, like Space, presses the button that has the focus; no button
     // is a default one.
-    for (QPushButton* button : {printButton, closeButton, responseButton}) {
+    for (QPushButton* button : {printButton, closeButton, barsButton, responseButton}) {
         button->setAutoDefault(true);
         button->setDefault(false);
     }
     connect(printButton, &QPushButton::clicked, this, Guarded([this] { PrintButtonClick(); }));
     connect(closeButton, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
     connect(responseButton, &QPushButton::clicked, this, Guarded([this] { ResponseButtonClick(); }));
-    // Keyboard order: Panel1 (takes no focus), Close, Print, then Response.
+    connect(barsButton, &QPushButton::clicked, this, Guarded([this] { BarsButtonClick(); }));
+    // Keyboard order: Panel1 (takes no focus), Close, Print, then Bars and
+    // Response from left to right.
     setTabOrder(closeButton, printButton);
-    setTabOrder(printButton, responseButton);
+    setTabOrder(printButton, barsButton);
+    setTabOrder(barsButton, responseButton);
     closeButton->setFocus();  // the focus of the first activation
 
     printer_ = new TWindowPrinter(this);
@@ -301,8 +318,15 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     raise();
     activateWindow();
 
+    // 6. The printed bars that cannot be cut as printed, named.
+    const QString warning = QString::fromStdString(PrintedBarsWarning(data));
+    printedBarsWarning_->setText(warning);
+    printedBarsWarning_->setVisible(!warning.isEmpty());
+
     lastDesign_ = data;
     RefreshResponseWindow(*lastDesign_);
+    if (barsForm_ && barsForm_->isVisible())
+        barsForm_->SetDesign(*lastDesign_);
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
@@ -313,6 +337,18 @@ void TComblineResultsForm::ResponseButtonClick()
 {
     if (lastDesign_)
         ShowResponseWindow(*lastDesign_);
+}
+
+void TComblineResultsForm::BarsButtonClick()
+{
+    if (!lastDesign_)
+        return;
+    if (!barsForm_)
+        barsForm_ = new TBarsForm(this);
+    barsForm_->SetDesign(*lastDesign_);
+    barsForm_->show();
+    barsForm_->raise();
+    barsForm_->activateWindow();
 }
 
 void TComblineResultsForm::closeEvent(QCloseEvent* event)

@@ -15,12 +15,16 @@
 #include "ComblineData.h"
 #include "Layout.h"
 
+class QLabel;
 class QPushButton;
+class TBarsForm;
 class QScrollArea;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
-// Response button of the response window (below Panel1, right-aligned with it).
+// Response button of the response window (below Panel1, right-aligned with it),
+// the Bars button of the Bar Dimensions window beside it, and the note that warns
+// of printed bars that cannot be cut.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -39,6 +43,11 @@ public:
     void CloseButtonClick();
     // Opens the response window on the last design that ran to its end.
     void ResponseButtonClick();
+    // Opens the Bar Dimensions window (created on first use, owned by this
+    // window) on the last design that ran to its end; while it is open,
+    // each ShowResults that succeeds refreshes it.
+    void BarsButtonClick();
+    TBarsForm* BarsForm() const { return barsForm_; }
 
     // The client area, whose image Print prints: what the window shows of
     // its contents at its present size.
@@ -57,6 +66,8 @@ private:
     QWidget* client_ = nullptr;
     TWindowPrinter* printer_ = nullptr;
     std::optional<TComblineData> lastDesign_;
+    TBarsForm* barsForm_ = nullptr;
+    QLabel* printedBarsWarning_ = nullptr;
 
     // Value labels, looked up once by name.
     TAutoLabel* centreFreq_;

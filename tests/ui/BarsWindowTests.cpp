@@ -1,0 +1,480 @@
+// The Bar Dimensions window and the workshop drawing on the offscreen
+// platform, driven the way a user drives them: the design typed into the
+// input window, Calculate, the results window's Bars button, Close and
+// Esc; the drawing written as SVG and PDF and rendered back to pixels.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "BarsWindow.h"
+#include "Combline.h"
+#include "ComblineResults.h"
+#include "Design.h"
+#include "Drawing.h"
+#include "InputTestSupport.h"
+#include "NumberText.h"
+#include "Regional.h"
+#include "ResultsTestSupport.h"
+
+namespace {
+
+QString L(const char* text) { return QString::fromLatin1(text); }
+
+// The artifacts folder of the build (images for a person to look at).
+QString Artifact(const char* name)
+{
+    const QString folder = QStringLiteral(COMBLINE_ARTIFACTS);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A number cell read back; NaN for an empty or non-numeric one.
+double Number(const QString& text)
+{
+    bool ok = false;
+    QString bare = text;
+    const double value = bare.remove(QStringLiteral(" *")).toDouble(&ok);
+    return ok ? value : NAN;
+}
+
+// Dark pixels of an image: a blank page has none.
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
+}  // namespace
+
+class TBarsWindowTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensFromTheBarsButton();
+    void tableAddsUpAndCarriesTheExactLoadingCapacitance();
+    void printedColumnsAreTheResultsWindowsValues();
+    void crossSectionIsToScaleInTheView();
+    void followsANewCalculate();
+    void keepsItsDesignWhenACalculateFaults();
+    void namesATinyEndGap();
+    void saysWhenNoBarsCanBeBuilt();
+    void resultsWindowWarnsOfNegativePrintedWidths();
+    void closeAndEscapeHide();
+    void exportWritesSvgAndPdf();
+    void exportRefusesWhatItCannotWrite();
+    void screenshot();
+
+private:
+    // Types a design into the input window and presses Calculate; returns
+    // the texts of the boxes it brought up.
+    QStringList calculate(const TInputs& inputs);
+    TBarsForm* openBars();
+    QTableWidget* table() const { return results_->BarsForm()->findChild<QTableWidget*>(L("BarTable")); }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = table()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    QString note(const char* name) const { return results_->BarsForm()->findChild<QLabel*>(L(name))->text(); }
+
+    TInputForm* input_ = nullptr;
+    TComblineResultsForm* results_ = nullptr;
+    TBoxCatcher* boxes_ = nullptr;
+};
+
+// Three maximally flat resonators at 100 MHz, 1 MHz wide, 45 degree lines,
+// b 12.7 mm, air, copper: a narrow band, whose couplings are all weak
+// enough for bars and gaps well above the practical limits.
+const TInputs ThreeAt100MHz = {L("3"), L("Maximally Flat"), L("0.1"), L("100"), L("1"),
+                               L("45"), L("12.7"), L("1"), L("Copper")};
+
+// The same ten times wider: the input line must couple to resonator 1 so
+// strongly (C_01 / eps = 3.23) that Getsinger's closed form, -ln tanh(0.7856
+// C_01 / eps) / pi, already puts gap 0 at 0.4 % of b.
+const TInputs TinyEndGap = {L("3"), L("Maximally Flat"), L("0.1"), L("100"), L("10"),
+                            L("45"), L("12.7"), L("1"), L("Copper")};
+
+// Twenty maximally flat resonators, 10 % wide at 1000 MHz, b 12.7 mm: the
+// network asks the terminating lines for a negative self capacitance
+// (C_0 / eps = -0.62), which no bar has; the closed form prints negative
+// widths (about -0.87 mm) for resonators 1 and 20.
+const TInputs NoBars = {L("20"), L("Maximally Flat"), L("0.1"), L("1000"), L("100"),
+                        L("45"), L("12.7"), L("1"), L("Copper")};
+
+void TBarsWindowTests::initTestCase()
+{
+    ReadDecimalSeparator(QLocale::c());
+    boxes_ = new TBoxCatcher;
+    input_ = new TInputForm;
+    InputForm = input_;
+    results_ = new TComblineResultsForm;
+    ComblineResultsForm = results_;
+    input_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(input_));
+}
+
+void TBarsWindowTests::cleanupTestCase()
+{
+    ComblineResultsForm = nullptr;
+    delete results_;  // and the Bars window it owns
+    InputForm = nullptr;
+    delete input_;
+    VerifyNoBoxLeft(boxes_);
+}
+
+QStringList TBarsWindowTests::calculate(const TInputs& inputs)
+{
+    EnterInputs(input_, inputs);
+    QStringList texts;
+    for (const TCapturedBox& box : PressCalculate(input_, *boxes_))
+        texts << box.text;
+    return texts;
+}
+
+TBarsForm* TBarsWindowTests::openBars()
+{
+    QTest::mouseClick(results_->findChild<QPushButton*>(L("BarsButton")), Qt::LeftButton);
+    return results_->BarsForm();
+}
+
+// The Bars button sits on the Response button's row, where the layout puts
+// it, overlapping nothing; before it is pressed there is no window.
+void TBarsWindowTests::opensFromTheBarsButton()
+{
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(results_->isVisible());
+    QCOMPARE(results_->BarsForm(), nullptr);
+    auto* button = results_->findChild<QPushButton*>(L("BarsButton"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), L("Bars"));
+    QCOMPARE(button->geometry(), QRect(272, 484, 81, 25));
+    for (QWidget* other : button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != button && other->isVisibleTo(results_))
+            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+
+    TBarsForm* form = openBars();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->objectName(), L("BarsForm"));
+    QCOMPARE(form->windowTitle(), L("Bar Dimensions"));
+    QVERIFY(form->isWindow());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(table()->rowCount(), 5);
+    QCOMPARE(cell(0, TBarsForm::LineColumn), L("Input line"));
+    QCOMPARE(cell(2, TBarsForm::LineColumn), L("Resonator 2"));
+    QCOMPARE(cell(4, TBarsForm::LineColumn), L("Output line"));
+    QVERIFY(!form->findChild<QLabel*>(L("RefusalNote"))->isVisibleTo(form));
+    QVERIFY(!form->findChild<QLabel*>(L("LimitNote"))->isVisibleTo(form));
+    for (int k = 0; k < 5; ++k)
+        for (int column = 0; column < TBarsForm::ColumnCount; ++column)
+            QVERIFY2(!cell(k, column).endsWith(L(" *")), qPrintable(cell(k, column)));
+}
+
+// Independent sums: each left edge is the one before plus that line's
+// width and gap, the total is the last edge plus the output line's width,
+// and the widths and gaps add up to it. Every text is rounded to 0.01 mm,
+// so each sum of m texts may miss by m x 0.005 mm. The loading capacitance
+// is 0.0143 S / (2 pi 1e8 Hz tan 45 degrees) = 22.759 pF by hand, on every
+// resonator and on no terminating line.
+void TBarsWindowTests::tableAddsUpAndCarriesTheExactLoadingCapacitance()
+{
+    const int rows = table()->rowCount();
+    double sum = 0;
+    for (int k = 0; k < rows; ++k) {
+        const double width = Number(cell(k, TBarsForm::WidthColumn));
+        QVERIFY2(width > 0, qPrintable(cell(k, TBarsForm::WidthColumn)));
+        sum += width;
+        if (k + 1 < rows) {
+            const double gap = Number(cell(k, TBarsForm::GapColumn));
+            QVERIFY2(gap > 0, qPrintable(cell(k, TBarsForm::GapColumn)));
+            sum += gap;
+            const double next = Number(cell(k + 1, TBarsForm::EdgeColumn));
+            QVERIFY2(std::fabs(Number(cell(k, TBarsForm::EdgeColumn)) + width + gap - next) <= 4 * 0.005 + 1e-9,
+                     qPrintable(QStringLiteral("line %1").arg(k)));
+        } else {
+            QCOMPARE(cell(k, TBarsForm::GapColumn), QString());
+        }
+    }
+    QCOMPARE(Number(cell(0, TBarsForm::EdgeColumn)), 0.0);
+    const QString total = note("TotalWidth");
+    const QStringList words = total.split(QLatin1Char(' '));
+    QVERIFY2(words.size() >= 2 && words.last() == L("mm"), qPrintable(total));
+    const double totalWidth = words[words.size() - 2].toDouble();
+    QVERIFY2(std::fabs(sum - totalWidth) <= (2 * rows) * 0.005 + 1e-9, qPrintable(total));
+    QVERIFY(std::fabs(Number(cell(rows - 1, TBarsForm::EdgeColumn)) + Number(cell(rows - 1, TBarsForm::WidthColumn)) -
+                      totalWidth) <= 3 * 0.005 + 1e-9);
+
+    QCOMPARE(cell(0, TBarsForm::CapacitanceColumn), QString());
+    QCOMPARE(cell(rows - 1, TBarsForm::CapacitanceColumn), QString());
+    for (int k = 1; k < rows - 1; ++k)
+        QCOMPARE(cell(k, TBarsForm::CapacitanceColumn), L("22.759"));
+    // The results window shows it to 0.1 pF.
+    QCOMPARE(ResultText("EndCap"), L("22.80"));
+}
+
+// The printed columns are the results window's own texts (its row k shows
+// the gap before resonator k), each with how far those bars' field-solved
+// capacitances miss the network's, in per cent.
+void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
+{
+    const int n = 3;
+    for (int k = 1; k <= n; ++k) {
+        QCOMPARE(cell(k, TBarsForm::PrintedWidthColumn), ResultText(qPrintable(QStringLiteral("Width%1").arg(k))));
+        QVERIFY(!std::isnan(Number(cell(k, TBarsForm::SelfMissColumn))));
+    }
+    for (int k = 1; k < n; ++k)
+        QCOMPARE(cell(k, TBarsForm::PrintedGapColumn), ResultText(qPrintable(QStringLiteral("Spacing%1").arg(k + 1))));
+    for (int k = 0; k <= n; ++k)
+        QVERIFY(!std::isnan(Number(cell(k, TBarsForm::MutualMissColumn))));
+    for (int column : {TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
+        QCOMPARE(cell(0, column), QString());
+    QCOMPARE(cell(n + 1, TBarsForm::PrintedGapColumn), QString());
+}
+
+// The view paints the bars to one scale: the whole array, b and the
+// dimension rows inside the view, the scale the same across and down.
+void TBarsWindowTests::crossSectionIsToScaleInTheView()
+{
+    auto* view = results_->BarsForm()->findChild<TCrossSectionView*>(L("CrossSection"));
+    QVERIFY(view && view->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(results_->BarsForm()));
+    view->repaint();
+    const double scale = view->UnitsPerMm();
+    QVERIFY(scale > 0);
+    const double total = note("TotalWidth").split(QLatin1Char(' ')).at(note("TotalWidth").split(QLatin1Char(' ')).size() - 2).toDouble();
+    QVERIFY(total * scale <= view->width());
+    QVERIFY(12.7 * scale <= view->height());
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);
+    QVERIFY(DarkPixels(image) > 100);
+}
+
+// A new Calculate while the window is open shows the new design.
+void TBarsWindowTests::followsANewCalculate()
+{
+    TInputs five = ThreeAt100MHz;
+    five.count = L("5");
+    five.centre = L("1000");
+    five.bandwidth = L("100");
+    QCOMPARE(calculate(five), QStringList());
+    TBarsForm* form = results_->BarsForm();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Design().NumElements, 5);
+    QCOMPARE(table()->rowCount(), 7);
+    // 0.0143 / (2 pi 1e9 tan 45 degrees) F = 2.276 pF.
+    QCOMPARE(cell(3, TBarsForm::CapacitanceColumn), L("2.276"));
+}
+
+// A Calculate whose run faults (f0 = 0) leaves the window as it was.
+void TBarsWindowTests::keepsItsDesignWhenACalculateFaults()
+{
+    QStringList before;
+    for (int k = 0; k < table()->rowCount(); ++k)
+        before << cell(k, TBarsForm::WidthColumn);
+    TInputs faulting = ThreeAt100MHz;
+    faulting.centre = L("0");
+    QCOMPARE(calculate(faulting), QStringList{L("Floating point division by zero.")});
+    QCOMPARE(results_->BarsForm()->Design().NumElements, 5);
+    QCOMPARE(static_cast<double>(results_->BarsForm()->Design().CentreFreq), 1000.0);
+    QStringList after;
+    for (int k = 0; k < table()->rowCount(); ++k)
+        after << cell(k, TBarsForm::WidthColumn);
+    QCOMPARE(after, before);
+}
+
+// The input line's coupling asks for a gap 0 far below 1 % of b: the table
+// marks it and the line under it names it, with its value to 0.001 mm
+// (within the table's 0.005 mm rounding of the same gap); the symmetric
+// design's gap 3 is the output line's. The inner gaps and every width stay
+// above their limits, so there are exactly these two lines.
+void TBarsWindowTests::namesATinyEndGap()
+{
+    QCOMPARE(calculate(TinyEndGap), QStringList());
+    const double b = 12.7;
+    const double gap = Number(cell(0, TBarsForm::GapColumn));
+    QVERIFY2(gap < 0.01 * b, qPrintable(cell(0, TBarsForm::GapColumn)));
+    QVERIFY(cell(0, TBarsForm::GapColumn).endsWith(L(" *")));
+    QVERIFY(cell(3, TBarsForm::GapColumn).endsWith(L(" *")));
+    QVERIFY(!cell(1, TBarsForm::GapColumn).endsWith(L(" *")));
+    QVERIFY(results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
+    const QStringList limits = note("LimitNote").split(QLatin1Char('\n'));
+    QCOMPARE(limits.size(), 2);
+    const QString prefix = L("Gap 0 would be ");
+    QVERIFY2(limits[0].startsWith(prefix), qPrintable(limits[0]));
+    const QString value = limits[0].mid(prefix.size()).section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(value.section(QLatin1Char('.'), 1).size(), 3);
+    QVERIFY2(std::fabs(value.toDouble() - gap) <= 0.005 + 1e-9, qPrintable(limits[0]));
+    QVERIFY2(limits[0].endsWith(L(" mm, under 1 % of b: the input line cannot couple this strongly to resonator 1; "
+                                  "a narrower bandwidth relaxes it.")),
+             qPrintable(limits[0]));
+    QVERIFY2(limits[1].startsWith(L("Gap 3 would be ")) &&
+                 limits[1].contains(L("the output line cannot couple this strongly to resonator 3")),
+             qPrintable(limits[1]));
+}
+
+void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
+{
+    QCOMPARE(calculate(NoBars), QStringList());
+    TBarsForm* form = results_->BarsForm();
+    auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
+    QVERIFY(refusal->isVisible());
+    QVERIFY2(refusal->text().startsWith(L("These bars cannot be built: ")), qPrintable(refusal->text()));
+    QVERIFY2(refusal->text().contains(L("self capacitance")), qPrintable(refusal->text()));
+    QVERIFY(!table()->isVisible());
+    QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
+}
+
+// The design no bars can give prints negative widths: the warning names
+// exactly the resonators whose printed width has a minus sign, fits its two
+// lines, overlaps nothing, and the window still opens without scroll bars;
+// a design with positive widths has none.
+void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
+{
+    QCOMPARE(calculate(NoBars), QStringList());
+    QStringList negative;
+    for (int k = 1; k <= 20; ++k)
+        if (ResultText(qPrintable(QStringLiteral("Width%1").arg(k))).startsWith(QLatin1Char('-')))
+            negative << QString::number(k);
+    QCOMPARE(negative, (QStringList{L("1"), L("20")}));
+    auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
+    QVERIFY(warning && warning->isVisible());
+    QCOMPARE(warning->text(), L("Resonators 1 and 20 would have negative widths: not buildable as printed; see Bars."));
+    QVERIFY(warning->heightForWidth(warning->width()) <= warning->height());
+    for (QWidget* other : warning->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != warning && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(warning->geometry()), qPrintable(other->objectName()));
+    auto* scroll = results_->findChild<QScrollArea*>();
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(!warning->isVisible());
+}
+
+void TBarsWindowTests::closeAndEscapeHide()
+{
+    TBarsForm* form = openBars();
+    QVERIFY(form->isVisible());
+    QTest::mouseClick(form->findChild<QPushButton*>(L("CloseButton")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(openBars(), form);
+    QVERIFY(form->isVisible());
+    QTest::keyClick(form, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    // Hidden, it does not follow Calculate.
+    TInputs four = ThreeAt100MHz;
+    four.count = L("4");
+    QCOMPARE(calculate(four), QStringList());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(openBars()->Design().NumElements, 4);
+}
+
+// The sheet as SVG and PDF, kept in build/artifacts: both carry the
+// program's name and version and every field-solved width; each renders to
+// a page with a drawing on it (the PDF through pdftoppm).
+void TBarsWindowTests::exportWritesSvgAndPdf()
+{
+    for (const int n : {5, 20}) {
+        TComblineData design = KnownDesign(n, "Tchebyscheff");
+        CalcFilter(design);
+        const TBarTable bars = MakeBarTable(design, '.');
+        const QString base = QStringLiteral("bars-drawing-n%1").arg(n);
+
+        const QString svgPath = Artifact(qPrintable(base + L(".svg")));
+        ExportDrawing(design, svgPath);
+        QFile svgFile(svgPath);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        const QString svgText = QString::fromUtf8(svgFile.readAll());
+        QVERIFY(svgText.contains(L("combline 1.0")));
+        for (double width : bars.Bars.Width)
+            QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(width, '.'))), qPrintable(QString::number(width)));
+        QSvgRenderer renderer(svgPath);
+        QVERIFY(renderer.isValid());
+        QImage image(1754, 1240, QImage::Format_RGB32);  // A4 landscape at 150 dpi
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        QVERIFY(DarkPixels(image) > 2000);
+        QVERIFY(image.save(Artifact(qPrintable(base + L("-svg.png")))));
+
+        const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
+        ExportDrawing(design, pdfPath);
+        QFile pdfFile(pdfPath);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(pdfFile.read(5) == "%PDF-");
+        const QString pdftoppm = QStandardPaths::findExecutable(L("pdftoppm"));
+        const QString pdftotext = QStandardPaths::findExecutable(L("pdftotext"));
+        if (pdftoppm.isEmpty() || pdftotext.isEmpty())
+            QSKIP("pdftoppm or pdftotext (poppler-utils) missing");
+        QProcess render;
+        render.start(pdftoppm, {L("-png"), L("-r"), L("100"), L("-singlefile"), pdfPath,
+                                Artifact(qPrintable(base + L("-pdf")))});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QImage page(Artifact(qPrintable(base + L("-pdf.png"))));
+        QVERIFY(!page.isNull());
+        QVERIFY(page.width() > page.height());  // landscape
+        QVERIFY(DarkPixels(page) > 1000);
+        QProcess text;
+        text.start(pdftotext, {pdfPath, L("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(words.contains(L("combline 1.0")));
+        QVERIFY(words.contains(QString::fromStdString(FormatReal(bars.Bars.Width[1], '.'))));
+    }
+}
+
+void TBarsWindowTests::exportRefusesWhatItCannotWrite()
+{
+    TComblineData design = KnownDesign(3);
+    CalcFilter(design);
+    const auto message = [&](const QString& path) -> QString {
+        try {
+            ExportDrawing(design, path);
+        } catch (const EDrawingError& refusal) {
+            return QString::fromUtf8(refusal.what());
+        }
+        return L("written");
+    };
+    QVERIFY(message(L("/nonexistent-folder/x.svg")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.svg': ")));
+    QVERIFY(message(L("/nonexistent-folder/x.PDF")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.PDF': ")));
+    QCOMPARE(message(L("x.png")), L("The drawing is written as .svg or .pdf, not as 'x.png'"));
+    QVERIFY(!QFile::exists(L("x.png")));
+}
+
+// One image of the window after a real design, for a person to look at.
+void TBarsWindowTests::screenshot()
+{
+    TInputs eight = ThreeAt100MHz;
+    eight.count = L("8");
+    eight.response = L("Tchebyscheff");
+    eight.centre = L("1000");
+    eight.bandwidth = L("100");
+    QCOMPARE(calculate(eight), QStringList());
+    TBarsForm* form = openBars();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(form->grab().save(Artifact("bars-window.png")));
+}
+
+QTEST_MAIN(TBarsWindowTests)
+#include "BarsWindowTests.moc"
