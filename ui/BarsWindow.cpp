@@ -27,7 +27,7 @@ const QString Mark = QStringLiteral(" *");
 TCrossSectionView::TCrossSectionView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CrossSection"));
-    setMinimumSize(560, 200);
+    setMinimumWidth(560);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 }
@@ -91,14 +91,22 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addStretch(1);
     buttons->addWidget(closeButton_);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(section_, 2);
-    column->addWidget(refusal_);
-    column->addWidget(table_, 3);
+    // The section keeps its height; the table takes what the window has left.
+    section_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    section_->setFixedHeight(220);
+    // Shown instead of the view and the table, at the top of the window.
+    refusal_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont refusalFont = font();
+    refusalFont.setPointSize(refusalFont.pointSize() + 2);
+    refusal_->setFont(refusalFont);
+    column->addWidget(section_);
+    column->addWidget(refusal_, 1);
+    column->addWidget(table_, 1);
     column->addWidget(total_);
     column->addWidget(limits_);
     column->addWidget(printedNote_);
     column->addLayout(buttons);
-    resize(900, 680);
+    resize(900, 720);
 }
 
 void TBarsForm::SetDesign(const TComblineData& design)

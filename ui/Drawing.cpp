@@ -227,7 +227,7 @@ TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSectio
         const double right = left + bars.Width[std::size_t(k)] * s;
         DimensionLine(p, QPointF(left, widthLine), QPointF(right, widthLine), head);
         widthTexts.Place((left + right) / 2, Mm(bars.Width[std::size_t(k)]),
-                         [&](int level) { return widthLine - 0.25 * t - level * 1.2 * t; }, widthLine);
+                         [&](int level) { return widthLine - 0.4 * t - level * 1.2 * t; }, widthLine);
     }
     TChainTexts gapTexts(p, t, area.left(), area.right());
     for (std::size_t k = 0; k < bars.Gap.size(); ++k) {
@@ -235,7 +235,7 @@ TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSectio
         const double right = X(edges[k + 1]);
         DimensionLine(p, QPointF(left, gapLine), QPointF(right, gapLine), head);
         gapTexts.Place((left + right) / 2, Mm(bars.Gap[k]),
-                       [&](int level) { return gapLine + 0.25 * t + metrics.ascent() + level * 1.2 * t; }, gapLine);
+                       [&](int level) { return gapLine + 0.3 * t + metrics.ascent() + level * 1.2 * t; }, gapLine);
     }
     painted.TextsLeftOut = widthTexts.LeftOut() + gapTexts.LeftOut();
 

@@ -80,6 +80,9 @@ private slots:
     void saysWhenNoBarsCanBeBuilt();
     void resultsWindowWarnsOfNegativePrintedWidths();
     void closeAndEscapeHide();
+    void showsTheRegionalSeparator();
+    void printedBarsWarningNamesEachCase_data();
+    void printedBarsWarningNamesEachCase();
     void exportWritesSvgAndPdf();
     void exportRefusesWhatItCannotWrite();
     void screenshot();
@@ -365,6 +368,7 @@ void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
             QVERIFY2(!other->geometry().intersects(warning->geometry()), qPrintable(other->objectName()));
     auto* scroll = results_->findChild<QScrollArea*>();
     QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    QVERIFY(results_->grab().save(Artifact("results-window-warning.png")));
 
     QCOMPARE(calculate(ThreeAt100MHz), QStringList());
     QVERIFY(!warning->isVisible());
@@ -386,6 +390,65 @@ void TBarsWindowTests::closeAndEscapeHide()
     QCOMPARE(calculate(four), QStringList());
     QCOMPARE(form->Design().NumElements, 3);
     QCOMPARE(openBars()->Design().NumElements, 4);
+}
+
+// Under a regional setting with a decimal comma every number of the table
+// and of the notes carries the comma.
+void TBarsWindowTests::showsTheRegionalSeparator()
+{
+    ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
+    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { ReadDecimalSeparator(QLocale::c()); });
+    TInputs comma = TinyEndGap;
+    comma.ripple = L("0,1");
+    comma.spacing = L("12,7");
+    QCOMPARE(calculate(comma), QStringList());
+    TBarsForm* form = openBars();
+    QCOMPARE(cell(1, TBarsForm::CapacitanceColumn), L("22,759"));
+    for (int column : {TBarsForm::WidthColumn, TBarsForm::GapColumn, TBarsForm::EdgeColumn,
+                       TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
+        QVERIFY2(cell(1, column).contains(QLatin1Char(',')) && !cell(1, column).contains(QLatin1Char('.')),
+                 qPrintable(cell(1, column)));
+    QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
+    QVERIFY(note("LimitNote").startsWith(L("Gap 0 would be 0,0")));
+    QVERIFY(form->isVisible());
+}
+
+// The results window's warning, from printed widths and gaps set by hand:
+// a minus sign on a width, or an inner gap of zero or less, each named;
+// the end gaps, which the window does not print, never.
+void TBarsWindowTests::printedBarsWarningNamesEachCase_data()
+{
+    QTest::addColumn<QList<double>>("widths");  // resonators 1 .. n
+    QTest::addColumn<QList<double>>("gaps");    // gaps 0 .. n
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("all positive") << QList<double>{5, 6, 5} << QList<double>{0.05, 3, 3, 0.05} << QString();
+    QTest::newRow("end gaps of zero are not printed") << QList<double>{5, 6, 5} << QList<double>{0, 3, 3, 0} << QString();
+    QTest::newRow("one negative width") << QList<double>{-0.5, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
+                                        << L("Resonator 1 would have a negative width: not buildable as printed; see Bars.");
+    QTest::newRow("three negative widths") << QList<double>{-0.5, -0.1, -2} << QList<double>{0.05, 3, 3, 0.05}
+                                           << L("Resonators 1, 2 and 3 would have negative widths: not buildable as "
+                                                "printed; see Bars.");
+    QTest::newRow("a zero width is no negative width") << QList<double>{0, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
+                                                       << QString();
+    QTest::newRow("a closed inner gap") << QList<double>{5, 6, 5} << QList<double>{0.05, 0, 3, 0.05}
+                                        << L("Resonators 1 and 2 would touch: not buildable as printed; see Bars.");
+    QTest::newRow("both") << QList<double>{-1, 6, 5} << QList<double>{0.05, 3, -0.01, 0.05}
+                          << L("Resonator 1 would have a negative width; resonators 2 and 3 would touch: not "
+                               "buildable as printed; see Bars.");
+}
+
+void TBarsWindowTests::printedBarsWarningNamesEachCase()
+{
+    QFETCH(QList<double>, widths);
+    QFETCH(QList<double>, gaps);
+    QFETCH(QString, warning);
+    TComblineData design{};
+    design.NumElements = int(widths.size());
+    for (int k = 1; k <= design.NumElements; ++k)
+        design.Width[k] = widths[k - 1];
+    for (int k = 0; k <= design.NumElements; ++k)
+        design.Spacing[k] = gaps[k];
+    QCOMPARE(QString::fromStdString(PrintedBarsWarning(design)), warning);
 }
 
 // The sheet as SVG and PDF, kept in build/artifacts: both carry the
@@ -460,6 +523,13 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
     QVERIFY(message(L("/nonexistent-folder/x.PDF")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.PDF': ")));
     QCOMPARE(message(L("x.png")), L("The drawing is written as .svg or .pdf, not as 'x.png'"));
     QVERIFY(!QFile::exists(L("x.png")));
+    // A design no bars can give is refused with the synthesis' own message.
+    TComblineData refused = KnownDesign(20);
+    CalcFilter(refused);
+    const QString path = Artifact("bars-drawing-refused.svg");
+    QFile::remove(path);
+    QVERIFY_THROWS_EXCEPTION(DesignError, ExportDrawing(refused, path));
+    QVERIFY(!QFile::exists(path));
 }
 
 // One image of the window after a real design, for a person to look at.
@@ -474,6 +544,17 @@ void TBarsWindowTests::screenshot()
     TBarsForm* form = openBars();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QVERIFY(form->grab().save(Artifact("bars-window.png")));
+    // The extremes beside it: one resonator, twenty, and a design refused.
+    TInputs one = TinyEndGap;
+    one.count = L("1");
+    TInputs twenty = eight;
+    twenty.count = L("20");
+    for (const auto& [inputs, name] : {std::pair{one, "bars-window-n1.png"}, std::pair{twenty, "bars-window-n20.png"},
+                                       std::pair{NoBars, "bars-window-refused.png"}}) {
+        QCOMPARE(calculate(inputs), QStringList());
+        QTest::qWait(50);  // the layout settles in the event loop
+        QVERIFY(form->grab().save(Artifact(name)));
+    }
 }
 
 QTEST_MAIN(TBarsWindowTests)
