@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Checked.h"
 #include "Design.h"
 #include "NumberText.h"
 #include "Regional.h"
@@ -394,7 +395,6 @@ struct TTableColumn {
 void PaintTable(QPainter& p, QPointF at, double u, double rowHeight, const std::vector<TTableColumn>& columns,
                 const std::vector<QStringList>& rows)
 {
-    const QFontMetricsF metrics(p.font());
     double width = 0;
     for (const TTableColumn& column : columns)
         width += column.width * u;
@@ -414,124 +414,124 @@ void PaintTable(QPainter& p, QPointF at, double u, double rowHeight, const std::
                        c < std::size_t(rows[r].size()) ? rows[r][int(c)] : QString());
         }
         x += cell;
-        (void)metrics;
     }
 }
 
-QString Degrees(const TComblineData& d)
+QString Picofarads(long double value)
 {
-    const long double pi = 3.141592653589793238462643383279502884L;  // nearest extended value, as the results show it
-    return QString::fromStdString(FormatReal(d.LineLength * 180 / pi, DecimalSeparator()));
+    return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator()));
 }
 
-}  // namespace
+QString Value(long double value) { return Mm(static_cast<double>(value)); }
 
-void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblineData& d, const TBarTable& table)
+// The top view over the cross-section, each at its own scale of the
+// standard series, with its caption.
+void PaintViews(QPainter& p, const QRectF& views, double u, double t, const TComblineData& d, const TBarTable& table)
 {
-    const int n = d.NumElements;
-    const double t = 2.5 * u;  // text height on paper
-    const QString sep = QString(QLatin1Char(DecimalSeparator()));
-    p.save();
-    p.fillRect(page, Qt::white);
-    p.setPen(OutlinePen(t));
-    const QRectF frame = page.adjusted(10 * u, 10 * u, -10 * u, -10 * u);
-    p.drawRect(frame);
-
-    // Right column: the table of dimensions over the title block.
-    const double columnWidth = 86 * u;
-    const QRectF column(frame.right() - columnWidth, frame.top(), columnWidth, frame.height());
-    p.drawLine(column.topLeft(), column.bottomLeft());
-    const QRectF views(frame.left(), frame.top(), frame.width() - columnWidth, frame.height());
-
-    // The two views, each at its own scale of the standard series.
     const QRectF topArea(views.left() + 1 * u, views.top() + 8 * u, views.width() - 2 * u, views.height() * 0.5 - 10 * u);
     const QRectF sectionArea(views.left() + 1 * u, views.top() + views.height() * 0.5 + 6 * u, views.width() - 2 * u,
                              views.height() * 0.5 - 8 * u);
+    p.setPen(OutlinePen(t));
     p.drawLine(QPointF(views.left(), views.center().y()), QPointF(views.right(), views.center().y()));
     QString topScale;
     QString sectionScale;
     const double topFit = std::min((topArea.width() - TopViewMargins * t) / table.TotalWidth,
                                    (topArea.height() - 7.5 * t) / static_cast<double>(d.LineLengthMm));
-    const double topUnits = StandardScale(topFit, u, &topScale);
-    const double sectionUnits = StandardScale(CrossSectionFit(sectionArea, table.Bars, t), u, &sectionScale);
-    PaintTopView(p, topArea, t, topUnits, d, table);
-    const TViewPainted section = PaintCrossSection(p, sectionArea, table.Bars, t, sectionUnits);
+    PaintTopView(p, topArea, t, StandardScale(topFit, u, &topScale), d, table);
+    const TViewPainted section = PaintCrossSection(
+        p, sectionArea, table.Bars, t, StandardScale(CrossSectionFit(sectionArea, table.Bars, t), u, &sectionScale));
 
     p.setFont(DrawingFont(t * 1.2));
     p.setPen(ThinPen(t));
-    p.drawText(QPointF(views.left() + 3 * u, views.top() + 6 * u),
-               QStringLiteral("TOP VIEW   scale %1").arg(topScale));
+    p.drawText(QPointF(views.left() + 3 * u, views.top() + 6 * u), QStringLiteral("TOP VIEW   scale %1").arg(topScale));
     p.drawText(QPointF(views.left() + 3 * u, views.center().y() + 6 * u),
                QStringLiteral("CROSS-SECTION   scale %1%2")
                    .arg(sectionScale, section.TextsLeftOut > 0 ? QStringLiteral("   (crowded dimensions: see the table)")
                                                                : QString()));
+}
 
-    // The dimensions table: field-solved, the printed closed-form values in brackets.
-    p.setFont(DrawingFont(0.8 * t));
-    const double rowHeight = std::min(4.0 * u, (frame.height() * 0.62) / (n + 4));
+// The table of field-solved bars, the printed closed-form ones in
+// brackets; returns the y below it.
+double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, const TComblineData& d,
+                      const TBarTable& table)
+{
+    const int n = d.NumElements;
+    const double rowHeight = std::min(4.0 * u, (column.height() * 0.62) / (n + 4));
     const std::vector<TTableColumn> columns = {
         {"Line", 12, false}, {"Width", 13, true}, {"Gap to next", 16, true}, {"Left edge", 14, true},
         {"(Printed w)", 14, true}, {"(Printed gap)", 15, true}};
+    const QString mark = QStringLiteral("*");
     std::vector<QStringList> rows;
     for (int k = 0; k <= n + 1; ++k) {
         const std::size_t i = std::size_t(k);
+        const bool gapped = k <= n;
         const QString name = k == 0 ? QStringLiteral("Input") : k == n + 1 ? QStringLiteral("Output") : QString::number(k);
-        const QString gap = k <= n ? Mm(table.Bars.Gap[i]) : QString();
-        const QString printedWidth =
-            k >= 1 && k <= n ? QStringLiteral("(%1)").arg(Mm(static_cast<double>(d.Width[k]))) : QString();
-        const QString printedGap = k <= n ? QStringLiteral("(%1)").arg(Mm(static_cast<double>(d.Spacing[k]))) : QString();
-        rows.push_back({name, Mm(table.Bars.Width[i]) + (table.NarrowWidth[i] ? QStringLiteral("*") : QString()),
-                        gap + (k <= n && table.NarrowGap[i] ? QStringLiteral("*") : QString()), Mm(table.LeftEdge[i]),
-                        printedWidth, printedGap});
+        const QString width = Mm(table.Bars.Width[i]) + (table.NarrowWidth[i] ? mark : QString());
+        const QString gap = gapped ? Mm(table.Bars.Gap[i]) + (table.NarrowGap[i] ? mark : QString()) : QString();
+        const QString printedWidth = k >= 1 && k <= n ? QStringLiteral("(%1)").arg(Value(d.Width[k])) : QString();
+        const QString printedGap = gapped ? QStringLiteral("(%1)").arg(Value(d.Spacing[k])) : QString();
+        rows.push_back({name, width, gap, Mm(table.LeftEdge[i]), printedWidth, printedGap});
     }
     rows.push_back({QStringLiteral("Total"), Mm(table.TotalWidth), QString(), QString(), QString(), QString()});
-    const QPointF tableAt(column.left() + 1 * u, column.top() + 8 * u);
+
+    p.setPen(ThinPen(t));
     p.setFont(DrawingFont(1.0 * t));
     p.drawText(QPointF(column.left() + 2 * u, column.top() + 6 * u), QStringLiteral("BARS (mm), field-solved"));
     p.setFont(DrawingFont(0.8 * t));
-    PaintTable(p, tableAt, u, rowHeight, columns, rows);
+    const QPointF at(column.left() + 1 * u, column.top() + 8 * u);
+    PaintTable(p, at, u, rowHeight, columns, rows);
+    return at.y() + (double(rows.size()) + 1) * rowHeight;
+}
 
-    // Notes under the table.
+// What the workshop must know beside the numbers, and the practical limits;
+// as many as fit between `top` and `bottom`.
+void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, double u, const TComblineData& d,
+                const TBarTable& table)
+{
     QStringList notes;
     notes << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
                             "left edges from the input line's outer edge.")
+          << QStringLiteral("No side walls in the field solution: keep the housing's walls 2 b or more from the "
+                            "outer lines (the field falls off as exp(-pi x / b)).")
           << QStringLiteral("Bracketed: the closed-form bars the results window prints.")
           << QStringLiteral("Each bar %1 mm long from the wall; resonators loaded by %2 pF.")
-                 .arg(Mm(static_cast<double>(d.LineLengthMm)),
-                      QString::fromStdString(FormatRealDecimals(table.LoadingCapacitance, 3, DecimalSeparator())));
+                 .arg(Value(d.LineLengthMm), Picofarads(table.LoadingCapacitance));
     for (const std::string& limit : table.Limits)
         notes << QStringLiteral("* ") + QString::fromStdString(limit);
-    double y = tableAt.y() + (double(rows.size()) + 1) * rowHeight + 4 * u;
-    const double notesBottom = column.bottom() - 58 * u;
+    p.setFont(DrawingFont(2.0 * u));
+    double y = top;
     for (const QString& note : notes) {
-        const QRectF box(column.left() + 2 * u, y, column.width() - 4 * u, notesBottom - y);
+        const QRectF box(column.left() + 2 * u, y, column.width() - 4 * u, bottom - y);
         const QRectF used = p.boundingRect(box, Qt::TextWordWrap, note);
-        if (used.bottom() > notesBottom)
+        if (used.bottom() > bottom)
             break;
         p.drawText(box, Qt::TextWordWrap, note);
         y = used.bottom() + 0.6 * u;
     }
+}
 
-    // The title block.
-    const QRectF title(column.left(), column.bottom() - 56 * u, column.width(), 56 * u);
+// The title block: what was designed, from which inputs, by what, when.
+void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const TComblineData& d,
+                     const TBarTable& table)
+{
     p.setPen(OutlinePen(t));
     p.drawRect(title);
     p.setPen(ThinPen(t));
     p.setFont(DrawingFont(1.3 * t));
     p.drawText(QPointF(title.left() + 2 * u, title.top() + 6 * u), QStringLiteral("Comb-line band-pass filter: bars"));
     p.setFont(DrawingFont(0.85 * t));
-    const QString response = QString::fromStdString(d.ResponseType);
+    const checked::Real<false> radians(d.LineLength);
     const QStringList inputs = {
-        QStringLiteral("Resonators %1, %2, ripple %3 dB").arg(n).arg(response, Mm(static_cast<double>(d.Ripple))),
-        QStringLiteral("Centre frequency %1 MHz, bandwidth %2 MHz")
-            .arg(Mm(static_cast<double>(d.CentreFreq)), Mm(static_cast<double>(d.Bandwidth))),
-        QStringLiteral("Line length %1 degrees = %2 mm").arg(Degrees(d), Mm(static_cast<double>(d.LineLengthMm))),
-        QStringLiteral("Ground-plane spacing b %1 mm, dielectric constant %2")
-            .arg(Mm(static_cast<double>(d.GPSpacing)), Mm(static_cast<double>(d.Dielectric))),
+        QStringLiteral("Resonators %1, %2, ripple %3 dB")
+            .arg(d.NumElements)
+            .arg(QString::fromStdString(d.ResponseType), Value(d.Ripple)),
+        QStringLiteral("Centre frequency %1 MHz, bandwidth %2 MHz").arg(Value(d.CentreFreq), Value(d.Bandwidth)),
+        QStringLiteral("Line length %1 degrees = %2 mm")
+            .arg(Value((radians * 180 / checked::Pi).value()), Value(d.LineLengthMm)),
+        QStringLiteral("Ground-plane spacing b %1 mm, dielectric constant %2").arg(Value(d.GPSpacing), Value(d.Dielectric)),
         QStringLiteral("Resonator material %1").arg(QString::fromStdString(d.Material)),
-        QStringLiteral("Loading capacitance %1 pF per resonator")
-            .arg(QString::fromStdString(FormatRealDecimals(table.LoadingCapacitance, 3, DecimalSeparator()))),
+        QStringLiteral("Loading capacitance %1 pF per resonator").arg(Picofarads(table.LoadingCapacitance)),
     };
     double line = title.top() + 12 * u;
     for (const QString& input : inputs) {
@@ -544,7 +544,28 @@ void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblin
     p.drawText(QPointF(title.left() + 28 * u, title.bottom() - 3 * u),
                QStringLiteral("Date %1").arg(QDate::currentDate().toString(Qt::ISODate)));
     p.drawText(QPointF(title.left() + 64 * u, title.bottom() - 3 * u), QStringLiteral("Sheet 1 of 1"));
-    (void)sep;
+}
+
+}  // namespace
+
+void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblineData& d, const TBarTable& table)
+{
+    const double t = 2.5 * u;  // the text height on paper, 2.5 mm
+    p.save();
+    p.fillRect(page, Qt::white);
+    p.setPen(OutlinePen(t));
+    const QRectF frame = page.adjusted(10 * u, 10 * u, -10 * u, -10 * u);
+    p.drawRect(frame);
+
+    // The views on the left; on the right the table over the title block.
+    const double columnWidth = 86 * u;
+    const double titleHeight = 56 * u;
+    const QRectF column(frame.right() - columnWidth, frame.top(), columnWidth, frame.height());
+    p.drawLine(column.topLeft(), column.bottomLeft());
+    PaintViews(p, QRectF(frame.left(), frame.top(), frame.width() - columnWidth, frame.height()), u, t, d, table);
+    const double below = PaintBarsTable(p, column, u, t, d, table);
+    PaintNotes(p, column, below + 4 * u, column.bottom() - titleHeight - 2 * u, u, d, table);
+    PaintTitleBlock(p, QRectF(column.left(), column.bottom() - titleHeight, columnWidth, titleHeight), u, t, d, table);
     p.restore();
 }
 

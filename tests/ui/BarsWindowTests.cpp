@@ -175,6 +175,14 @@ void TBarsWindowTests::opensFromTheBarsButton()
         if (other != button && other->isVisibleTo(results_))
             QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
 
+    // Tab goes from Print to Bars, then to Response, left to right.
+    QVERIFY(QTest::qWaitForWindowActive(results_));
+    results_->findChild<QPushButton*>(L("PrintButton"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), L("ResponseButton"));
+
     TBarsForm* form = openBars();
     QVERIFY(form);
     QVERIFY(form->isVisible());
