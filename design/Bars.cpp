@@ -70,11 +70,11 @@ double SmoothKernel(double d)
 // ---------------------------------------------------------------------------
 // The discretisation.
 
-// One strip of the array in units of b: centre, half-width, the distances
-// to its neighbours' facing edges (infinite where there is none), and the
-// number of Chebyshev modes of its charge density.
+// One strip of the array in units of b: half-width, the distances to its
+// neighbours' facing edges (infinite where there is none), and the number
+// of Chebyshev modes of its charge density. Where a strip lies enters the
+// Galerkin integrals through the clearances alone.
 struct TStrip {
-    double Centre;
     double Half;
     double LeftClearance;
     double RightClearance;
@@ -91,8 +91,9 @@ double EllipseOfImaginary(double y) { return y + std::sqrt(1 + y * y); }
 
 // The modes: the Chebyshev coefficients of the charge decay like rho^-m and
 // the Galerkin capacitance, stationary in the charge, errs by about their
-// square. rho^-M = e^-6 leaves it below 1e-7 (measured against the conformal
-// maps of one and two strips: about 1e-8 for clearances down to 1e-4 b).
+// square. rho^-M = e^-6 leaves it near 1e-8, as measured against the
+// conformal maps of one and two strips for clearances down to SmallestGap
+// and bars up to 3 b wide; wider bars that close reach MaxModes (1e-6 at 6 b).
 constexpr double ModeDigits = 6.0;
 constexpr int MaxModes = 600;
 
@@ -130,23 +131,20 @@ MatrixXd ChebyshevAtNodes(int nodes, int modes)
     return t;
 }
 
-std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<double>& gap)
+std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes)
 {
     const int lines = static_cast<int>(width.size());
     std::vector<TStrip> strips(lines);
-    double left = 0;
     int offset = 0;
     for (int k = 0; k < lines; ++k) {
         const double inf = std::numeric_limits<double>::infinity();
         TStrip& s = strips[k];
         s.Half = width[k] / 2;
-        s.Centre = left + s.Half;
         s.LeftClearance = k > 0 ? gap[k - 1] : inf;
         s.RightClearance = k + 1 < lines ? gap[k] : inf;
-        s.Modes = ModesOf(s.Half, s.LeftClearance, s.RightClearance);
+        s.Modes = fixedModes > 0 ? fixedModes : ModesOf(s.Half, s.LeftClearance, s.RightClearance);
         s.Offset = offset;
         offset += s.Modes;
-        if (k + 1 < lines) left += width[k] + gap[k];
     }
     return strips;
 }
@@ -280,10 +278,10 @@ MatrixXd FarBlock(const TBesselRows& ri, const TBesselRows& rj, double clearance
 constexpr double NoClearance = 13.0;
 
 // The field solution in units of b for unit potential on each line in turn.
-TBarField SolveNormalised(const std::vector<double>& width, const std::vector<double>& gap)
+TBarField SolveNormalised(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes = 0)
 {
     const int lines = static_cast<int>(width.size());
-    const std::vector<TStrip> strips = Layout(width, gap);
+    const std::vector<TStrip> strips = Layout(width, gap, fixedModes);
     const int unknowns = strips.back().Offset + strips.back().Modes;
 
     MatrixXd system = MatrixXd::Zero(unknowns, unknowns);
@@ -333,7 +331,8 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
                 right += c;
                 left += m % 2 ? -c : c;
             }
-            // sigma ~ a_m T_m(+-1) / sqrt(2 (1 -+ u)) with 1 -+ u = t / h
+            // Near u = +-1, sigma / eps ~ sum a_m T_m(+-1) / sqrt(2 (1 -+ u))
+            // with 1 -+ u = t / h: K = sqrt(h / 2) sum a_m (+-1)^m, and a = y / h.
             const double scale = 1 / std::sqrt(2 * s.Half);
             field.RightEdge[i * lines + k] = right * scale;
             field.LeftEdge[i * lines + k] = left * scale;
@@ -375,10 +374,14 @@ void CheckSection(const TBarSection& bars)
     if (bars.Gap.size() + 1 != lines)
         throw BarSynthesisError("A section of " + std::to_string(lines) + " bars needs " +
                                 std::to_string(lines - 1) + " gaps, not " + std::to_string(bars.Gap.size()));
-    for (std::size_t k = 0; k < lines; ++k)
+    for (std::size_t k = 0; k < lines; ++k) {
         if (!Positive(bars.Width[k]))
             throw BarSynthesisError("Bar " + std::to_string(k) + " has the width " + Plain(bars.Width[k]) +
                                     " mm; a bar needs a positive width");
+        if (bars.Width[k] > WidestBar * bars.GPSpacing)
+            throw BarSynthesisError("Bar " + std::to_string(k) + " is " + Plain(bars.Width[k]) + " mm wide, more than " +
+                                    Plain(WidestBar) + " times the ground-plane spacing");
+    }
     for (std::size_t k = 0; k + 1 < lines; ++k)
         if (!Positive(bars.Gap[k]))
             throw BarSynthesisError("Gap " + std::to_string(k) + " is " + Plain(bars.Gap[k]) +
@@ -399,10 +402,14 @@ std::vector<double> Scaled(const std::vector<double>& v, double factor)
 
 double MidPlanePotential(double distance, double b) { return LnCoth(pi * std::fabs(distance) / (2 * b)) / (2 * pi); }
 
-TBarField SolveBarField(const TBarSection& bars)
+TBarField SolveBarField(const TBarSection& bars, int modesPerBar)
 {
     CheckSection(bars);
-    return SolveNormalised(Scaled(bars.Width, 1 / bars.GPSpacing), Scaled(bars.Gap, 1 / bars.GPSpacing));
+    if (modesPerBar < 0 || modesPerBar > MaxModes)
+        throw BarSynthesisError("A bar's charge has 1 to " + std::to_string(MaxModes) + " modes, not " +
+                                std::to_string(modesPerBar));
+    return SolveNormalised(Scaled(bars.Width, 1 / bars.GPSpacing), Scaled(bars.Gap, 1 / bars.GPSpacing),
+                           modesPerBar);
 }
 
 std::vector<double> BarCapacitance(const TBarSection& bars) { return SolveBarField(bars).Capacitance; }
@@ -434,6 +441,8 @@ constexpr double GuessWidth = 0.02;     // b, for a closed-form width of zero or
 // (C_odd - C_even) / 2 -> (2 / pi) ln coth(pi s / 2b). Narrower bars and
 // grounded bars beside them give less.
 double StrongestCoupling() { return 2 / pi * LnCoth(pi * SmallestGap / 2); }
+
+std::string NarrowestGapText() { return "a gap narrower than " + Plain(100 * SmallestGap) + " % of the ground-plane spacing"; }
 
 // The network's capacitances of a Maxwell matrix (or of its derivative):
 // self capacitances C[k][k] + C[k][k-1] + C[k][k+1] of lines 0 .. m-1, then
@@ -490,8 +499,9 @@ TNewtonState Evaluate(const VectorXd& x, int m, const VectorXd& targets)
 double Floor(int index, int m) { return index < m ? SmallestWidth : SmallestGap; }
 
 // Newton's method with a damped step: no width or gap falls below a
-// quarter of its value in one step, nor below its floor; the step halves
-// while the residual grows. Ends settled, or where it can go no further.
+// quarter of its value or grows past four times it in one step, none leaves
+// its bounds; the step halves while the residual grows. Ends settled, or
+// where it can go no further.
 TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
 {
     TNewtonState state = Evaluate(x, m, targets);
@@ -502,12 +512,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
         if (!lu.isInvertible()) break;
         const VectorXd delta = lu.solve(-state.Residual);
         double damping = 1;
-        for (int j = 0; j < delta.size(); ++j)
+        for (int j = 0; j < delta.size(); ++j) {
             if (delta(j) < 0) damping = std::min(damping, 0.75 * state.X(j) / -delta(j));
+            if (delta(j) > 0) damping = std::min(damping, 3 * state.X(j) / delta(j));
+        }
         bool improved = false;
         for (int halving = 0; halving < StepHalvings && !improved; ++halving, damping /= 2) {
             VectorXd trial = state.X + damping * delta;
             for (int j = 0; j < trial.size(); ++j) trial(j) = std::max(trial(j), Floor(j, m));
+            for (int j = 0; j < m; ++j) trial(j) = std::min(trial(j), WidestBar);
             TNewtonState next = Evaluate(trial, m, targets);
             if (next.Residual.norm() < state.Residual.norm()) {
                 state = std::move(next);
@@ -529,18 +542,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
     if (worst >= m) {
         const int k = worst - m;
         const std::string why = state.X(worst) <= 1.001 * SmallestGap
-                                    ? "it would need a gap narrower than " + Plain(100 * SmallestGap) +
-                                          " % of the ground-plane spacing"
-                                    : "no bar widths and gaps found give it beside the other lines (missed by " +
-                                          miss + ")";
+                                    ? "it would need " + NarrowestGapText()
+                                    : "the closest bars found miss it by " + miss;
         throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the coupling " + Plain(targets(worst)) +
                                 " that the network asks for: " + why);
     }
     const std::string why = state.X(worst) <= 1.001 * SmallestWidth
                                 ? "its bar would have to be narrower than " + Plain(100 * SmallestWidth) +
                                       " % of the ground-plane spacing"
-                                : "no bar widths and gaps found give it beside the couplings (missed by " + miss +
-                                      ")";
+                                : "the closest bars found miss it by " + miss;
     throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance " +
                             Plain(targets(worst)) + " that the network asks for: " + why);
 }
@@ -557,8 +567,7 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
         if (!Positive(mutualCap[k]))
             throw BarSynthesisError(asks + "a coupling of zero or less would need the bars infinitely far apart");
         if (mutualCap[k] > StrongestCoupling())
-            throw BarSynthesisError(asks + "even bars of unlimited width would need a gap narrower than " +
-                                    Plain(100 * SmallestGap) + " % of the ground-plane spacing");
+            throw BarSynthesisError(asks + "even bars of unlimited width would need " + NarrowestGapText());
     }
 }
 
@@ -616,7 +625,7 @@ TBarSection SynthesiseBars(double b, const std::vector<double>& selfCap, const s
     const double scale = 1 / firstGuess.GPSpacing;
     for (int k = 0; k < m; ++k) {
         targets(k) = selfCap[k];
-        x(k) = std::max(firstGuess.Width[k] * scale, SmallestWidth);
+        x(k) = std::clamp(firstGuess.Width[k] * scale, SmallestWidth, WidestBar);
     }
     for (int k = 0; k + 1 < m; ++k) {
         targets(m + k) = mutualCap[k];

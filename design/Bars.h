@@ -35,7 +35,8 @@ public:
 // Maxwell capacitance matrix per unit length over eps, m x m for m bars,
 // row-major: C[k][k] is line k's capacitance with every other line grounded,
 // C[j][k] (j != k) minus the mutual capacitance. Any m >= 1 with
-// Gap.size() = m - 1; widths, gaps and b must be finite and positive.
+// Gap.size() = m - 1; widths, gaps and b must be finite and positive, no
+// width more than WidestBar times b.
 std::vector<double> BarCapacitance(const TBarSection& bars);
 
 // Bars whose field-solved self capacitances (C[k][k] less the neighbour
@@ -68,7 +69,10 @@ struct TBarField {
     std::vector<double> LeftEdge;
     std::vector<double> RightEdge;
 };
-TBarField SolveBarField(const TBarSection& bars);
+// modesPerBar > 0 fixes the number of Chebyshev modes of every bar's
+// charge (to show the convergence); 0 chooses them for each bar's width and
+// clearances.
+TBarField SolveBarField(const TBarSection& bars, int modesPerBar = 0);
 
 // dC / eps per unit outward displacement (in units of b) of one edge of
 // line `line`, m x m row-major: (pi / 2) K^(i) K^(j) from the energy
@@ -85,3 +89,7 @@ double MidPlanePotential(double distance, double b);
 // the field solution of strips of zero thickness is not resolved to the
 // synthesis' accuracy (and no real bar, having a thickness, behaves so).
 inline constexpr double SmallestGap = 1e-4;
+
+// The widest bar, relative to b, that the field solution takes (its
+// quadratures grow with the width; a comb line's bars are about b wide).
+inline constexpr double WidestBar = 20;
