@@ -1,5 +1,7 @@
 #include "BarTable.h"
 
+#include <optional>
+
 #include "Design.h"
 #include "NumberText.h"
 
@@ -25,28 +27,15 @@ double Self(const std::vector<double>& c, int lines, int k)
 
 double MissPercent(double solved, long double wanted) { return (solved / static_cast<double>(wanted) - 1) * 100; }
 
-// The printed resonator bars and gaps of the record with the field-solved
-// end lines: what a workshop would cut from the results window.
+// How far the bars the results window prints miss the network's
+// capacitances, with the field-solved lines and end gaps it does not print.
 void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator)
 {
     const int n = d.NumElements;
-    TBarSection printed{table.Bars.GPSpacing, table.Bars.Width, std::vector<double>(std::size_t(n + 1))};
-    for (int k = 1; k <= n; ++k) {
-        printed.Width[std::size_t(k)] = static_cast<double>(d.Width[k]);
-        if (!(d.Width[k] > 0)) {
-            table.PrintedNote = "The printed bars cannot be field-solved: " + LineName(k, n) + " is " +
-                                Text(printed.Width[std::size_t(k)], separator) + " mm wide.";
-            return;
-        }
-    }
-    for (int k = 0; k <= n; ++k) {
-        printed.Gap[std::size_t(k)] = static_cast<double>(d.Spacing[k]);
-        if (!(d.Spacing[k] > 0)) {
-            table.PrintedNote = "The printed bars cannot be field-solved: gap " + std::to_string(k) + " is " +
-                                Text(printed.Gap[std::size_t(k)], separator) + " mm.";
-            return;
-        }
-    }
+    const std::optional<TBarSection> built = PrintedBars(d, table.Bars, separator, &table.PrintedNote);
+    if (!built)
+        return;
+    const TBarSection& printed = *built;
     std::vector<double> c;
     try {
         c = BarCapacitance(printed);
@@ -59,18 +48,19 @@ void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator
     table.PrintedMutualMiss.assign(std::size_t(n + 1), 0.0);
     for (int k = 1; k <= n; ++k)
         table.PrintedSelfMiss[std::size_t(k)] = MissPercent(Self(c, lines, k), d.SelfCap[k]);
-    for (int k = 0; k <= n; ++k)
+    for (int k = 1; k < n; ++k)
         table.PrintedMutualMiss[std::size_t(k)] = MissPercent(Mutual(c, lines, k), d.MutualCap[k]);
 }
 
-// What relaxes each limit: every coupling of the array grows with the
-// fractional bandwidth (the inverters J are proportional to w), and the
-// self capacitances of the bars shrink as their couplings grow.
+// What relaxes each limit: every coupling the network asks for grows with
+// the fractional bandwidth (through the inverters J) and with the line
+// length (the inner ones go as tan theta0 J), and the self capacitances of
+// the bars shrink as their couplings grow.
 void FindLimits(const TComblineData& d, TBarTable& table, char separator)
 {
     const int n = d.NumElements;
     const double b = table.Bars.GPSpacing;
-    const std::string relax = "; a narrower bandwidth relaxes it.";
+    const std::string relax = "; a narrower bandwidth or a shorter line length relaxes it.";
     for (int k = 0; k <= n; ++k) {
         const double gap = table.Bars.Gap[std::size_t(k)];
         table.NarrowGap.push_back(gap < SmallestGapOfB * b);
@@ -97,6 +87,30 @@ void FindLimits(const TComblineData& d, TBarTable& table, char separator)
 }
 
 }  // namespace
+
+std::optional<TBarSection> PrintedBars(const TComblineData& d, const TBarSection& fieldSolved, char separator,
+                                       std::string* why)
+{
+    const int n = d.NumElements;
+    TBarSection printed = fieldSolved;
+    const auto refuse = [&](const std::string& what) {
+        if (why)
+            *why = "The printed bars cannot be field-solved: " + what;
+        return std::nullopt;
+    };
+    for (int k = 1; k <= n; ++k) {
+        printed.Width[std::size_t(k)] = static_cast<double>(d.Width[k]);
+        if (!(d.Width[k] > 0))
+            return refuse(LineName(k, n) + " is " + Text(printed.Width[std::size_t(k)], separator) + " mm wide.");
+    }
+    for (int k = 1; k < n; ++k) {
+        printed.Gap[std::size_t(k)] = static_cast<double>(d.Spacing[k]);
+        if (!(d.Spacing[k] > 0))
+            return refuse("resonators " + std::to_string(k) + " and " + std::to_string(k + 1) + " are " +
+                          Text(printed.Gap[std::size_t(k)], separator) + " mm apart.");
+    }
+    return printed;
+}
 
 std::vector<double> LeftEdges(const TBarSection& bars)
 {

@@ -27,10 +27,11 @@ struct TBarTable {
     long double LoadingCapacitance = 0;  // pF, unrounded (Design.h)
     std::vector<bool> NarrowWidth;     // lines 0 .. n+1 below SmallestWidthOfB
     std::vector<bool> NarrowGap;       // gaps 0 .. n below SmallestGapOfB
-    // The printed (closed-form) bars' field-solved capacitances against the
+    // The printed bars' (PrintedBars) field-solved capacitances against the
     // network's, in per cent: self capacitance of resonator k (index k, 1
-    // .. n; entries 0 and n+1 unused) and mutual capacitance of gap k
-    // (0 .. n). Empty when the printed bars cannot be field-solved.
+    // .. n; entries 0 and n+1 unused) and mutual capacitance of the printed
+    // gap k (1 .. n-1; entries 0 and n unused). Empty when the printed bars
+    // cannot be field-solved.
     std::vector<double> PrintedSelfMiss;
     std::vector<double> PrintedMutualMiss;
     // Why the printed bars cannot be field-solved, when they cannot.
@@ -43,6 +44,14 @@ struct TBarTable {
 // Throws the DesignError of SynthesiseBars when no bars give the design's
 // capacitances.
 TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator);
+
+// The bars a workshop cuts from the results window: its closed-form
+// resonator widths (1 .. n) and the gaps between resonators (1 .. n-1), with
+// the input and output lines and the two end gaps, which it does not print,
+// taken from the field-solved `fieldSolved`. Nothing, and the reason in
+// `why` (when given), if a printed width or gap is not positive.
+std::optional<TBarSection> PrintedBars(const TComblineData& design, const TBarSection& fieldSolved,
+                                       char decimalSeparator, std::string* why = nullptr);
 
 // The left edges of the lines, from line 0's outer edge, and the total
 // width: w_0 + g_0 + w_1 + ... + w_n+1.

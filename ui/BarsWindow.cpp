@@ -151,6 +151,7 @@ void TBarsForm::fillTable(const TBarTable& t)
         const std::size_t i = std::size_t(k);
         const bool resonator = k >= 1 && k <= n;
         const bool gapped = k <= n;
+        const bool printedGap = k >= 1 && k < n;  // the results window prints the gaps between resonators
         set(k, LineColumn, QString::fromStdString(LineName(k, n)));
         set(k, WidthColumn, Format(t.Bars.Width[i]), t.NarrowWidth[i]);
         set(k, GapColumn, gapped ? Format(t.Bars.Gap[i]) : QString(), gapped && t.NarrowGap[i]);
@@ -159,8 +160,8 @@ void TBarsForm::fillTable(const TBarTable& t)
             resonator ? QString::fromStdString(FormatRealDecimals(t.LoadingCapacitance, 3, DecimalSeparator())) : QString());
         set(k, PrintedWidthColumn, resonator ? Format(static_cast<double>(design_.Width[k])) : QString());
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
-        set(k, PrintedGapColumn, gapped ? Format(static_cast<double>(design_.Spacing[k])) : QString());
-        set(k, MutualMissColumn, gapped && compared ? Format(t.PrintedMutualMiss[i]) : QString());
+        set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());
+        set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
     }
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
                         .arg(Format(t.TotalWidth)));

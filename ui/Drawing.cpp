@@ -456,7 +456,9 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
                       const TBarTable& table)
 {
     const int n = d.NumElements;
-    const double rowHeight = std::min(4.0 * u, (column.height() * 0.62) / (n + 4));
+    // 4 mm rows, closer for many lines: at 3.3 mm (n = 20) the 2 mm text still
+    // stands clear, and the notes keep room under the table.
+    const double rowHeight = std::min(4.0 * u, 80 * u / (n + 4));
     const std::vector<TTableColumn> columns = {
         {"Line", 12, false}, {"Width", 13, true}, {"Gap to next", 16, true}, {"Left edge", 14, true},
         {"(Printed w)", 14, true}, {"(Printed gap)", 15, true}};
@@ -469,7 +471,7 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
         const QString width = Mm(table.Bars.Width[i]) + (table.NarrowWidth[i] ? mark : QString());
         const QString gap = gapped ? Mm(table.Bars.Gap[i]) + (table.NarrowGap[i] ? mark : QString()) : QString();
         const QString printedWidth = k >= 1 && k <= n ? QStringLiteral("(%1)").arg(Value(d.Width[k])) : QString();
-        const QString printedGap = gapped ? QStringLiteral("(%1)").arg(Value(d.Spacing[k])) : QString();
+        const QString printedGap = k >= 1 && k < n ? QStringLiteral("(%1)").arg(Value(d.Spacing[k])) : QString();
         rows.push_back({name, width, gap, Mm(table.LeftEdge[i]), printedWidth, printedGap});
     }
     rows.push_back({QStringLiteral("Total"), Mm(table.TotalWidth), QString(), QString(), QString(), QString()});
@@ -483,12 +485,16 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
     return at.y() + (double(rows.size()) + 1) * rowHeight;
 }
 
-// What the workshop must know beside the numbers, and the practical limits;
-// as many as fit between `top` and `bottom`.
+// The practical limits the starred values cross, then what the workshop
+// must know beside the numbers, between `top` and `bottom`: in the largest
+// of a few text heights at which all fit, else as many as fit at the
+// smallest and a line that says so.
 void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, double u, const TComblineData& d,
                 const TBarTable& table)
 {
     QStringList notes;
+    for (const std::string& limit : table.Limits)
+        notes << QStringLiteral("* ") + QString::fromStdString(limit);
     notes << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
                             "left edges from the input line's outer edge.")
@@ -497,17 +503,32 @@ void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, do
           << QStringLiteral("Bracketed: the closed-form bars the results window prints.")
           << QStringLiteral("Each bar %1 mm long from the wall; resonators loaded by %2 pF.")
                  .arg(Value(d.LineLengthMm), Picofarads(table.LoadingCapacitance));
-    for (const std::string& limit : table.Limits)
-        notes << QStringLiteral("* ") + QString::fromStdString(limit);
-    p.setFont(DrawingFont(2.0 * u));
-    double y = top;
-    for (const QString& note : notes) {
-        const QRectF box(column.left() + 2 * u, y, column.width() - 4 * u, bottom - y);
-        const QRectF used = p.boundingRect(box, Qt::TextWordWrap, note);
-        if (used.bottom() > bottom)
+    const QRectF area(column.left() + 2 * u, top, column.width() - 4 * u, bottom - top);
+    const double spacing = 0.6 * u;
+    // The height the notes take at the painter's font.
+    const auto height = [&] {
+        double total = 0;
+        for (const QString& note : notes)
+            total += p.boundingRect(area, Qt::TextWordWrap, note).height() + spacing;
+        return total;
+    };
+    for (const double textHeight : {2.0, 1.8, 1.6}) {
+        p.setFont(DrawingFont(textHeight * u));
+        if (height() <= area.height())
             break;
-        p.drawText(box, Qt::TextWordWrap, note);
-        y = used.bottom() + 0.6 * u;
+    }
+    const QString left = QStringLiteral("(Not every note fits: the Bar Dimensions window names every limit.)");
+    double y = top;
+    for (int i = 0; i < notes.size(); ++i) {
+        const double reserve = i + 1 < notes.size() ? p.boundingRect(area, Qt::TextWordWrap, left).height() : 0;
+        const QRectF box(area.left(), y, area.width(), bottom - y);
+        const QRectF used = p.boundingRect(box, Qt::TextWordWrap, notes[i]);
+        if (used.bottom() + spacing + reserve > bottom) {
+            p.drawText(box, Qt::TextWordWrap, left);
+            break;
+        }
+        p.drawText(box, Qt::TextWordWrap, notes[i]);
+        y = used.bottom() + spacing;
     }
 }
 
@@ -559,7 +580,7 @@ void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblin
 
     // The views on the left; on the right the table over the title block.
     const double columnWidth = 86 * u;
-    const double titleHeight = 56 * u;
+    const double titleHeight = 48 * u;
     const QRectF column(frame.right() - columnWidth, frame.top(), columnWidth, frame.height());
     p.drawLine(column.topLeft(), column.bottomLeft());
     PaintViews(p, QRectF(frame.left(), frame.top(), frame.width() - columnWidth, frame.height()), u, t, d, table);

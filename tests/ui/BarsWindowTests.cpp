@@ -74,6 +74,8 @@ private slots:
     void tableAddsUpAndCarriesTheExactLoadingCapacitance();
     void printedColumnsAreTheResultsWindowsValues();
     void crossSectionIsToScaleInTheView();
+    void loadingCapacitanceIsTheClosedForm_data();
+    void loadingCapacitanceIsTheClosedForm();
     void followsANewCalculate();
     void keepsItsDesignWhenACalculateFaults();
     void namesATinyEndGap();
@@ -245,7 +247,8 @@ void TBarsWindowTests::tableAddsUpAndCarriesTheExactLoadingCapacitance()
 
 // The printed columns are the results window's own texts (its row k shows
 // the gap before resonator k), each with how far those bars' field-solved
-// capacitances miss the network's, in per cent.
+// capacitances miss the network's, in per cent; beside the lines and end
+// gaps the results window does not print, nothing.
 void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
 {
     const int n = 3;
@@ -253,13 +256,16 @@ void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
         QCOMPARE(cell(k, TBarsForm::PrintedWidthColumn), ResultText(qPrintable(QStringLiteral("Width%1").arg(k))));
         QVERIFY(!std::isnan(Number(cell(k, TBarsForm::SelfMissColumn))));
     }
-    for (int k = 1; k < n; ++k)
+    for (int k = 1; k < n; ++k) {
         QCOMPARE(cell(k, TBarsForm::PrintedGapColumn), ResultText(qPrintable(QStringLiteral("Spacing%1").arg(k + 1))));
-    for (int k = 0; k <= n; ++k)
         QVERIFY(!std::isnan(Number(cell(k, TBarsForm::MutualMissColumn))));
-    for (int column : {TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
-        QCOMPARE(cell(0, column), QString());
-    QCOMPARE(cell(n + 1, TBarsForm::PrintedGapColumn), QString());
+    }
+    for (int row : {0, n + 1})
+        for (int column : {TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
+            QCOMPARE(cell(row, column), QString());
+    for (int row : {0, n, n + 1})
+        for (int column : {TBarsForm::PrintedGapColumn, TBarsForm::MutualMissColumn})
+            QCOMPARE(cell(row, column), QString());
 }
 
 // The view paints the bars to one scale: the whole array, b and the
@@ -278,6 +284,41 @@ void TBarsWindowTests::crossSectionIsToScaleInTheView()
     QImage image(view->size(), QImage::Format_RGB32);
     view->render(&image);
     QVERIFY(DarkPixels(image) > 100);
+}
+
+// C = Y_a cot theta0 / (2 pi f0) with Y_a = 0.0143 S, worked by hand to
+// three decimals of a pF on every resonator's row, beside the results
+// window's 0.1 pF; three resonators 1 % wide, so the bars are easy to give.
+void TBarsWindowTests::loadingCapacitanceIsTheClosedForm_data()
+{
+    QTest::addColumn<QString>("degrees");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QString>("exact");
+    QTest::addColumn<QString>("rounded");
+    // 0.0143 x 1.7320508 / (2 pi 1e9) F = 3.94200 pF
+    QTest::newRow("30 degrees at 1 GHz") << L("30") << L("1000") << L("3.942") << L("3.90");
+    // 0.0143 x 0.5773503 / (2 pi 1e9) F = 1.31400 pF
+    QTest::newRow("60 degrees at 1 GHz") << L("60") << L("1000") << L("1.314") << L("1.30");
+    // 0.0143 / (2 pi 1e8) F = 22.7592 pF
+    QTest::newRow("45 degrees at 100 MHz") << L("45") << L("100") << L("22.759") << L("22.80");
+}
+
+void TBarsWindowTests::loadingCapacitanceIsTheClosedForm()
+{
+    QFETCH(QString, degrees);
+    QFETCH(QString, centre);
+    QFETCH(QString, exact);
+    QFETCH(QString, rounded);
+    TInputs inputs = ThreeAt100MHz;
+    inputs.length = degrees;
+    inputs.centre = centre;
+    inputs.bandwidth = QString::number(centre.toDouble() / 100);
+    QCOMPARE(calculate(inputs), QStringList());
+    openBars();
+    QCOMPARE(table()->rowCount(), 5);
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(cell(k, TBarsForm::CapacitanceColumn), exact);
+    QCOMPARE(ResultText("EndCap"), rounded);
 }
 
 // A new Calculate while the window is open shows the new design.
@@ -336,7 +377,7 @@ void TBarsWindowTests::namesATinyEndGap()
     QCOMPARE(value.section(QLatin1Char('.'), 1).size(), 3);
     QVERIFY2(std::fabs(value.toDouble() - gap) <= 0.005 + 1e-9, qPrintable(limits[0]));
     QVERIFY2(limits[0].endsWith(L(" mm, under 1 % of b: the input line cannot couple this strongly to resonator 1; "
-                                  "a narrower bandwidth relaxes it.")),
+                                  "a narrower bandwidth or a shorter line length relaxes it.")),
              qPrintable(limits[0]));
     QVERIFY2(limits[1].startsWith(L("Gap 3 would be ")) &&
                  limits[1].contains(L("the output line cannot couple this strongly to resonator 3")),
@@ -476,6 +517,13 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
         QVERIFY(svgText.contains(L("combline 1.0")));
+        // Every practical limit is named on the sheet (its opening words, which
+        // the notes' word wrap keeps on one line); n = 20 has two.
+        QVERIFY(n < 20 || bars.Limits.size() == 2);
+        for (const std::string& limit : bars.Limits) {
+            const QString opening = QString::fromStdString(limit).section(QLatin1Char(','), 0, 0);
+            QVERIFY2(svgText.contains(opening), qPrintable(opening));
+        }
         for (double width : bars.Bars.Width)
             QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(width, '.'))), qPrintable(QString::number(width)));
         QSvgRenderer renderer(svgPath);
