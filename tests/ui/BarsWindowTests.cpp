@@ -64,6 +64,8 @@ int DarkPixels(const QImage& image)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(TInputs)
+
 class TBarsWindowTests : public QObject {
     Q_OBJECT
 
@@ -78,7 +80,8 @@ private slots:
     void loadingCapacitanceIsTheClosedForm();
     void followsANewCalculate();
     void keepsItsDesignWhenACalculateFaults();
-    void namesATinyEndGap();
+    void namesEachPracticalLimit_data();
+    void namesEachPracticalLimit();
     void saysWhenNoBarsCanBeBuilt();
     void resultsWindowWarnsOfNegativePrintedWidths();
     void closeAndEscapeHide();
@@ -354,34 +357,77 @@ void TBarsWindowTests::keepsItsDesignWhenACalculateFaults()
     QCOMPARE(after, before);
 }
 
-// The input line's coupling asks for a gap 0 far below 1 % of b: the table
-// marks it and the line under it names it, with its value to 0.001 mm
-// (within the table's 0.005 mm rounding of the same gap); the symmetric
-// design's gap 3 is the output line's. The inner gaps and every width stay
-// above their limits, so there are exactly these two lines.
-void TBarsWindowTests::namesATinyEndGap()
+// Each kind of practical limit, on a design whose field-solved bars cross
+// it: the end gaps of a wide band, an inner gap of a long-line two-resonator
+// band, the bar of a single long resonator. Every cell carries its star
+// exactly when the value it shows is under its limit (a text rounded to
+// 0.01 mm may sit 0.005 mm either side), and the lines under the table are
+// one per star, gaps before widths, each with its value to 0.001 mm (within
+// the same 0.005 mm of the cell) and the words for that line.
+void TBarsWindowTests::namesEachPracticalLimit_data()
 {
-    QCOMPARE(calculate(TinyEndGap), QStringList());
+    QTest::addColumn<TInputs>("inputs");
+    QTest::addColumn<QStringList>("kinds");  // what the row exists to show
+    QTest::newRow("end gaps") << TinyEndGap << QStringList{L("end gap")};
+    QTest::newRow("an inner gap") << TInputs{L("2"), L("Tchebyscheff"), L("0.1"), L("100"), L("12"), L("55"),
+                                             L("12.7"), L("1"), L("Copper")}
+                                  << QStringList{L("end gap"), L("inner gap")};
+    QTest::newRow("a narrow bar") << TInputs{L("1"), L("Maximally Flat"), L("0.1"), L("100"), L("4"), L("72.5"),
+                                             L("12.7"), L("1"), L("Copper")}
+                                  << QStringList{L("end gap"), L("width")};
+}
+
+void TBarsWindowTests::namesEachPracticalLimit()
+{
+    QFETCH(TInputs, inputs);
+    QFETCH(QStringList, kinds);
+    QCOMPARE(calculate(inputs), QStringList());
+    openBars();
+    const int n = inputs.count.toInt();
     const double b = 12.7;
-    const double gap = Number(cell(0, TBarsForm::GapColumn));
-    QVERIFY2(gap < 0.01 * b, qPrintable(cell(0, TBarsForm::GapColumn)));
-    QVERIFY(cell(0, TBarsForm::GapColumn).endsWith(L(" *")));
-    QVERIFY(cell(3, TBarsForm::GapColumn).endsWith(L(" *")));
-    QVERIFY(!cell(1, TBarsForm::GapColumn).endsWith(L(" *")));
+    const QString relax = L("; a narrower bandwidth or a shorter line length relaxes it.");
+    const double rounding = 0.005 + 1e-9;  // half the last place of a two-decimal text
+    // The note for a starred value: its three-decimal value, then `words`.
+    QStringList expected;
+    QList<double> values;
+    QStringList shown;
+    const auto check = [&](const QString& text, double limit, const QString& opening, const QString& words,
+                           const QString& kind) {
+        const double value = Number(text);
+        const bool starred = text.endsWith(L(" *"));
+        QVERIFY2(starred ? value < limit + rounding : value >= limit - rounding, qPrintable(text));
+        if (starred) {
+            expected << opening + L("|") + words;
+            values << value;
+            shown << kind;
+        }
+    };
+    for (int k = 0; k <= n; ++k) {
+        const QString who = k == 0   ? L("the input line cannot couple this strongly to resonator 1")
+                            : k == n ? QStringLiteral("the output line cannot couple this strongly to resonator %1").arg(n)
+                                     : QStringLiteral("resonators %1 and %2 cannot couple this strongly").arg(k).arg(k + 1);
+        check(cell(k, TBarsForm::GapColumn), 0.01 * b, QStringLiteral("Gap %1 would be ").arg(k),
+              L(" mm, under 1 % of b: ") + who + relax, k == 0 || k == n ? L("end gap") : L("inner gap"));
+    }
+    for (int k = 0; k <= n + 1; ++k)
+        check(cell(k, TBarsForm::WidthColumn), 0.02 * b, cell(k, TBarsForm::LineColumn) + L(" would be "),
+              L(" mm wide, under 2 % of b: too narrow a bar to cut and hold") + relax, L("width"));
+    if (QTest::currentTestFailed())
+        return;  // a check in the lambda failed
+    for (const QString& kind : kinds)
+        QVERIFY2(shown.contains(kind), qPrintable(kind));
+
     QVERIFY(results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
     const QStringList limits = note("LimitNote").split(QLatin1Char('\n'));
-    QCOMPARE(limits.size(), 2);
-    const QString prefix = L("Gap 0 would be ");
-    QVERIFY2(limits[0].startsWith(prefix), qPrintable(limits[0]));
-    const QString value = limits[0].mid(prefix.size()).section(QLatin1Char(' '), 0, 0);
-    QCOMPARE(value.section(QLatin1Char('.'), 1).size(), 3);
-    QVERIFY2(std::fabs(value.toDouble() - gap) <= 0.005 + 1e-9, qPrintable(limits[0]));
-    QVERIFY2(limits[0].endsWith(L(" mm, under 1 % of b: the input line cannot couple this strongly to resonator 1; "
-                                  "a narrower bandwidth or a shorter line length relaxes it.")),
-             qPrintable(limits[0]));
-    QVERIFY2(limits[1].startsWith(L("Gap 3 would be ")) &&
-                 limits[1].contains(L("the output line cannot couple this strongly to resonator 3")),
-             qPrintable(limits[1]));
+    QCOMPARE(limits.size(), expected.size());
+    for (int i = 0; i < limits.size(); ++i) {
+        const QString opening = expected[i].section(QLatin1Char('|'), 0, 0);
+        const QString words = expected[i].section(QLatin1Char('|'), 1);
+        QVERIFY2(limits[i].startsWith(opening) && limits[i].endsWith(words), qPrintable(limits[i]));
+        const QString value = limits[i].mid(opening.size()).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(value.section(QLatin1Char('.'), 1).size(), 3);
+        QVERIFY2(std::fabs(value.toDouble() - values[i]) <= rounding, qPrintable(limits[i]));
+    }
 }
 
 void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
@@ -391,9 +437,20 @@ void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
     auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
     QVERIFY(refusal->isVisible());
     QVERIFY2(refusal->text().startsWith(L("These bars cannot be built: ")), qPrintable(refusal->text()));
-    QVERIFY2(refusal->text().contains(L("self capacitance")), qPrintable(refusal->text()));
+    // The network's negative C_0 / eps, named for the line that asks for it.
+    QVERIFY2(refusal->text().contains(L("Line 0 asks for a self capacitance of -0.62")), qPrintable(refusal->text()));
+    QVERIFY2(refusal->text().contains(L("Line 0 is the input line, lines 1 to 20 the resonators and line 21 the "
+                                        "output line")),
+             qPrintable(refusal->text()));
     QVERIFY(!table()->isVisible());
     QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
+    for (const char* name : {"TotalWidth", "LimitNote", "PrintedNote"})
+        QVERIFY2(!form->findChild<QLabel*>(L(name))->isVisible(), name);
+
+    // A design with bars brings the table back.
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(table()->isVisible() && !refusal->isVisible());
+    QCOMPARE(table()->rowCount(), 5);
 }
 
 // The design no bars can give prints negative widths: the warning names
