@@ -622,7 +622,9 @@ void ExportDrawing(const TComblineData& design, const QString& path)
     buffer.open(QIODevice::WriteOnly);
     const QString title = QStringLiteral("Comb-line filter bars");
     if (suffix == QLatin1String("svg")) {
-        constexpr int resolution = 300;
+        // 254 dpi is 10 units per mm: the A4 sheet is a whole number of
+        // units, so the file's size in mm is exact and the views to scale.
+        constexpr int resolution = 254;
         const double u = resolution / 25.4;
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);

@@ -574,6 +574,8 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
         QVERIFY(svgText.contains(L("combline 1.0")));
+        // A4 landscape, exactly: the views' scales hold on the printed sheet.
+        QVERIFY(svgText.contains(L("<svg width=\"297mm\" height=\"210mm\"")));
         // Every practical limit is named on the sheet (its opening words, which
         // the notes' word wrap keeps on one line); n = 20 has two.
         QVERIFY(n < 20 || bars.Limits.size() == 2);
@@ -609,7 +611,10 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         QCOMPARE(render.exitCode(), 0);
         QImage page(Artifact(qPrintable(base + L("-pdf.png"))));
         QVERIFY(!page.isNull());
-        QVERIFY(page.width() > page.height());  // landscape
+        // A4 landscape at 100 dpi: 297 mm x 210 mm is 1169.3 x 826.8 pixels,
+        // which pdftoppm rounds to a whole pixel either way.
+        QVERIFY2(std::abs(page.width() - 1169) <= 1 && std::abs(page.height() - 827) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
         QVERIFY(DarkPixels(page) > 1000);
         QProcess text;
         text.start(pdftotext, {pdfPath, L("-")});
