@@ -465,6 +465,17 @@ void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
         if (ResultText(qPrintable(QStringLiteral("Width%1").arg(k))).startsWith(QLatin1Char('-')))
             negative << QString::number(k);
     QCOMPARE(negative, (QStringList{L("1"), L("20")}));
+    // The warning changes no value: every printed width and gap is the
+    // record's own, run here without the window (NoBars is KnownDesign(20)).
+    TComblineData record = KnownDesign(20);
+    CalcFilter(record);
+    for (int k = 1; k <= 20; ++k) {
+        QCOMPARE(ResultText(qPrintable(QStringLiteral("Width%1").arg(k))),
+                 QString::fromStdString(FormatReal(record.Width[k], '.')));
+        if (k > 1)
+            QCOMPARE(ResultText(qPrintable(QStringLiteral("Spacing%1").arg(k))),
+                     QString::fromStdString(FormatReal(record.Spacing[k - 1], '.')));
+    }
     auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
     QVERIFY(warning && warning->isVisible());
     QCOMPARE(warning->text(), L("Resonators 1 and 20 would have negative widths: not buildable as printed; see Bars."));
