@@ -334,35 +334,56 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TCo
 
     // The bars, and what their open ends carry.
     const double lead = 0.9 * t;
+    const auto centre = [&](int k) { return X(edges[std::size_t(k)]) + bars.Width[std::size_t(k)] * s / 2; };
+    // A connector at a line's centre needs its circle clear of the next
+    // resonator's capacitor; closer than that (long lines at a small scale),
+    // both connectors are led out sideways, clear of the array.
+    const bool ledOut = lines > 2 && (centre(1) - centre(0) < 1.6 * t || centre(lines - 1) - centre(lines - 2) < 1.6 * t);
     for (int k = 0; k < lines; ++k) {
         const double left = X(edges[std::size_t(k)]);
         const double width = bars.Width[std::size_t(k)] * s;
-        const double centre = left + width / 2;
+        const double middle = centre(k);
         p.setPen(OutlinePen(t));
         p.setBrush(QColor(225, 225, 225));
         p.drawRect(QRectF(left, open, width, length));
         p.setBrush(Qt::NoBrush);
         p.setPen(ThinPen(t));
         if (k == 0 || k == lines - 1) {
-            // The terminating lines meet the connectors at their open ends.
-            p.drawLine(QPointF(centre, open), QPointF(centre, open - lead));
-            p.drawEllipse(QPointF(centre, open - lead - 0.3 * t), 0.3 * t, 0.3 * t);
-            // Named outward, clear of the neighbouring capacitor.
+            // The terminating lines meet the connectors at their open ends,
+            // each named outward, clear of the neighbouring capacitor.
+            const double outward = k == 0 ? -1 : 1;
+            QPointF port(middle, open - lead - 0.3 * t);
+            if (ledOut) {
+                const double side = k == 0 ? x0 : x0 + total;
+                port = QPointF(side + outward * 1.3 * t, open - 0.6 * t);  // under the capacitors
+                p.drawLine(QPointF(middle, open), QPointF(middle, port.y()));
+                p.drawLine(QPointF(middle, port.y()), QPointF(port.x() - outward * 0.3 * t, port.y()));
+            } else {
+                p.drawLine(QPointF(middle, open), QPointF(middle, open - lead));
+            }
+            p.drawEllipse(port, 0.3 * t, 0.3 * t);
             const QString name = k == 0 ? QStringLiteral("IN") : QStringLiteral("OUT");
-            const double width = metrics.horizontalAdvance(name);
-            p.drawText(QPointF(k == 0 ? centre - 0.5 * t - width : centre + 0.5 * t, open - lead - 0.1 * t), name);
+            const double nameWidth = metrics.horizontalAdvance(name);
+            p.drawText(QPointF(k == 0 ? port.x() - 0.5 * t - nameWidth : port.x() + 0.5 * t, port.y() + 0.2 * t), name);
         } else {
-            // The loading capacitor from the open end to the housing.
-            const double plate = std::min(std::max(width, 0.5 * t), 0.9 * t) / 2;
+            // The loading capacitor from the open end to the housing, its
+            // plates no wider than the bar (within limits) nor than leaves
+            // room for a neighbouring resonator's.
+            double pitch = 2 * t;
+            if (k > 1)
+                pitch = std::min(pitch, middle - centre(k - 1));
+            if (k < lines - 2)
+                pitch = std::min(pitch, centre(k + 1) - middle);
+            const double plate = std::min(std::min(std::max(width, 0.5 * t), 0.9 * t) / 2, 0.4 * pitch);
             const double y1 = open - lead;
             const double y2 = y1 - 0.35 * t;
-            p.drawLine(QPointF(centre, open), QPointF(centre, y1));
+            p.drawLine(QPointF(middle, open), QPointF(middle, y1));
             p.setPen(OutlinePen(t));
-            p.drawLine(QPointF(centre - plate, y1), QPointF(centre + plate, y1));
-            p.drawLine(QPointF(centre - plate, y2), QPointF(centre + plate, y2));
+            p.drawLine(QPointF(middle - plate, y1), QPointF(middle + plate, y1));
+            p.drawLine(QPointF(middle - plate, y2), QPointF(middle + plate, y2));
             p.setPen(ThinPen(t));
-            p.drawLine(QPointF(centre, y2), QPointF(centre, y2 - 0.5 * lead));
-            p.drawLine(QPointF(centre - plate, y2 - 0.5 * lead), QPointF(centre + plate, y2 - 0.5 * lead));
+            p.drawLine(QPointF(middle, y2), QPointF(middle, y2 - 0.5 * lead));
+            p.drawLine(QPointF(middle - plate, y2 - 0.5 * lead), QPointF(middle + plate, y2 - 0.5 * lead));
         }
     }
     const QString capacitors = QStringLiteral("C = %1 pF from each resonator's open end (top) to the housing")

@@ -570,14 +570,22 @@ void TBarsWindowTests::printedBarsWarningNamesEachCase()
 
 // The sheet as SVG and PDF, kept in build/artifacts: both carry the
 // program's name and version and every field-solved width; each renders to
-// a page with a drawing on it (the PDF through pdftoppm).
+// a page with a drawing on it (the PDF through pdftoppm). Five and twenty
+// resonators at 1 GHz, and one 72.5 degree resonator at 100 MHz, whose bars
+// are 375 mm long and whose resonator bar is under 2 % of b.
 void TBarsWindowTests::exportWritesSvgAndPdf()
 {
-    for (const int n : {5, 20}) {
-        TComblineData design = KnownDesign(n, "Tchebyscheff");
+    TComblineData single = KnownDesign(1);
+    single.CentreFreq = 100;
+    single.Bandwidth = 4;
+    single.LineLength = 72.5L;
+    for (const auto& [record, base] : {std::pair{KnownDesign(5, "Tchebyscheff"), L("bars-drawing-n5")},
+                                       std::pair{KnownDesign(20, "Tchebyscheff"), L("bars-drawing-n20")},
+                                       std::pair{single, L("bars-drawing-n1")}}) {
+        TComblineData design = record;
         CalcFilter(design);
+        const int n = design.NumElements;
         const TBarTable bars = MakeBarTable(design, '.');
-        const QString base = QStringLiteral("bars-drawing-n%1").arg(n);
 
         const QString svgPath = Artifact(qPrintable(base + L(".svg")));
         ExportDrawing(design, svgPath);
