@@ -40,7 +40,7 @@ void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator
     try {
         c = BarCapacitance(printed);
     } catch (const DesignError& refusal) {
-        table.PrintedNote = std::string("The printed bars cannot be field-solved: ") + refusal.what();
+        table.PrintedNote = "The printed bars cannot be field-solved: " + WithSeparator(refusal.what(), separator);
         return;
     }
     const int lines = n + 2;
@@ -151,6 +151,15 @@ TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
     FindLimits(design, table, decimalSeparator);
     CompareWithPrinted(design, table, decimalSeparator);
     return table;
+}
+
+std::string WithSeparator(std::string message, char decimalSeparator)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < message.size(); ++i)
+        if (message[i] == '.' && digit(message[i - 1]) && digit(message[i + 1]))
+            message[i] = decimalSeparator;
+    return message;
 }
 
 std::string PrintedBarsWarning(const TComblineData& design)

@@ -61,6 +61,11 @@ double TotalWidth(const TBarSection& bars);
 // The name of line k of n resonators: "Input line", "Resonator k", "Output line".
 std::string LineName(int k, int n);
 
+// A message of the bar solver, whose numbers are written with a decimal
+// point, with the regional separator instead: every point that stands
+// between two digits.
+std::string WithSeparator(std::string message, char decimalSeparator);
+
 // The warning for printed results that cannot be cut as printed (a
 // negative width or a gap of zero or less), empty when every printed bar
 // and gap is positive.

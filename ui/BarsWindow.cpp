@@ -121,7 +121,7 @@ void TBarsForm::SetDesign(const TComblineData& design)
         refusal_->setText(QStringLiteral("These bars cannot be built: %1.\n\nLine 0 is the input line, lines 1 to %2 "
                                          "the resonators and line %3 the output line; gap k lies between lines k "
                                          "and k + 1.")
-                              .arg(QString::fromUtf8(refusal.what()))
+                              .arg(QString::fromStdString(WithSeparator(refusal.what(), DecimalSeparator())))
                               .arg(design.NumElements)
                               .arg(design.NumElements + 1));
     }

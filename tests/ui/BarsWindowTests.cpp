@@ -86,6 +86,8 @@ private slots:
     void resultsWindowWarnsOfNegativePrintedWidths();
     void closeAndEscapeHide();
     void showsTheRegionalSeparator();
+    void solverMessagesTakeTheRegionalSeparator_data();
+    void solverMessagesTakeTheRegionalSeparator();
     void printedBarsWarningNamesEachCase_data();
     void printedBarsWarningNamesEachCase();
     void exportWritesSvgAndPdf();
@@ -281,7 +283,8 @@ void TBarsWindowTests::crossSectionIsToScaleInTheView()
     view->repaint();
     const double scale = view->UnitsPerMm();
     QVERIFY(scale > 0);
-    const double total = note("TotalWidth").split(QLatin1Char(' ')).at(note("TotalWidth").split(QLatin1Char(' ')).size() - 2).toDouble();
+    const QStringList words = note("TotalWidth").split(QLatin1Char(' '));
+    const double total = words.at(words.size() - 2).toDouble();
     QVERIFY(total * scale <= view->width());
     QVERIFY(12.7 * scale <= view->height());
     QImage image(view->size(), QImage::Format_RGB32);
@@ -403,9 +406,11 @@ void TBarsWindowTests::namesEachPracticalLimit()
         }
     };
     for (int k = 0; k <= n; ++k) {
-        const QString who = k == 0   ? L("the input line cannot couple this strongly to resonator 1")
-                            : k == n ? QStringLiteral("the output line cannot couple this strongly to resonator %1").arg(n)
-                                     : QStringLiteral("resonators %1 and %2 cannot couple this strongly").arg(k).arg(k + 1);
+        QString who = QStringLiteral("resonators %1 and %2 cannot couple this strongly").arg(k).arg(k + 1);
+        if (k == 0)
+            who = L("the input line cannot couple this strongly to resonator 1");
+        else if (k == n)
+            who = QStringLiteral("the output line cannot couple this strongly to resonator %1").arg(n);
         check(cell(k, TBarsForm::GapColumn), 0.01 * b, QStringLiteral("Gap %1 would be ").arg(k),
               L(" mm, under 1 % of b: ") + who + relax, k == 0 || k == n ? L("end gap") : L("inner gap"));
     }
@@ -528,6 +533,34 @@ void TBarsWindowTests::showsTheRegionalSeparator()
     QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
     QVERIFY(note("LimitNote").startsWith(L("Gap 0 would be 0,0")));
     QVERIFY(form->isVisible());
+    // The refusal's numbers too.
+    TInputs refused = NoBars;
+    refused.ripple = L("0,1");
+    refused.spacing = L("12,7");
+    QCOMPARE(calculate(refused), QStringList());
+    QVERIFY2(note("RefusalNote").contains(L("of -0,62")), qPrintable(note("RefusalNote")));
+}
+
+// Only a point between two digits is a decimal point; the full stop that
+// ends a sentence, or one before a letter, stays.
+void TBarsWindowTests::solverMessagesTakeTheRegionalSeparator_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a number") << L("asks for a self capacitance of -0.6201, which")
+                              << L("asks for a self capacitance of -0,6201, which");
+    QTest::newRow("two numbers and a full stop") << L("Gap 3 is 0.25 mm, under 1.5.") << L("Gap 3 is 0,25 mm, under 1,5.");
+    QTest::newRow("an exponent") << L("1.5e-05 b") << L("1,5e-05 b");
+    QTest::newRow("points that are no decimal point") << L(".5 and 5. and a.b") << L(".5 and 5. and a.b");
+    QTest::newRow("nothing") << QString() << QString();
+}
+
+void TBarsWindowTests::solverMessagesTakeTheRegionalSeparator()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(WithSeparator(message.toStdString(), ',')), shown);
+    QCOMPARE(QString::fromStdString(WithSeparator(message.toStdString(), '.')), message);
 }
 
 // The results window's warning, from printed widths and gaps set by hand:
