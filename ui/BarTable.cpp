@@ -162,6 +162,13 @@ std::string WithSeparator(std::string message, char decimalSeparator)
     return message;
 }
 
+std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator)
+{
+    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) +
+           ".\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
+           std::to_string(n + 1) + " the output line; gap k lies between lines k and k + 1.";
+}
+
 std::string PrintedBarsWarning(const TComblineData& design)
 {
     const int n = design.NumElements;

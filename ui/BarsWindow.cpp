@@ -117,13 +117,7 @@ void TBarsForm::SetDesign(const TComblineData& design)
         table = MakeBarTable(design_, DecimalSeparator());
     } catch (const DesignError& refusal) {
         // A design the run completes is shown, not reported as an error.
-        // The synthesis numbers the lines from 0; say which is which.
-        refusal_->setText(QStringLiteral("These bars cannot be built: %1.\n\nLine 0 is the input line, lines 1 to %2 "
-                                         "the resonators and line %3 the output line; gap k lies between lines k "
-                                         "and k + 1.")
-                              .arg(QString::fromStdString(WithSeparator(refusal.what(), DecimalSeparator())))
-                              .arg(design.NumElements)
-                              .arg(design.NumElements + 1));
+        refusal_->setText(QString::fromStdString(BarsRefusal(refusal, design.NumElements, DecimalSeparator())));
     }
     refusal_->setVisible(!table);
     for (QWidget* part : {static_cast<QWidget*>(section_), static_cast<QWidget*>(table_),

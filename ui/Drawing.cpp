@@ -14,6 +14,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Checked.h"
 #include "Design.h"
@@ -635,7 +636,13 @@ void ExportDrawing(const TComblineData& design, const QString& path)
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("svg") && suffix != QLatin1String("pdf"))
         throw EDrawingError("The drawing is written as .svg or .pdf, not as '" + path.toStdString() + "'");
-    const TBarTable table = MakeBarTable(design, DecimalSeparator());
+    std::optional<TBarTable> made;
+    try {
+        made = MakeBarTable(design, DecimalSeparator());
+    } catch (const DesignError& refusal) {
+        throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
+    }
+    const TBarTable& table = *made;
 
     // Drawn into memory first, so that a file that cannot be written is
     // told apart from a drawing that failed, and no half file is left.

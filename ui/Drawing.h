@@ -52,9 +52,11 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
                        const TBarTable& table);
 
 // Writes the sheet of a design after its run (CalcFilter) to `path`, as
-// SVG or PDF by its suffix (.svg, .pdf, either case). Throws the
-// DesignError of SynthesiseBars for a design no bars can give, and
-// EDrawingError for any other suffix or a file that cannot be written.
+// SVG or PDF by its suffix (.svg, .pdf, either case), the file replaced
+// whole or left as it was. Throws a DesignError (BarSynthesisError) for a
+// design no bars can give, its what() the Bars window's refusal
+// (BarsRefusal), and EDrawingError for any other suffix or a file that
+// cannot be written; nothing is written then.
 void ExportDrawing(const TComblineData& design, const QString& path);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,

@@ -693,12 +693,20 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
     QVERIFY(message(L("/nonexistent-folder/x.PDF")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.PDF': ")));
     QCOMPARE(message(L("x.png")), L("The drawing is written as .svg or .pdf, not as 'x.png'"));
     QVERIFY(!QFile::exists(L("x.png")));
-    // A design no bars can give is refused with the synthesis' own message.
+    // A design no bars can give is refused with the Bars window's words.
     TComblineData refused = KnownDesign(20);
     CalcFilter(refused);
     const QString path = Artifact("bars-drawing-refused.svg");
     QFile::remove(path);
-    QVERIFY_THROWS_EXCEPTION(DesignError, ExportDrawing(refused, path));
+    QString refusal;
+    try {
+        ExportDrawing(refused, path);
+    } catch (const DesignError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refusal.startsWith(L("These bars cannot be built: Line 0 asks for a self capacitance of -0.62")),
+             qPrintable(refusal));
+    QVERIFY(refusal.endsWith(L("line 21 the output line; gap k lies between lines k and k + 1.")));
     QVERIFY(!QFile::exists(path));
 }
 
