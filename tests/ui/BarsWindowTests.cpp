@@ -86,6 +86,9 @@ private slots:
     void resultsWindowWarnsOfNegativePrintedWidths();
     void closeAndEscapeHide();
     void showsTheRegionalSeparator();
+    void printedBarsAreTheResultsWindowsWithFieldSolvedEnds();
+    void printedBarsThatCannotBeCutAreNamed_data();
+    void printedBarsThatCannotBeCutAreNamed();
     void solverMessagesTakeTheRegionalSeparator_data();
     void solverMessagesTakeTheRegionalSeparator();
     void printedBarsWarningNamesEachCase_data();
@@ -539,6 +542,70 @@ void TBarsWindowTests::showsTheRegionalSeparator()
     refused.spacing = L("12,7");
     QCOMPARE(calculate(refused), QStringList());
     QVERIFY2(note("RefusalNote").contains(L("of -0,62")), qPrintable(note("RefusalNote")));
+}
+
+// The bars a workshop cuts from the results window: its resonator widths
+// and inner gaps, the input and output lines and the end gaps, which it
+// does not print, from the field solution.
+void TBarsWindowTests::printedBarsAreTheResultsWindowsWithFieldSolvedEnds()
+{
+    TComblineData design = KnownDesign(5, "Tchebyscheff");
+    CalcFilter(design);
+    const TBarSection solved = SynthesiseBars(design);
+    const std::optional<TBarSection> printed = PrintedBars(design, solved, '.');
+    QVERIFY(printed);
+    QCOMPARE(printed->GPSpacing, 12.7);
+    QCOMPARE(printed->Width.size(), std::size_t(7));
+    QCOMPARE(printed->Gap.size(), std::size_t(6));
+    for (std::size_t k : {std::size_t(0), std::size_t(6)})
+        QCOMPARE(printed->Width[k], solved.Width[k]);
+    for (std::size_t k : {std::size_t(0), std::size_t(5)})
+        QCOMPARE(printed->Gap[k], solved.Gap[k]);
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(printed->Width[std::size_t(k)], static_cast<double>(design.Width[k]));
+    for (int k = 1; k < 5; ++k)
+        QCOMPARE(printed->Gap[std::size_t(k)], static_cast<double>(design.Spacing[k]));
+}
+
+// A record whose printed bars are edited to what no workshop can cut (the
+// network, and so the field-solved bars, stay as they are): the table is
+// still there, its miss columns empty, and the note under it names the bar.
+void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed_data()
+{
+    QTest::addColumn<int>("width");  // the resonator given a negative width, or 0
+    QTest::addColumn<int>("gap");    // the inner gap closed, or 0
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a negative width") << 2 << 0
+                                      << L("The printed bars cannot be field-solved: Resonator 2 is -0.50 mm wide.");
+    QTest::newRow("a closed gap") << 0 << 3
+                                  << L("The printed bars cannot be field-solved: resonators 3 and 4 are 0.00 mm apart.");
+}
+
+void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
+{
+    QFETCH(int, width);
+    QFETCH(int, gap);
+    QFETCH(QString, expected);
+    TComblineData design = KnownDesign(5, "Tchebyscheff");
+    CalcFilter(design);
+    if (width > 0)
+        design.Width[width] = -0.5L;
+    if (gap > 0)
+        design.Spacing[gap] = 0;
+    const TBarTable bars = MakeBarTable(design, '.');
+    QCOMPARE(bars.Bars.Width.size(), std::size_t(7));
+    QVERIFY(bars.PrintedSelfMiss.empty() && bars.PrintedMutualMiss.empty());
+    QCOMPARE(QString::fromStdString(bars.PrintedNote), expected);
+    QVERIFY(!PrintedBars(design, bars.Bars, '.'));
+
+    // The window shows the same, under the table.
+    TBarsForm* form = openBars();
+    form->SetDesign(design);
+    QVERIFY(table()->isVisible());
+    QCOMPARE(note("PrintedNote"), expected);
+    QVERIFY(form->findChild<QLabel*>(L("PrintedNote"))->isVisible());
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(cell(k, TBarsForm::SelfMissColumn), QString());
 }
 
 // Only a point between two digits is a decimal point; the full stop that
