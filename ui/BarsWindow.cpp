@@ -167,7 +167,7 @@ void TBarsForm::fillTable(const TBarTable& t)
                         .arg(Format(t.TotalWidth)));
     QStringList limits;
     for (const std::string& limit : t.Limits)
-        limits << QString::fromStdString(limit);
+        limits << Mark.trimmed() + QLatin1Char(' ') + QString::fromStdString(limit);  // "* Gap 0 would be ..."
     limits_->setText(limits.join(QLatin1Char('\n')));
     printedNote_->setText(QString::fromStdString(t.PrintedNote));
 }

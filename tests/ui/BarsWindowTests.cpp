@@ -368,8 +368,9 @@ void TBarsWindowTests::keepsItsDesignWhenACalculateFaults()
 // band, the bar of a single long resonator. Every cell carries its star
 // exactly when the value it shows is under its limit (a text rounded to
 // 0.01 mm may sit 0.005 mm either side), and the lines under the table are
-// one per star, gaps before widths, each with its value to 0.001 mm (within
-// the same 0.005 mm of the cell) and the words for that line.
+// one per star and starred themselves, gaps before widths, each with its
+// value to 0.001 mm (within the same 0.005 mm of the cell) and the words
+// for that line.
 void TBarsWindowTests::namesEachPracticalLimit_data()
 {
     QTest::addColumn<TInputs>("inputs");
@@ -414,11 +415,11 @@ void TBarsWindowTests::namesEachPracticalLimit()
             who = L("the input line cannot couple this strongly to resonator 1");
         else if (k == n)
             who = QStringLiteral("the output line cannot couple this strongly to resonator %1").arg(n);
-        check(cell(k, TBarsForm::GapColumn), 0.01 * b, QStringLiteral("Gap %1 would be ").arg(k),
+        check(cell(k, TBarsForm::GapColumn), 0.01 * b, QStringLiteral("* Gap %1 would be ").arg(k),
               L(" mm, under 1 % of b: ") + who + relax, k == 0 || k == n ? L("end gap") : L("inner gap"));
     }
     for (int k = 0; k <= n + 1; ++k)
-        check(cell(k, TBarsForm::WidthColumn), 0.02 * b, cell(k, TBarsForm::LineColumn) + L(" would be "),
+        check(cell(k, TBarsForm::WidthColumn), 0.02 * b, L("* ") + cell(k, TBarsForm::LineColumn) + L(" would be "),
               L(" mm wide, under 2 % of b: too narrow a bar to cut and hold") + relax, L("width"));
     if (QTest::currentTestFailed())
         return;  // a check in the lambda failed
@@ -534,7 +535,7 @@ void TBarsWindowTests::showsTheRegionalSeparator()
         QVERIFY2(cell(1, column).contains(QLatin1Char(',')) && !cell(1, column).contains(QLatin1Char('.')),
                  qPrintable(cell(1, column)));
     QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
-    QVERIFY(note("LimitNote").startsWith(L("Gap 0 would be 0,0")));
+    QVERIFY(note("LimitNote").startsWith(L("* Gap 0 would be 0,0")));
     QVERIFY(form->isVisible());
     // The refusal's numbers too.
     TInputs refused = NoBars;
