@@ -5,6 +5,19 @@
 
 using namespace checked;
 
+namespace {
+
+// The capacitance that resonates a shorted line of admittance Y_a and
+// length theta0 at f0: Y_a / (2 pi f0 tan theta0), with f0 in MHz, in
+// microfarads (times 10^6 it is in pF).
+template <class Reader>
+auto LoadingCapacitanceUnits(Reader real, const TComblineData& d)
+{
+    return real(ResonatorAdmittance) / Tan(real(d.LineLength)) / 2 / Pi / real(d.CentreFreq);
+}
+
+}  // namespace
+
 void CalcFilter(TComblineData& d)
 {
     RequireElementCount(d);
@@ -23,12 +36,15 @@ void CalcFilter(TComblineData& d)
 
     CalcGValues(d);
 
-    // Loading capacitance Y_a / (2 pi f0 tan theta0) in pF (f0 in MHz), to one decimal.
-    d.EndCap = Evaluate([&](auto real) {
-        return Int(real(ResonatorAdmittance) / Tan(real(d.LineLength)) / 2 / Pi / real(d.CentreFreq) * 10000000 + 0.5L) / 10;
-    });
+    // The loading capacitance to one decimal of a picofarad.
+    d.EndCap = Evaluate([&](auto real) { return Int(LoadingCapacitanceUnits(real, d) * 10000000 + 0.5L) / 10; });
 
     CalcNetwork(d);
     CalcGeometry(d);
     CalcLoss(d);
+}
+
+long double LoadingCapacitance(const TComblineData& d)
+{
+    return Evaluate([&](auto real) { return LoadingCapacitanceUnits(real, d) * 1000000; });
 }

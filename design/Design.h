@@ -33,3 +33,8 @@ void CalcGValues(TComblineData& data);
 void CalcNetwork(TComblineData& data);
 void CalcGeometry(TComblineData& data);
 void CalcLoss(TComblineData& data);
+
+// The loading capacitance each resonator needs, in pF, unrounded:
+// Y_a / (2 pi f0 tan theta0) of a record after the run (f0 in MHz, theta0
+// in radians). EndCap is this to 0.1 pF. A fault throws as in the run.
+long double LoadingCapacitance(const TComblineData& data);

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "BarTable.h"
+#include "BarsWindow.h"
 #include "Combline.h"
 #include "CutList.h"
 #include "Design.h"
@@ -158,6 +160,12 @@ std::vector<ControlSpec> ResultsLayout()
     layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
     // The exports, on the same row left of Response, clear of Close (right edge 249).
     layout.push_back({S("ExportButton"), ControlKind::Button, 358, 484, 81, 25, QStringLiteral("Export…")});
+    layout.push_back({S("BarsButton"), ControlKind::Button, 272, 484, 81, 25, S("Bars")});
+    // A warning for printed bars that cannot be cut (negative widths,
+    // touching resonators), empty otherwise: two lines between the lowest
+    // prototype values (bottom 435) and the Print and Close buttons (top
+    // 464), left of Panel1 (274).
+    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 16, 437, 254, 26, QString()});
     return layout;
 }
 
@@ -225,9 +233,13 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     auto* closeButton = client_->findChild<QPushButton*>(QStringLiteral("CloseButton"));
     auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
     auto* exportButton = client_->findChild<QPushButton*>(QStringLiteral("ExportButton"));
+    auto* barsButton = client_->findChild<QPushButton*>(QStringLiteral("BarsButton"));
+    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
+    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    printedBarsWarning_->hide();
     // Enter, like Space, presses the button that has the focus; no button
     // is a default one.
-    for (QPushButton* button : {printButton, closeButton, responseButton, exportButton}) {
+    for (QPushButton* button : {printButton, closeButton, responseButton, exportButton, barsButton}) {
         button->setAutoDefault(true);
         button->setDefault(false);
     }
@@ -235,13 +247,16 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     connect(closeButton, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
     connect(responseButton, &QPushButton::clicked, this, Guarded([this] { ResponseButtonClick(); }));
     connect(exportButton, &QPushButton::clicked, this, Guarded([this] { ExportButtonClick(); }));
+    connect(barsButton, &QPushButton::clicked, this, Guarded([this] { BarsButtonClick(); }));
     auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
     copy->setObjectName(QStringLiteral("CopyShortcut"));
     connect(copy, &QShortcut::activated, this, Guarded([this] { CopyToClipboard(); }));
-    // Keyboard order: Panel1 (takes no focus), Close, Print, Response, then Export.
+    // Keyboard order: Panel1 (takes no focus), Close, Print, Response, then
+    // the buttons added on Response's row, from it leftwards: Export, Bars.
     setTabOrder(closeButton, printButton);
     setTabOrder(printButton, responseButton);
     setTabOrder(responseButton, exportButton);
+    setTabOrder(exportButton, barsButton);
     closeButton->setFocus();  // the focus of the first activation
 
     printer_ = new TWindowPrinter(this);
@@ -318,8 +333,15 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     raise();
     activateWindow();
 
+    // 6. The printed bars that cannot be cut as printed, named.
+    const QString warning = QString::fromStdString(PrintedBarsWarning(data));
+    printedBarsWarning_->setText(warning);
+    printedBarsWarning_->setVisible(!warning.isEmpty());
+
     lastDesign_ = data;
     RefreshResponseWindow(*lastDesign_);
+    if (barsForm_ && barsForm_->isVisible())
+        barsForm_->SetDesign(*lastDesign_);
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
@@ -382,6 +404,18 @@ QString TComblineResultsForm::ClipboardText() const
     for (int k = 1; k <= n; ++k)
         copied += row({QString::number(k), width_[k]->text(), spacing_[k]->text(), totWidth_[k]->text()});
     return copied;
+}
+
+void TComblineResultsForm::BarsButtonClick()
+{
+    if (!lastDesign_)
+        return;
+    if (!barsForm_)
+        barsForm_ = new TBarsForm(this);
+    barsForm_->SetDesign(*lastDesign_);
+    barsForm_->show();
+    barsForm_->raise();
+    barsForm_->activateWindow();
 }
 
 void TComblineResultsForm::closeEvent(QCloseEvent* event)

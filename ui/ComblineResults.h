@@ -15,13 +15,16 @@
 #include "ComblineData.h"
 #include "Layout.h"
 
+class QLabel;
 class QPushButton;
+class TBarsForm;
 class QScrollArea;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
-// Response button of the response window (below Panel1, right-aligned with it)
-// and the Export button left of it.
+// Response button of the response window (below Panel1, right-aligned with it),
+// the Export and Bars buttons left of it, and the note that warns of printed
+// bars that cannot be cut.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -50,6 +53,11 @@ public:
     // line; the G table (caption, value); the dimension table with its
     // headings. Only the rows of the design shown; empty before the first.
     QString ClipboardText() const;
+    // Opens the Bar Dimensions window (created on first use, owned by this
+    // window) on the last design that ran to its end; while it is open,
+    // each ShowResults that succeeds refreshes it.
+    void BarsButtonClick();
+    TBarsForm* BarsForm() const { return barsForm_; }
 
     // The client area, whose image Print prints: what the window shows of
     // its contents at its present size.
@@ -68,6 +76,8 @@ private:
     QWidget* client_ = nullptr;
     TWindowPrinter* printer_ = nullptr;
     std::optional<TComblineData> lastDesign_;
+    TBarsForm* barsForm_ = nullptr;
+    QLabel* printedBarsWarning_ = nullptr;
 
     // Value labels, looked up once by name.
     TAutoLabel* centreFreq_;

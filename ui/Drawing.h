@@ -1,14 +1,25 @@
-// The workshop drawing of a design's bars: one sheet with the top view and
-// the cross-section to scale, every bar and gap dimensioned, and a title
-// block with the inputs, the date and the program's name, written as SVG
-// (Qt SVG) or PDF (QPdfWriter). The exports (Exports.h) write it for the
-// .svg and .pdf types, from the results window and from the command line.
+// The workshop drawing of a design's bars, painted with QPainter on any
+// paint device: the Bars window paints its cross-section on screen, the
+// export writes the whole sheet as SVG (Qt SVG) or PDF (QPdfWriter).
+//
+// The sheet is one A4 page in landscape: the top view of the bars (the
+// short-circuit wall, the open ends with their loading capacitors, the line
+// length), the cross-section (both ground planes, every bar with its width
+// and gap, the total width, b), each at a stated scale of the standard
+// series, the table of field-solved dimensions with the printed
+// closed-form ones in brackets, and a title block with the inputs, the
+// date and the program's name and version. Lengths are in mm; every number
+// is a FormatReal text (NumberText.h) with the regional separator.
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <stdexcept>
 
+#include "BarTable.h"
 #include "ComblineData.h"
+
+class QPainter;
 
 // A drawing that cannot be written; what() is the plain message.
 class EDrawingError : public std::runtime_error {
@@ -16,8 +27,39 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a view painted: its scale in device units per mm of the part, and
+// how many dimension texts found no room (they are in the table).
+struct TViewPainted {
+    double UnitsPerMm = 0;
+    int TextsLeftOut = 0;
+};
+
+// The largest scale at which the cross-section with its dimensions fits
+// `area`, text `textHeight` high (both in device units).
+double CrossSectionFit(const QRectF& area, const TBarSection& bars, double textHeight);
+
+// Paints the cross-section into `area` at `unitsPerMm` (at most the fit):
+// both ground planes b apart, each bar a thin strip on the mid-plane, the
+// chain of widths above and of gaps below, the total width and b. A
+// dimension text that would run into its neighbours is left out; the
+// drawing itself stays to scale.
+TViewPainted PaintCrossSection(QPainter& painter, const QRectF& area, const TBarSection& bars, double textHeight,
+                               double unitsPerMm);
+
+// Paints the whole sheet on a page `page` device units in size, at
+// `unitsPerMm` device units per mm of paper.
+void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm, const TComblineData& design,
+                       const TBarTable& table);
+
 // Writes the sheet of a design after its run (CalcFilter) to `path`, as
-// SVG or PDF by its suffix (.svg, .pdf, either case). Throws a DesignError
-// for a design no bars can give, and EDrawingError for any other suffix or
-// a file that cannot be written.
+// SVG or PDF by its suffix (.svg, .pdf, either case), the file replaced
+// whole or left as it was. Throws a DesignError (BarSynthesisError) for a
+// design no bars can give, its what() the Bars window's refusal
+// (BarsRefusal), and EDrawingError for any other suffix or a file that
+// cannot be written; nothing is written then.
 void ExportDrawing(const TComblineData& design, const QString& path);
+
+// The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,
+// 1:5, ...) nearest below `fit` device units per part mm on a sheet of
+// `unitsPerPaperMm`; its text ("2:1") in `text`.
+double StandardScale(double fit, double unitsPerPaperMm, QString* text);

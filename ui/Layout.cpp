@@ -85,6 +85,13 @@ static QWidget* createControl(const ControlSpec& row, QWidget* parent)
         button->setAutoDefault(false);
         return button;
     }
+    case ControlKind::Note: {
+        auto* note = new QLabel(row.text, parent);
+        note->setTextFormat(Qt::PlainText);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return note;
+    }
     case ControlKind::Panel: {
         auto* panel = new QFrame(parent);
         panel->setFrameStyle(QFrame::Panel | QFrame::Raised);

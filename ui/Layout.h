@@ -14,7 +14,9 @@
 #include <QString>
 #include <vector>
 
-enum class ControlKind { Label, Edit, ComboBox, Button, Panel };
+// Note: a plain-text label that wraps its words within its box (a warning
+// of a line or two), unlike the one-line self-fitting labels.
+enum class ControlKind { Label, Edit, ComboBox, Button, Panel, Note };
 enum class Alignment { Left, Right };
 
 struct ControlSpec {

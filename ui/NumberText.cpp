@@ -273,3 +273,45 @@ std::string FormatReal(long double value, char decimalSeparator)
     text += std::to_string(std::uint64_t(digitsBeforePoint - 1));
     return text;
 }
+
+std::string FormatRealDecimals(long double value, int decimals, char decimalSeparator)
+{
+    if (decimals < 0 || decimals > 8)
+        throw std::invalid_argument("FormatRealDecimals: decimals must be 0 to 8");
+    // At most eight significant digits, as FormatReal keeps: 10^(8 - decimals)
+    // and above is FormatReal's text.
+    std::uint64_t scale = 1;  // 10^decimals
+    for (int j = 0; j < decimals; ++j)
+        scale *= 10;
+    const std::uint64_t limit = 100000000;  // 10^8 units of 10^-decimals
+    if (!std::isfinite(value) || std::fabs(value) * scale >= limit)
+        return FormatReal(value, decimalSeparator);
+
+    // 18 significant digits, the first of power 10^power, then the digits
+    // down to 10^-decimals: keep = power + 1 + decimals (at most 8) of them.
+    std::uint64_t units = 0;  // the magnitude in units of 10^-decimals
+    if (value != 0) {
+        std::uint64_t digits18 = 0;
+        int power = 0;
+        EighteenDigits(value, digits18, power);
+        const int keep = power + 1 + decimals;
+        if (keep >= 0) {
+            std::uint64_t divisor = 1;  // 10^(18 - keep)
+            for (int j = 0; j < 18 - keep; ++j)
+                divisor *= 10;
+            units = digits18 / divisor;
+            if ((digits18 / (divisor / 10)) % 10 >= 5)
+                ++units;
+        }
+    }
+    if (units >= limit)  // rounded up to a ninth digit
+        return FormatReal(value, decimalSeparator);
+
+    std::string text = units != 0 && value < 0 ? "-" : "";
+    text += std::to_string(units / scale);
+    if (decimals > 0) {
+        text += decimalSeparator;
+        text.append(std::to_string(units % scale + scale), 1, std::string::npos);  // past the leading "1"
+    }
+    return text;
+}

@@ -67,3 +67,13 @@ long double TextToReal(const std::string& text, char decimalSeparator);
 // Not finite values, which the design run never hands over, give "NAN",
 // "INF" and "-INF".
 std::string FormatReal(long double value, char decimalSeparator);
+
+// The same number format with `decimals` digits after the separator (0 to
+// 8) instead of two, for the few values whose unit needs finer steps (a
+// loading capacitance to 0.001 pF): the magnitude rounded to 18 significant
+// digits, then to `decimals` decimals by the next digit alone (ties away
+// from zero); zero without a sign for anything that rounds to zero; at most
+// eight significant digits, so from 10^(8 - decimals) on (after rounding)
+// the text is FormatReal's. decimals = 2 gives FormatReal's text for every
+// value. Throws std::invalid_argument for decimals outside 0 to 8.
+std::string FormatRealDecimals(long double value, int decimals, char decimalSeparator);

@@ -131,6 +131,28 @@ TEST(DesignRun, NinetyDegreesGivesZeroEndCap)
     EXPECT_EQ(d.LineLengthMm, 749.5L);  // a quarter of 2998 mm
 }
 
+// The unrounded loading capacitance beside its rounding: 0.0143 S /
+// (2 pi 1e8 Hz tan 45 degrees) = 14300 / (200 pi) pF, and at 1000 MHz and
+// 1 degree 14.3 / (2 pi tan(pi/180)) pF, both to 20 digits with decimal
+// series by hand. Relative tolerance 1e-17: the run's five rounded extended
+// operations (and tan of the extended pi/4, one unit off 1) stay within
+// about 1e-18; a wrong constant or order of units is off by far more.
+TEST(DesignRun, LoadingCapacitanceIsTheUnroundedEndCap)
+{
+    const struct {
+        long double f0, degrees, picofarads;
+    } cases[] = {
+        {100, 45, 22.759156862141033015L},
+        {1000, 1, 130.38712233804948467L},
+    };
+    for (const auto& c : cases) {
+        const TComblineData d = At(c.f0, c.f0 / 10, c.degrees).Run();
+        const long double exact = LoadingCapacitance(d);
+        EXPECT_NEAR(static_cast<double>(exact / c.picofarads - 1), 0.0, 1e-17) << c.degrees;
+        EXPECT_EQ(d.EndCap, std::floor(exact * 10 + 0.5L) / 10) << c.degrees;
+    }
+}
+
 // 180 degrees is the extended pi itself, above the true pi: tan is a tiny
 // positive number (about 5e-20), so the loading capacitance is enormous and positive.
 TEST(DesignRun, HundredEightyDegreesGivesHugeEndCap)

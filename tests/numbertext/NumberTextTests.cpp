@@ -533,6 +533,47 @@ TEST(FormatReal, NotFiniteValues)
     ExpectFormats({{INFINITY, "INF"}, {-INFINITY, "-INF"}, {NAN, "NAN"}});
 }
 
+// The format with a chosen number of decimals: the same two roundings (18
+// significant digits, then the next digit alone, ties away from zero),
+// worked out by hand from the values' decimal expansions.
+TEST(FormatRealDecimals, ThreeDecimalsOfAPicofarad)
+{
+    const struct {
+        long double value;
+        int decimals;
+        const char* text;
+    } cases[] = {
+        // Loading capacitances: 14300 / (200 pi) and 14.3 / (2 pi tan 1 degree).
+        {22.759156862141033015L, 3, "22.759"}, {130.38712233804948467L, 3, "130.387"},
+        {-22.7L, 3, "-22.700"}, {0.125L, 3, "0.125"}, {1.0L, 3, "1.000"},
+        // Ties: 0.0625 is exact; 0.0005 is a decimal tie whose 18 digits are 5000...
+        {0.0625L, 3, "0.063"}, {-0.0625L, 3, "-0.063"}, {0.0005L, 3, "0.001"}, {-0.0005L, 3, "-0.001"},
+        {0.00049L, 3, "0.000"}, {-0.00049L, 3, "0.000"}, {0.0L, 3, "0.000"}, {-0.0L, 3, "0.000"},
+        {1e-300L, 3, "0.000"}, {9.9995L, 3, "10.000"}, {99999.9994L, 3, "99999.999"},
+        // Eight significant digits at most: from 10^5 on, three decimals are FormatReal's two.
+        {99999.9996L, 3, "100000.00"}, {123456.7891L, 3, "123456.79"}, {1e8L, 3, "1E8"},
+        {2.5L, 0, "3"}, {-2.5L, 0, "-3"}, {0.4L, 0, "0"}, {99999999.4L, 0, "99999999"},
+        {0.123456789L, 8, "0.12345679"}, {1.5L, 8, "1.50"},
+        {INFINITY, 3, "INF"}, {NAN, 3, "NAN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.text, FormatRealDecimals(c.value, c.decimals, '.')) << c.text;
+    EXPECT_EQ("22,759", FormatRealDecimals(22.759156862141033015L, 3, ','));
+    EXPECT_EQ("-0,001", FormatRealDecimals(-0.0005L, 3, ','));
+    EXPECT_THROW(FormatRealDecimals(1.0L, -1, '.'), std::invalid_argument);
+    EXPECT_THROW(FormatRealDecimals(1.0L, 9, '.'), std::invalid_argument);
+}
+
+// Two decimals are the results' format itself, across all its regimes.
+TEST(FormatRealDecimals, TwoDecimalsAreFormatReal)
+{
+    for (const long double value :
+         {0.0L, -0.0L, 0.125L, -0.005L, 0.0049L, 2.675L, -1.005L, 9.995L, 999999.996L, 1234567.891L, 12345678.5L,
+          99999999.5L, 1e8L, 2.5e10L, kMax, -kMax, kMinDenormal, Ld(0xA3D70A3D70A3D6FEull, -71)})
+        for (const char separator : {'.', ','})
+            EXPECT_EQ(FormatReal(value, separator), FormatRealDecimals(value, 2, separator)) << Hex(value);
+}
+
 int main(int argc, char** argv)
 {
     // As the program does (Qt): the user's locale in force.

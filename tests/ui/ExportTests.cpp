@@ -599,16 +599,10 @@ private slots:
         // The drawings need fonts and a painter, which the offscreen
         // platform gives.
         done = run({"--export", path("p.svg"), "--export", path("p.pdf"), design});
-#ifdef COMBLINE_DRAWING_PENDING
-        QCOMPARE(done.code, 1);
-        QCOMPARE(done.err, std::string("'p.svg' cannot be written: this build has no workshop drawing.\n"));
-        QCOMPARE(outputs(), QStringList{"p.s2p"});
-#else
         QCOMPARE(done.code, 0);
         QCOMPARE(done.err, std::string());
         QVERIFY(IsSvgDocument(Contents(path("p.svg"))));
         QVERIFY(IsPdfDocument(Contents(path("p.pdf"))));
-#endif
         QCOMPARE(done.out, std::string());
         const TRun fault = run({"--export", path("p.csv"), path("missing.combline")});
         QCOMPARE(fault.code, 1);

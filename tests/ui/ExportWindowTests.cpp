@@ -124,15 +124,9 @@ private slots:
     {
         exportTo(path("filter.svg"));
         exportTo(path("filter.pdf"));
-#ifdef COMBLINE_DRAWING_PENDING
-        QCOMPARE(BoxTexts(catcher->Take()), (QStringList{"'filter.svg' cannot be written: this build has no workshop drawing.",
-                                                         "'filter.pdf' cannot be written: this build has no workshop drawing."}));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
-#else
         QVERIFY(catcher->Take().isEmpty());
         QVERIFY(Contents(path("filter.svg")).find("<svg") != std::string::npos);
         QVERIFY(Contents(path("filter.pdf")).rfind("%PDF-", 0) == 0);
-#endif
     }
 
     // The cut list's widths, gaps and totals are the window's texts.

@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(button("PrintButton")->text(), L("Print"));
         QCOMPARE(button("CloseButton")->geometry(), QRect(168, 464, 81, 33));
         QCOMPARE(button("CloseButton")->text(), L("Close"));
-        for (const char* name : {"PrintButton", "CloseButton", "ResponseButton"})
+        for (const char* name : {"PrintButton", "CloseButton", "BarsButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
         // Every label of the stored layout, and no other.
         QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size()));

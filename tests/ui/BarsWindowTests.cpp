@@ -1,0 +1,805 @@
+// The Bar Dimensions window and the workshop drawing on the offscreen
+// platform, driven the way a user drives them: the design typed into the
+// input window, Calculate, the results window's Bars button, Close and
+// Esc; the drawing written as SVG and PDF and rendered back to pixels.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QSvgRenderer>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+#include "BarsWindow.h"
+#include "Combline.h"
+#include "ComblineResults.h"
+#include "Design.h"
+#include "Drawing.h"
+#include "NumberText.h"
+#include "Regional.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+QString L(const char* text) { return QString::fromLatin1(text); }
+
+// The artifacts folder of the build (images for a person to look at).
+QString Artifact(const char* name)
+{
+    const QString folder = QStringLiteral(COMBLINE_ARTIFACTS);
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A number cell read back; NaN for an empty or non-numeric one.
+double Number(const QString& text)
+{
+    bool ok = false;
+    QString bare = text;
+    const double value = bare.remove(QStringLiteral(" *")).toDouble(&ok);
+    return ok ? value : NAN;
+}
+
+// Dark pixels of an image: a blank page has none.
+int DarkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (qGray(image.pixel(x, y)) < 100)
+                ++dark;
+    return dark;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TInputs)
+
+class TBarsWindowTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void opensFromTheBarsButton();
+    void tableAddsUpAndCarriesTheExactLoadingCapacitance();
+    void printedColumnsAreTheResultsWindowsValues();
+    void crossSectionIsToScaleInTheView();
+    void loadingCapacitanceIsTheClosedForm_data();
+    void loadingCapacitanceIsTheClosedForm();
+    void followsANewCalculate();
+    void keepsItsDesignWhenACalculateFaults();
+    void namesEachPracticalLimit_data();
+    void namesEachPracticalLimit();
+    void saysWhenNoBarsCanBeBuilt();
+    void resultsWindowWarnsOfNegativePrintedWidths();
+    void closeAndEscapeHide();
+    void showsTheRegionalSeparator();
+    void printedBarsAreTheResultsWindowsWithFieldSolvedEnds();
+    void printedBarsThatCannotBeCutAreNamed_data();
+    void printedBarsThatCannotBeCutAreNamed();
+    void solverMessagesTakeTheRegionalSeparator_data();
+    void solverMessagesTakeTheRegionalSeparator();
+    void printedBarsWarningNamesEachCase_data();
+    void printedBarsWarningNamesEachCase();
+    void exportWritesSvgAndPdf();
+    void exportRefusesWhatItCannotWrite();
+    void screenshot();
+
+private:
+    // Types a design into the input window and presses Calculate; returns
+    // the texts of the boxes it brought up.
+    QStringList calculate(const TInputs& inputs);
+    TBarsForm* openBars();
+    QTableWidget* table() const { return results_->BarsForm()->findChild<QTableWidget*>(L("BarTable")); }
+    QString cell(int row, int column) const
+    {
+        const QTableWidgetItem* item = table()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    QString note(const char* name) const { return results_->BarsForm()->findChild<QLabel*>(L(name))->text(); }
+
+    TInputForm* input_ = nullptr;
+    TComblineResultsForm* results_ = nullptr;
+    std::unique_ptr<TBoxCatcher> boxes_;
+};
+
+// Three maximally flat resonators at 100 MHz, 1 MHz wide, 45 degree lines,
+// b 12.7 mm, air, copper: a narrow band, whose couplings are all weak
+// enough for bars and gaps well above the practical limits.
+const TInputs ThreeAt100MHz = {L("3"), L("Maximally Flat"), L("0.1"), L("100"), L("1"),
+                               L("45"), L("12.7"), L("1"), L("Copper")};
+
+// The same ten times wider: the input line must couple to resonator 1 so
+// strongly (C_01 / eps = 3.23) that Getsinger's closed form, -ln tanh(0.7856
+// C_01 / eps) / pi, already puts gap 0 at 0.4 % of b.
+const TInputs TinyEndGap = {L("3"), L("Maximally Flat"), L("0.1"), L("100"), L("10"),
+                            L("45"), L("12.7"), L("1"), L("Copper")};
+
+// Twenty maximally flat resonators, 10 % wide at 1000 MHz, b 12.7 mm: the
+// network asks the terminating lines for a negative self capacitance
+// (C_0 / eps = -0.62), which no bar has; the closed form prints negative
+// widths (about -0.87 mm) for resonators 1 and 20.
+const TInputs NoBars = {L("20"), L("Maximally Flat"), L("0.1"), L("1000"), L("100"),
+                        L("45"), L("12.7"), L("1"), L("Copper")};
+
+void TBarsWindowTests::initTestCase()
+{
+    ReadDecimalSeparator(QLocale::c());
+    boxes_ = std::make_unique<TBoxCatcher>();
+    input_ = new TInputForm;
+    InputForm = input_;
+    results_ = new TComblineResultsForm;
+    ComblineResultsForm = results_;
+    input_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(input_));
+}
+
+void TBarsWindowTests::cleanupTestCase()
+{
+    ComblineResultsForm = nullptr;
+    delete results_;  // and the Bars window it owns
+    InputForm = nullptr;
+    delete input_;
+    VerifyNoBoxLeft(boxes_);
+}
+
+QStringList TBarsWindowTests::calculate(const TInputs& inputs)
+{
+    EnterInputs(input_, inputs);
+    QStringList texts;
+    for (const TCapturedBox& box : PressCalculate(input_, *boxes_))
+        texts << box.text;
+    return texts;
+}
+
+TBarsForm* TBarsWindowTests::openBars()
+{
+    QTest::mouseClick(results_->findChild<QPushButton*>(L("BarsButton")), Qt::LeftButton);
+    return results_->BarsForm();
+}
+
+// The Bars button sits on the Response button's row, where the layout puts
+// it, overlapping nothing; before it is pressed there is no window.
+void TBarsWindowTests::opensFromTheBarsButton()
+{
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(results_->isVisible());
+    QCOMPARE(results_->BarsForm(), nullptr);
+    auto* button = results_->findChild<QPushButton*>(L("BarsButton"));
+    QVERIFY(button);
+    QCOMPARE(button->text(), L("Bars"));
+    QCOMPARE(button->geometry(), QRect(272, 484, 81, 25));
+    for (QWidget* other : button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != button && other->isVisibleTo(results_))
+            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
+
+    // Tab keeps the stored layout's order (Close, Print, Response) and goes
+    // on to the buttons added on Response's row, leftwards: Export, then Bars.
+    QVERIFY(QTest::qWaitForWindowActive(results_));
+    results_->findChild<QPushButton*>(L("ExportButton"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button);
+
+    TBarsForm* form = openBars();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->objectName(), L("BarsForm"));
+    QCOMPARE(form->windowTitle(), L("Bar Dimensions"));
+    QVERIFY(form->isWindow());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(table()->rowCount(), 5);
+    QCOMPARE(cell(0, TBarsForm::LineColumn), L("Input line"));
+    QCOMPARE(cell(2, TBarsForm::LineColumn), L("Resonator 2"));
+    QCOMPARE(cell(4, TBarsForm::LineColumn), L("Output line"));
+    QVERIFY(!form->findChild<QLabel*>(L("RefusalNote"))->isVisibleTo(form));
+    QVERIFY(!form->findChild<QLabel*>(L("LimitNote"))->isVisibleTo(form));
+    for (int k = 0; k < 5; ++k)
+        for (int column = 0; column < TBarsForm::ColumnCount; ++column)
+            QVERIFY2(!cell(k, column).endsWith(L(" *")), qPrintable(cell(k, column)));
+}
+
+// Independent sums: each left edge is the one before plus that line's
+// width and gap, the total is the last edge plus the output line's width,
+// and the widths and gaps add up to it. Every text is rounded to 0.01 mm,
+// so each sum of m texts may miss by m x 0.005 mm. The loading capacitance
+// is 0.0143 S / (2 pi 1e8 Hz tan 45 degrees) = 22.759 pF by hand, on every
+// resonator and on no terminating line.
+void TBarsWindowTests::tableAddsUpAndCarriesTheExactLoadingCapacitance()
+{
+    const int rows = table()->rowCount();
+    double sum = 0;
+    for (int k = 0; k < rows; ++k) {
+        const double width = Number(cell(k, TBarsForm::WidthColumn));
+        QVERIFY2(width > 0, qPrintable(cell(k, TBarsForm::WidthColumn)));
+        sum += width;
+        if (k + 1 < rows) {
+            const double gap = Number(cell(k, TBarsForm::GapColumn));
+            QVERIFY2(gap > 0, qPrintable(cell(k, TBarsForm::GapColumn)));
+            sum += gap;
+            const double next = Number(cell(k + 1, TBarsForm::EdgeColumn));
+            QVERIFY2(std::fabs(Number(cell(k, TBarsForm::EdgeColumn)) + width + gap - next) <= 4 * 0.005 + 1e-9,
+                     qPrintable(QStringLiteral("line %1").arg(k)));
+        } else {
+            QCOMPARE(cell(k, TBarsForm::GapColumn), QString());
+        }
+    }
+    QCOMPARE(Number(cell(0, TBarsForm::EdgeColumn)), 0.0);
+    const QString total = note("TotalWidth");
+    const QStringList words = total.split(QLatin1Char(' '));
+    QVERIFY2(words.size() >= 2 && words.last() == L("mm"), qPrintable(total));
+    const double totalWidth = words[words.size() - 2].toDouble();
+    QVERIFY2(std::fabs(sum - totalWidth) <= (2 * rows) * 0.005 + 1e-9, qPrintable(total));
+    QVERIFY(std::fabs(Number(cell(rows - 1, TBarsForm::EdgeColumn)) + Number(cell(rows - 1, TBarsForm::WidthColumn)) -
+                      totalWidth) <= 3 * 0.005 + 1e-9);
+
+    QCOMPARE(cell(0, TBarsForm::CapacitanceColumn), QString());
+    QCOMPARE(cell(rows - 1, TBarsForm::CapacitanceColumn), QString());
+    for (int k = 1; k < rows - 1; ++k)
+        QCOMPARE(cell(k, TBarsForm::CapacitanceColumn), L("22.759"));
+    // The results window shows it to 0.1 pF.
+    QCOMPARE(ResultText("EndCap"), L("22.80"));
+}
+
+// The printed columns are the results window's own texts (its row k shows
+// the gap before resonator k), each with how far those bars' field-solved
+// capacitances miss the network's, in per cent; beside the lines and end
+// gaps the results window does not print, nothing.
+void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
+{
+    const int n = 3;
+    for (int k = 1; k <= n; ++k) {
+        QCOMPARE(cell(k, TBarsForm::PrintedWidthColumn), ResultText(qPrintable(QStringLiteral("Width%1").arg(k))));
+        QVERIFY(!std::isnan(Number(cell(k, TBarsForm::SelfMissColumn))));
+    }
+    for (int k = 1; k < n; ++k) {
+        QCOMPARE(cell(k, TBarsForm::PrintedGapColumn), ResultText(qPrintable(QStringLiteral("Spacing%1").arg(k + 1))));
+        QVERIFY(!std::isnan(Number(cell(k, TBarsForm::MutualMissColumn))));
+    }
+    for (int row : {0, n + 1})
+        for (int column : {TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
+            QCOMPARE(cell(row, column), QString());
+    for (int row : {0, n, n + 1})
+        for (int column : {TBarsForm::PrintedGapColumn, TBarsForm::MutualMissColumn})
+            QCOMPARE(cell(row, column), QString());
+}
+
+// The view paints the bars to one scale: the whole array, b and the
+// dimension rows inside the view, the scale the same across and down.
+void TBarsWindowTests::crossSectionIsToScaleInTheView()
+{
+    auto* view = results_->BarsForm()->findChild<TCrossSectionView*>(L("CrossSection"));
+    QVERIFY(view && view->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(results_->BarsForm()));
+    view->repaint();
+    const double scale = view->UnitsPerMm();
+    QVERIFY(scale > 0);
+    const QStringList words = note("TotalWidth").split(QLatin1Char(' '));
+    const double total = words.at(words.size() - 2).toDouble();
+    QVERIFY(total * scale <= view->width());
+    QVERIFY(12.7 * scale <= view->height());
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->render(&image);
+    QVERIFY(DarkPixels(image) > 100);
+}
+
+// C = Y_a cot theta0 / (2 pi f0) with Y_a = 0.0143 S, worked by hand to
+// three decimals of a pF on every resonator's row, beside the results
+// window's 0.1 pF; three resonators 1 % wide, so the bars are easy to give.
+void TBarsWindowTests::loadingCapacitanceIsTheClosedForm_data()
+{
+    QTest::addColumn<QString>("degrees");
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<QString>("exact");
+    QTest::addColumn<QString>("rounded");
+    // 0.0143 x 1.7320508 / (2 pi 1e9) F = 3.94200 pF
+    QTest::newRow("30 degrees at 1 GHz") << L("30") << L("1000") << L("3.942") << L("3.90");
+    // 0.0143 x 0.5773503 / (2 pi 1e9) F = 1.31400 pF
+    QTest::newRow("60 degrees at 1 GHz") << L("60") << L("1000") << L("1.314") << L("1.30");
+    // 0.0143 / (2 pi 1e8) F = 22.7592 pF
+    QTest::newRow("45 degrees at 100 MHz") << L("45") << L("100") << L("22.759") << L("22.80");
+}
+
+void TBarsWindowTests::loadingCapacitanceIsTheClosedForm()
+{
+    QFETCH(QString, degrees);
+    QFETCH(QString, centre);
+    QFETCH(QString, exact);
+    QFETCH(QString, rounded);
+    TInputs inputs = ThreeAt100MHz;
+    inputs.length = degrees;
+    inputs.centre = centre;
+    inputs.bandwidth = QString::number(centre.toDouble() / 100);
+    QCOMPARE(calculate(inputs), QStringList());
+    openBars();
+    QCOMPARE(table()->rowCount(), 5);
+    for (int k = 1; k <= 3; ++k)
+        QCOMPARE(cell(k, TBarsForm::CapacitanceColumn), exact);
+    QCOMPARE(ResultText("EndCap"), rounded);
+}
+
+// A new Calculate while the window is open shows the new design.
+void TBarsWindowTests::followsANewCalculate()
+{
+    TInputs five = ThreeAt100MHz;
+    five.count = L("5");
+    five.centre = L("1000");
+    five.bandwidth = L("100");
+    QCOMPARE(calculate(five), QStringList());
+    TBarsForm* form = results_->BarsForm();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->Design().NumElements, 5);
+    QCOMPARE(table()->rowCount(), 7);
+    // 0.0143 / (2 pi 1e9 tan 45 degrees) F = 2.276 pF.
+    QCOMPARE(cell(3, TBarsForm::CapacitanceColumn), L("2.276"));
+}
+
+// A Calculate whose run faults (f0 = 0) leaves the window as it was.
+void TBarsWindowTests::keepsItsDesignWhenACalculateFaults()
+{
+    QStringList before;
+    for (int k = 0; k < table()->rowCount(); ++k)
+        before << cell(k, TBarsForm::WidthColumn);
+    TInputs faulting = ThreeAt100MHz;
+    faulting.centre = L("0");
+    QCOMPARE(calculate(faulting), QStringList{L("Floating point division by zero.")});
+    QCOMPARE(results_->BarsForm()->Design().NumElements, 5);
+    QCOMPARE(static_cast<double>(results_->BarsForm()->Design().CentreFreq), 1000.0);
+    QStringList after;
+    for (int k = 0; k < table()->rowCount(); ++k)
+        after << cell(k, TBarsForm::WidthColumn);
+    QCOMPARE(after, before);
+}
+
+// Each kind of practical limit, on a design whose field-solved bars cross
+// it: the end gaps of a wide band, an inner gap of a long-line two-resonator
+// band, the bar of a single long resonator. Every cell carries its star
+// exactly when the value it shows is under its limit (a text rounded to
+// 0.01 mm may sit 0.005 mm either side), and the lines under the table are
+// one per star and starred themselves, gaps before widths, each with its
+// value to 0.001 mm (within the same 0.005 mm of the cell) and the words
+// for that line.
+void TBarsWindowTests::namesEachPracticalLimit_data()
+{
+    QTest::addColumn<TInputs>("inputs");
+    QTest::addColumn<QStringList>("kinds");  // what the row exists to show
+    QTest::newRow("end gaps") << TinyEndGap << QStringList{L("end gap")};
+    QTest::newRow("an inner gap") << TInputs{L("2"), L("Tchebyscheff"), L("0.1"), L("100"), L("12"), L("55"),
+                                             L("12.7"), L("1"), L("Copper")}
+                                  << QStringList{L("end gap"), L("inner gap")};
+    QTest::newRow("a narrow bar") << TInputs{L("1"), L("Maximally Flat"), L("0.1"), L("100"), L("4"), L("72.5"),
+                                             L("12.7"), L("1"), L("Copper")}
+                                  << QStringList{L("end gap"), L("width")};
+}
+
+void TBarsWindowTests::namesEachPracticalLimit()
+{
+    QFETCH(TInputs, inputs);
+    QFETCH(QStringList, kinds);
+    QCOMPARE(calculate(inputs), QStringList());
+    openBars();
+    const int n = inputs.count.toInt();
+    const double b = 12.7;
+    const QString relax = L("; a narrower bandwidth or a shorter line length relaxes it.");
+    const double rounding = 0.005 + 1e-9;  // half the last place of a two-decimal text
+    // The note for a starred value: its three-decimal value, then `words`.
+    QStringList expected;
+    QList<double> values;
+    QStringList shown;
+    const auto check = [&](const QString& text, double limit, const QString& opening, const QString& words,
+                           const QString& kind) {
+        const double value = Number(text);
+        const bool starred = text.endsWith(L(" *"));
+        QVERIFY2(starred ? value < limit + rounding : value >= limit - rounding, qPrintable(text));
+        if (starred) {
+            expected << opening + L("|") + words;
+            values << value;
+            shown << kind;
+        }
+    };
+    for (int k = 0; k <= n; ++k) {
+        QString who = QStringLiteral("resonators %1 and %2 cannot couple this strongly").arg(k).arg(k + 1);
+        if (k == 0)
+            who = L("the input line cannot couple this strongly to resonator 1");
+        else if (k == n)
+            who = QStringLiteral("the output line cannot couple this strongly to resonator %1").arg(n);
+        check(cell(k, TBarsForm::GapColumn), 0.01 * b, QStringLiteral("* Gap %1 would be ").arg(k),
+              L(" mm, under 1 % of b: ") + who + relax, k == 0 || k == n ? L("end gap") : L("inner gap"));
+    }
+    for (int k = 0; k <= n + 1; ++k)
+        check(cell(k, TBarsForm::WidthColumn), 0.02 * b, L("* ") + cell(k, TBarsForm::LineColumn) + L(" would be "),
+              L(" mm wide, under 2 % of b: too narrow a bar to cut and hold") + relax, L("width"));
+    if (QTest::currentTestFailed())
+        return;  // a check in the lambda failed
+    for (const QString& kind : kinds)
+        QVERIFY2(shown.contains(kind), qPrintable(kind));
+
+    QVERIFY(results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
+    const QStringList limits = note("LimitNote").split(QLatin1Char('\n'));
+    QCOMPARE(limits.size(), expected.size());
+    for (int i = 0; i < limits.size(); ++i) {
+        const QString opening = expected[i].section(QLatin1Char('|'), 0, 0);
+        const QString words = expected[i].section(QLatin1Char('|'), 1);
+        QVERIFY2(limits[i].startsWith(opening) && limits[i].endsWith(words), qPrintable(limits[i]));
+        const QString value = limits[i].mid(opening.size()).section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(value.section(QLatin1Char('.'), 1).size(), 3);
+        QVERIFY2(std::fabs(value.toDouble() - values[i]) <= rounding, qPrintable(limits[i]));
+    }
+}
+
+void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
+{
+    QCOMPARE(calculate(NoBars), QStringList());
+    TBarsForm* form = results_->BarsForm();
+    auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
+    QVERIFY(refusal->isVisible());
+    QVERIFY2(refusal->text().startsWith(L("These bars cannot be built: ")), qPrintable(refusal->text()));
+    // The network's negative C_0 / eps, named for the line that asks for it.
+    QVERIFY2(refusal->text().contains(L("Line 0 asks for a self capacitance of -0.62")), qPrintable(refusal->text()));
+    QVERIFY2(refusal->text().contains(L("Line 0 is the input line, lines 1 to 20 the resonators and line 21 the "
+                                        "output line")),
+             qPrintable(refusal->text()));
+    QVERIFY(!table()->isVisible());
+    QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
+    for (const char* name : {"TotalWidth", "LimitNote", "PrintedNote"})
+        QVERIFY2(!form->findChild<QLabel*>(L(name))->isVisible(), name);
+
+    // A design with bars brings the table back.
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(table()->isVisible() && !refusal->isVisible());
+    QCOMPARE(table()->rowCount(), 5);
+}
+
+// The design no bars can give prints negative widths: the warning names
+// exactly the resonators whose printed width has a minus sign, fits its two
+// lines, overlaps nothing, and the window still opens without scroll bars;
+// a design with positive widths has none.
+void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
+{
+    QCOMPARE(calculate(NoBars), QStringList());
+    QStringList negative;
+    for (int k = 1; k <= 20; ++k)
+        if (ResultText(qPrintable(QStringLiteral("Width%1").arg(k))).startsWith(QLatin1Char('-')))
+            negative << QString::number(k);
+    QCOMPARE(negative, (QStringList{L("1"), L("20")}));
+    // The warning changes no value: every printed width and gap is the
+    // record's own, run here without the window (NoBars is KnownDesign(20)).
+    TComblineData record = KnownDesign(20);
+    CalcFilter(record);
+    for (int k = 1; k <= 20; ++k) {
+        QCOMPARE(ResultText(qPrintable(QStringLiteral("Width%1").arg(k))),
+                 QString::fromStdString(FormatReal(record.Width[k], '.')));
+        if (k > 1)
+            QCOMPARE(ResultText(qPrintable(QStringLiteral("Spacing%1").arg(k))),
+                     QString::fromStdString(FormatReal(record.Spacing[k - 1], '.')));
+    }
+    auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
+    QVERIFY(warning && warning->isVisible());
+    QCOMPARE(warning->text(), L("Resonators 1 and 20 would have negative widths: not buildable as printed; see Bars."));
+    QVERIFY(warning->heightForWidth(warning->width()) <= warning->height());
+    for (QWidget* other : warning->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != warning && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(warning->geometry()), qPrintable(other->objectName()));
+    auto* scroll = results_->findChild<QScrollArea*>();
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+    QVERIFY(results_->grab().save(Artifact("results-window-warning.png")));
+
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(!warning->isVisible());
+}
+
+void TBarsWindowTests::closeAndEscapeHide()
+{
+    TBarsForm* form = openBars();
+    QVERIFY(form->isVisible());
+    QTest::mouseClick(form->findChild<QPushButton*>(L("CloseButton")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(openBars(), form);
+    QVERIFY(form->isVisible());
+    QTest::keyClick(form, Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    // Hidden, it does not follow Calculate.
+    TInputs four = ThreeAt100MHz;
+    four.count = L("4");
+    QCOMPARE(calculate(four), QStringList());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(openBars()->Design().NumElements, 4);
+}
+
+// Under a regional setting with a decimal comma every number of the table
+// and of the notes carries the comma.
+void TBarsWindowTests::showsTheRegionalSeparator()
+{
+    ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
+    const std::unique_ptr<void, void (*)(void*)> restore(this, [](void*) { ReadDecimalSeparator(QLocale::c()); });
+    TInputs comma = TinyEndGap;
+    comma.ripple = L("0,1");
+    comma.spacing = L("12,7");
+    QCOMPARE(calculate(comma), QStringList());
+    TBarsForm* form = openBars();
+    QCOMPARE(cell(1, TBarsForm::CapacitanceColumn), L("22,759"));
+    for (int column : {TBarsForm::WidthColumn, TBarsForm::GapColumn, TBarsForm::EdgeColumn,
+                       TBarsForm::PrintedWidthColumn, TBarsForm::SelfMissColumn})
+        QVERIFY2(cell(1, column).contains(QLatin1Char(',')) && !cell(1, column).contains(QLatin1Char('.')),
+                 qPrintable(cell(1, column)));
+    QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
+    QVERIFY(note("LimitNote").startsWith(L("* Gap 0 would be 0,0")));
+    QVERIFY(form->isVisible());
+    // The refusal's numbers too.
+    TInputs refused = NoBars;
+    refused.ripple = L("0,1");
+    refused.spacing = L("12,7");
+    QCOMPARE(calculate(refused), QStringList());
+    QVERIFY2(note("RefusalNote").contains(L("of -0,62")), qPrintable(note("RefusalNote")));
+}
+
+// The bars a workshop cuts from the results window: its resonator widths
+// and inner gaps, the input and output lines and the end gaps, which it
+// does not print, from the field solution.
+void TBarsWindowTests::printedBarsAreTheResultsWindowsWithFieldSolvedEnds()
+{
+    TComblineData design = KnownDesign(5, "Tchebyscheff");
+    CalcFilter(design);
+    const TBarSection solved = SynthesiseBars(design);
+    const std::optional<TBarSection> printed = PrintedBars(design, solved, '.');
+    QVERIFY(printed);
+    QCOMPARE(printed->GPSpacing, 12.7);
+    QCOMPARE(printed->Width.size(), std::size_t(7));
+    QCOMPARE(printed->Gap.size(), std::size_t(6));
+    for (std::size_t k : {std::size_t(0), std::size_t(6)})
+        QCOMPARE(printed->Width[k], solved.Width[k]);
+    for (std::size_t k : {std::size_t(0), std::size_t(5)})
+        QCOMPARE(printed->Gap[k], solved.Gap[k]);
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(printed->Width[std::size_t(k)], static_cast<double>(design.Width[k]));
+    for (int k = 1; k < 5; ++k)
+        QCOMPARE(printed->Gap[std::size_t(k)], static_cast<double>(design.Spacing[k]));
+}
+
+// A record whose printed bars are edited to what no workshop can cut (the
+// network, and so the field-solved bars, stay as they are): the table is
+// still there, its miss columns empty, and the note under it names the bar.
+void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed_data()
+{
+    QTest::addColumn<int>("width");  // the resonator given a negative width, or 0
+    QTest::addColumn<int>("gap");    // the inner gap closed, or 0
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a negative width") << 2 << 0
+                                      << L("The printed bars cannot be field-solved: Resonator 2 is -0.50 mm wide.");
+    QTest::newRow("a closed gap") << 0 << 3
+                                  << L("The printed bars cannot be field-solved: resonators 3 and 4 are 0.00 mm apart.");
+}
+
+void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
+{
+    QFETCH(int, width);
+    QFETCH(int, gap);
+    QFETCH(QString, expected);
+    TComblineData design = KnownDesign(5, "Tchebyscheff");
+    CalcFilter(design);
+    if (width > 0)
+        design.Width[width] = -0.5L;
+    if (gap > 0)
+        design.Spacing[gap] = 0;
+    const TBarTable bars = MakeBarTable(design, '.');
+    QCOMPARE(bars.Bars.Width.size(), std::size_t(7));
+    QVERIFY(bars.PrintedSelfMiss.empty() && bars.PrintedMutualMiss.empty());
+    QCOMPARE(QString::fromStdString(bars.PrintedNote), expected);
+    QVERIFY(!PrintedBars(design, bars.Bars, '.'));
+
+    // The window shows the same, under the table.
+    TBarsForm* form = openBars();
+    form->SetDesign(design);
+    QVERIFY(table()->isVisible());
+    QCOMPARE(note("PrintedNote"), expected);
+    QVERIFY(form->findChild<QLabel*>(L("PrintedNote"))->isVisible());
+    for (int k = 1; k <= 5; ++k)
+        QCOMPARE(cell(k, TBarsForm::SelfMissColumn), QString());
+}
+
+// Only a point between two digits is a decimal point; the full stop that
+// ends a sentence, or one before a letter, stays.
+void TBarsWindowTests::solverMessagesTakeTheRegionalSeparator_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a number") << L("asks for a self capacitance of -0.6201, which")
+                              << L("asks for a self capacitance of -0,6201, which");
+    QTest::newRow("two numbers and a full stop") << L("Gap 3 is 0.25 mm, under 1.5.") << L("Gap 3 is 0,25 mm, under 1,5.");
+    QTest::newRow("an exponent") << L("1.5e-05 b") << L("1,5e-05 b");
+    QTest::newRow("points that are no decimal point") << L(".5 and 5. and a.b") << L(".5 and 5. and a.b");
+    QTest::newRow("nothing") << QString() << QString();
+}
+
+void TBarsWindowTests::solverMessagesTakeTheRegionalSeparator()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(WithSeparator(message.toStdString(), ',')), shown);
+    QCOMPARE(QString::fromStdString(WithSeparator(message.toStdString(), '.')), message);
+}
+
+// The results window's warning, from printed widths and gaps set by hand:
+// a minus sign on a width, or an inner gap of zero or less, each named;
+// the end gaps, which the window does not print, never.
+void TBarsWindowTests::printedBarsWarningNamesEachCase_data()
+{
+    QTest::addColumn<QList<double>>("widths");  // resonators 1 .. n
+    QTest::addColumn<QList<double>>("gaps");    // gaps 0 .. n
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("all positive") << QList<double>{5, 6, 5} << QList<double>{0.05, 3, 3, 0.05} << QString();
+    QTest::newRow("end gaps of zero are not printed") << QList<double>{5, 6, 5} << QList<double>{0, 3, 3, 0} << QString();
+    QTest::newRow("one negative width") << QList<double>{-0.5, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
+                                        << L("Resonator 1 would have a negative width: not buildable as printed; see Bars.");
+    QTest::newRow("three negative widths") << QList<double>{-0.5, -0.1, -2} << QList<double>{0.05, 3, 3, 0.05}
+                                           << L("Resonators 1, 2 and 3 would have negative widths: not buildable as "
+                                                "printed; see Bars.");
+    QTest::newRow("a zero width is no negative width") << QList<double>{0, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
+                                                       << QString();
+    QTest::newRow("a closed inner gap") << QList<double>{5, 6, 5} << QList<double>{0.05, 0, 3, 0.05}
+                                        << L("Resonators 1 and 2 would touch: not buildable as printed; see Bars.");
+    QTest::newRow("both") << QList<double>{-1, 6, 5} << QList<double>{0.05, 3, -0.01, 0.05}
+                          << L("Resonator 1 would have a negative width; resonators 2 and 3 would touch: not "
+                               "buildable as printed; see Bars.");
+}
+
+void TBarsWindowTests::printedBarsWarningNamesEachCase()
+{
+    QFETCH(QList<double>, widths);
+    QFETCH(QList<double>, gaps);
+    QFETCH(QString, warning);
+    TComblineData design{};
+    design.NumElements = int(widths.size());
+    for (int k = 1; k <= design.NumElements; ++k)
+        design.Width[k] = widths[k - 1];
+    for (int k = 0; k <= design.NumElements; ++k)
+        design.Spacing[k] = gaps[k];
+    QCOMPARE(QString::fromStdString(PrintedBarsWarning(design)), warning);
+}
+
+// The sheet as SVG and PDF, kept in build/artifacts: both carry the
+// program's name and version and every field-solved width; each renders to
+// a page with a drawing on it (the PDF through pdftoppm). Five and twenty
+// resonators at 1 GHz, and one 72.5 degree resonator at 100 MHz, whose bars
+// are 375 mm long and whose resonator bar is under 2 % of b.
+void TBarsWindowTests::exportWritesSvgAndPdf()
+{
+    TComblineData single = KnownDesign(1);
+    single.CentreFreq = 100;
+    single.Bandwidth = 4;
+    single.LineLength = 72.5L;
+    for (const auto& [record, base] : {std::pair{KnownDesign(5, "Tchebyscheff"), L("bars-drawing-n5")},
+                                       std::pair{KnownDesign(20, "Tchebyscheff"), L("bars-drawing-n20")},
+                                       std::pair{single, L("bars-drawing-n1")}}) {
+        TComblineData design = record;
+        CalcFilter(design);
+        const int n = design.NumElements;
+        const TBarTable bars = MakeBarTable(design, '.');
+
+        const QString svgPath = Artifact(qPrintable(base + L(".svg")));
+        ExportDrawing(design, svgPath);
+        QFile svgFile(svgPath);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        const QString svgText = QString::fromUtf8(svgFile.readAll());
+        QVERIFY(svgText.contains(L("combline 1.0")));
+        // A4 landscape, exactly: the views' scales hold on the printed sheet.
+        QVERIFY(svgText.contains(L("<svg width=\"297mm\" height=\"210mm\"")));
+        // Every practical limit is named on the sheet (its opening words, which
+        // the notes' word wrap keeps on one line); n = 20 has two.
+        QVERIFY(n < 20 || bars.Limits.size() == 2);
+        for (const std::string& limit : bars.Limits) {
+            const QString opening = QString::fromStdString(limit).section(QLatin1Char(','), 0, 0);
+            QVERIFY2(svgText.contains(opening), qPrintable(opening));
+        }
+        for (double width : bars.Bars.Width)
+            QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(width, '.'))), qPrintable(QString::number(width)));
+        QSvgRenderer renderer(svgPath);
+        QVERIFY(renderer.isValid());
+        QImage image(1754, 1240, QImage::Format_RGB32);  // A4 landscape at 150 dpi
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        QVERIFY(DarkPixels(image) > 2000);
+        QVERIFY(image.save(Artifact(qPrintable(base + L("-svg.png")))));
+
+        const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
+        ExportDrawing(design, pdfPath);
+        QFile pdfFile(pdfPath);
+        QVERIFY(pdfFile.open(QIODevice::ReadOnly));
+        QVERIFY(pdfFile.read(5) == "%PDF-");
+        const QString pdftoppm = QStandardPaths::findExecutable(L("pdftoppm"));
+        const QString pdftotext = QStandardPaths::findExecutable(L("pdftotext"));
+        if (pdftoppm.isEmpty() || pdftotext.isEmpty())
+            QSKIP("pdftoppm or pdftotext (poppler-utils) missing");
+        QProcess render;
+        render.start(pdftoppm, {L("-png"), L("-r"), L("100"), L("-singlefile"), pdfPath,
+                                Artifact(qPrintable(base + L("-pdf")))});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        QImage page(Artifact(qPrintable(base + L("-pdf.png"))));
+        QVERIFY(!page.isNull());
+        // A4 landscape at 100 dpi: 297 mm x 210 mm is 1169.3 x 826.8 pixels,
+        // which pdftoppm rounds to a whole pixel either way.
+        QVERIFY2(std::abs(page.width() - 1169) <= 1 && std::abs(page.height() - 827) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+        QVERIFY(DarkPixels(page) > 1000);
+        QProcess text;
+        text.start(pdftotext, {pdfPath, L("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString words = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY(words.contains(L("combline 1.0")));
+        QVERIFY(words.contains(QString::fromStdString(FormatReal(bars.Bars.Width[1], '.'))));
+    }
+}
+
+void TBarsWindowTests::exportRefusesWhatItCannotWrite()
+{
+    TComblineData design = KnownDesign(3);
+    CalcFilter(design);
+    const auto message = [&](const QString& path) -> QString {
+        try {
+            ExportDrawing(design, path);
+        } catch (const EDrawingError& refusal) {
+            return QString::fromUtf8(refusal.what());
+        }
+        return L("written");
+    };
+    QVERIFY(message(L("/nonexistent-folder/x.svg")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.svg': ")));
+    QVERIFY(message(L("/nonexistent-folder/x.PDF")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.PDF': ")));
+    QCOMPARE(message(L("x.png")), L("The drawing is written as .svg or .pdf, not as 'x.png'"));
+    QVERIFY(!QFile::exists(L("x.png")));
+    // A design no bars can give is refused with the Bars window's words.
+    TComblineData refused = KnownDesign(20);
+    CalcFilter(refused);
+    const QString path = Artifact("bars-drawing-refused.svg");
+    QFile::remove(path);
+    QString refusal;
+    try {
+        ExportDrawing(refused, path);
+    } catch (const DesignError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(refusal.startsWith(L("These bars cannot be built: Line 0 asks for a self capacitance of -0.62")),
+             qPrintable(refusal));
+    QVERIFY(refusal.endsWith(L("line 21 the output line; gap k lies between lines k and k + 1.")));
+    QVERIFY(!QFile::exists(path));
+}
+
+// One image of the window after a real design, for a person to look at.
+void TBarsWindowTests::screenshot()
+{
+    TInputs eight = ThreeAt100MHz;
+    eight.count = L("8");
+    eight.response = L("Tchebyscheff");
+    eight.centre = L("1000");
+    eight.bandwidth = L("100");
+    QCOMPARE(calculate(eight), QStringList());
+    TBarsForm* form = openBars();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(form->grab().save(Artifact("bars-window.png")));
+    // The extremes beside it: one resonator, twenty, and a design refused.
+    TInputs one = TinyEndGap;
+    one.count = L("1");
+    TInputs twenty = eight;
+    twenty.count = L("20");
+    for (const auto& [inputs, name] : {std::pair{one, "bars-window-n1.png"}, std::pair{twenty, "bars-window-n20.png"},
+                                       std::pair{NoBars, "bars-window-refused.png"}}) {
+        QCOMPARE(calculate(inputs), QStringList());
+        QTest::qWait(50);  // the layout settles in the event loop
+        QVERIFY(form->grab().save(Artifact(name)));
+    }
+}
+
+QTEST_MAIN(TBarsWindowTests)
+#include "BarsWindowTests.moc"

@@ -1,0 +1,198 @@
+#include "BarTable.h"
+
+#include <optional>
+
+#include "Design.h"
+#include "NumberText.h"
+
+namespace {
+
+std::string Text(double value, char separator) { return FormatReal(value, separator); }
+std::string Fine(double value, char separator) { return FormatRealDecimals(value, 3, separator); }
+
+// The Maxwell matrix's neighbour mutual capacitance of gap k (its
+// off-diagonal entries are minus the mutual capacitances) and the self
+// capacitance of line k: C[k][k] less its neighbour mutuals, the quantity
+// the network's SelfCap is (Matthaei's comb-line equations).
+double Mutual(const std::vector<double>& c, int lines, int k) { return -c[std::size_t(k * lines + k + 1)]; }
+double Self(const std::vector<double>& c, int lines, int k)
+{
+    double self = c[std::size_t(k * lines + k)];
+    if (k > 0)
+        self -= Mutual(c, lines, k - 1);
+    if (k < lines - 1)
+        self -= Mutual(c, lines, k);
+    return self;
+}
+
+double MissPercent(double solved, long double wanted) { return (solved / static_cast<double>(wanted) - 1) * 100; }
+
+// How far the bars the results window prints miss the network's
+// capacitances, with the field-solved lines and end gaps it does not print.
+void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator)
+{
+    const int n = d.NumElements;
+    const std::optional<TBarSection> built = PrintedBars(d, table.Bars, separator, &table.PrintedNote);
+    if (!built)
+        return;
+    const TBarSection& printed = *built;
+    std::vector<double> c;
+    try {
+        c = BarCapacitance(printed);
+    } catch (const DesignError& refusal) {
+        table.PrintedNote = "The printed bars cannot be field-solved: " + WithSeparator(refusal.what(), separator);
+        return;
+    }
+    const int lines = n + 2;
+    table.PrintedSelfMiss.assign(std::size_t(lines), 0.0);
+    table.PrintedMutualMiss.assign(std::size_t(n + 1), 0.0);
+    for (int k = 1; k <= n; ++k)
+        table.PrintedSelfMiss[std::size_t(k)] = MissPercent(Self(c, lines, k), d.SelfCap[k]);
+    for (int k = 1; k < n; ++k)
+        table.PrintedMutualMiss[std::size_t(k)] = MissPercent(Mutual(c, lines, k), d.MutualCap[k]);
+}
+
+// What relaxes each limit: every coupling the network asks for grows with
+// the fractional bandwidth (through the inverters J) and with the line
+// length (the inner ones go as tan theta0 J), and the self capacitances of
+// the bars shrink as their couplings grow.
+void FindLimits(const TComblineData& d, TBarTable& table, char separator)
+{
+    const int n = d.NumElements;
+    const double b = table.Bars.GPSpacing;
+    const std::string relax = "; a narrower bandwidth or a shorter line length relaxes it.";
+    for (int k = 0; k <= n; ++k) {
+        const double gap = table.Bars.Gap[std::size_t(k)];
+        table.NarrowGap.push_back(gap < SmallestGapOfB * b);
+        if (!table.NarrowGap.back())
+            continue;
+        std::string what;
+        if (k == 0)
+            what = "the input line cannot couple this strongly to resonator 1";
+        else if (k == n)
+            what = "the output line cannot couple this strongly to resonator " + std::to_string(n);
+        else
+            what = "resonators " + std::to_string(k) + " and " + std::to_string(k + 1) +
+                   " cannot couple this strongly";
+        table.Limits.push_back("Gap " + std::to_string(k) + " would be " + Fine(gap, separator) +
+                               " mm, under 1 % of b: " + what + relax);
+    }
+    for (int k = 0; k <= n + 1; ++k) {
+        const double width = table.Bars.Width[std::size_t(k)];
+        table.NarrowWidth.push_back(width < SmallestWidthOfB * b);
+        if (table.NarrowWidth.back())
+            table.Limits.push_back(LineName(k, n) + " would be " + Fine(width, separator) +
+                                   " mm wide, under 2 % of b: too narrow a bar to cut and hold" + relax);
+    }
+}
+
+}  // namespace
+
+std::optional<TBarSection> PrintedBars(const TComblineData& d, const TBarSection& fieldSolved, char separator,
+                                       std::string* why)
+{
+    const int n = d.NumElements;
+    TBarSection printed = fieldSolved;
+    const auto refuse = [&](const std::string& what) {
+        if (why)
+            *why = "The printed bars cannot be field-solved: " + what;
+        return std::nullopt;
+    };
+    for (int k = 1; k <= n; ++k) {
+        printed.Width[std::size_t(k)] = static_cast<double>(d.Width[k]);
+        if (!(d.Width[k] > 0))
+            return refuse(LineName(k, n) + " is " + Text(printed.Width[std::size_t(k)], separator) + " mm wide.");
+    }
+    for (int k = 1; k < n; ++k) {
+        printed.Gap[std::size_t(k)] = static_cast<double>(d.Spacing[k]);
+        if (!(d.Spacing[k] > 0))
+            return refuse("resonators " + std::to_string(k) + " and " + std::to_string(k + 1) + " are " +
+                          Text(printed.Gap[std::size_t(k)], separator) + " mm apart.");
+    }
+    return printed;
+}
+
+std::vector<double> LeftEdges(const TBarSection& bars)
+{
+    std::vector<double> edges;
+    double x = 0;
+    for (std::size_t k = 0; k < bars.Width.size(); ++k) {
+        edges.push_back(x);
+        x += bars.Width[k];
+        if (k < bars.Gap.size())
+            x += bars.Gap[k];
+    }
+    return edges;
+}
+
+double TotalWidth(const TBarSection& bars)
+{
+    const std::vector<double> edges = LeftEdges(bars);
+    return edges.empty() ? 0.0 : edges.back() + bars.Width.back();
+}
+
+std::string LineName(int k, int n)
+{
+    if (k == 0)
+        return "Input line";
+    if (k == n + 1)
+        return "Output line";
+    return "Resonator " + std::to_string(k);
+}
+
+TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
+{
+    TBarTable table;
+    table.NumElements = design.NumElements;
+    table.Bars = SynthesiseBars(design);
+    table.LeftEdge = LeftEdges(table.Bars);
+    table.TotalWidth = TotalWidth(table.Bars);
+    table.LoadingCapacitance = LoadingCapacitance(design);
+    FindLimits(design, table, decimalSeparator);
+    CompareWithPrinted(design, table, decimalSeparator);
+    return table;
+}
+
+std::string WithSeparator(std::string message, char decimalSeparator)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < message.size(); ++i)
+        if (message[i] == '.' && digit(message[i - 1]) && digit(message[i + 1]))
+            message[i] = decimalSeparator;
+    return message;
+}
+
+std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator)
+{
+    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) +
+           ".\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
+           std::to_string(n + 1) + " the output line; gap k lies between lines k and k + 1.";
+}
+
+std::string PrintedBarsWarning(const TComblineData& design)
+{
+    const int n = design.NumElements;
+    std::vector<int> negative;
+    for (int k = 1; k <= n; ++k)
+        if (design.Width[k] < 0)
+            negative.push_back(k);
+    std::vector<std::string> parts;
+    if (!negative.empty()) {
+        std::string numbers;
+        for (std::size_t i = 0; i < negative.size(); ++i)
+            numbers += (i == 0 ? "" : i + 1 == negative.size() ? " and " : ", ") + std::to_string(negative[i]);
+        parts.push_back(negative.size() == 1 ? "Resonator " + numbers + " would have a negative width"
+                                             : "Resonators " + numbers + " would have negative widths");
+    }
+    // The results window prints the gaps between resonators, 1 .. n-1.
+    for (int k = 1; k < n; ++k)
+        if (!(design.Spacing[k] > 0))
+            parts.push_back(std::string(parts.empty() ? "R" : "r") + "esonators " + std::to_string(k) + " and " +
+                            std::to_string(k + 1) + " would touch");
+    if (parts.empty())
+        return {};
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
+    return text + ": not buildable as printed; see Bars.";
+}

@@ -1,0 +1,77 @@
+// The bars a workshop cuts, as the Bars window and the workshop drawing
+// show them: the field-solved cross-section of the line array (Bars.h),
+// where each bar's edges lie, the loading capacitance each resonator needs,
+// how far the closed-form bars of the record miss the network's
+// capacitances, and the practical limits that the bars come close to.
+// Free of Qt; every number text is FormatReal's (NumberText.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bars.h"
+#include "ComblineData.h"
+
+// A gap below 1 % of b, or a bar narrower than 2 % of b, is hard to hold
+// to its dimension: the tolerance of the cut is a large part of it, and
+// the field of a narrow gap changes fastest with it.
+inline constexpr double SmallestGapOfB = 0.01;
+inline constexpr double SmallestWidthOfB = 0.02;
+
+struct TBarTable {
+    int NumElements = 0;
+    TBarSection Bars;                  // field-solved, lines 0 .. n+1
+    std::vector<double> LeftEdge;      // mm from line 0's outer edge, lines 0 .. n+1
+    double TotalWidth = 0;             // mm, line 0's outer edge to line n+1's
+    long double LoadingCapacitance = 0;  // pF, unrounded (Design.h)
+    std::vector<bool> NarrowWidth;     // lines 0 .. n+1 below SmallestWidthOfB
+    std::vector<bool> NarrowGap;       // gaps 0 .. n below SmallestGapOfB
+    // The printed bars' (PrintedBars) field-solved capacitances against the
+    // network's, in per cent: self capacitance of resonator k (index k, 1
+    // .. n; entries 0 and n+1 unused) and mutual capacitance of the printed
+    // gap k (1 .. n-1; entries 0 and n unused). Empty when the printed bars
+    // cannot be field-solved.
+    std::vector<double> PrintedSelfMiss;
+    std::vector<double> PrintedMutualMiss;
+    // Why the printed bars cannot be field-solved, when they cannot.
+    std::string PrintedNote;
+    // One line per practical limit the field-solved bars cross.
+    std::vector<std::string> Limits;
+};
+
+// The table of a design that ran to its end (LineLength in radians).
+// Throws the DesignError of SynthesiseBars when no bars give the design's
+// capacitances.
+TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator);
+
+// The bars a workshop cuts from the results window: its closed-form
+// resonator widths (1 .. n) and the gaps between resonators (1 .. n-1), with
+// the input and output lines and the two end gaps, which it does not print,
+// taken from the field-solved `fieldSolved`. Nothing, and the reason in
+// `why` (when given), if a printed width or gap is not positive.
+std::optional<TBarSection> PrintedBars(const TComblineData& design, const TBarSection& fieldSolved,
+                                       char decimalSeparator, std::string* why = nullptr);
+
+// The left edges of the lines, from line 0's outer edge, and the total
+// width: w_0 + g_0 + w_1 + ... + w_n+1.
+std::vector<double> LeftEdges(const TBarSection& bars);
+double TotalWidth(const TBarSection& bars);
+
+// The name of line k of n resonators: "Input line", "Resonator k", "Output line".
+std::string LineName(int k, int n);
+
+// A message of the bar solver, whose numbers are written with a decimal
+// point, with the regional separator instead: every point that stands
+// between two digits.
+std::string WithSeparator(std::string message, char decimalSeparator);
+
+// What the Bars window and the drawing say for a design whose bars cannot
+// be built: the synthesis' reason, in the regional separator, and which
+// line its numbers (0 .. n+1) name.
+std::string BarsRefusal(const DesignError& refusal, int numElements, char decimalSeparator);
+
+// The warning for printed results that cannot be cut as printed (a
+// negative width or a gap of zero or less), empty when every printed bar
+// and gap is positive.
+std::string PrintedBarsWarning(const TComblineData& design);
