@@ -14,35 +14,10 @@
 #include <string>
 
 #include "Bars.h"
-#include "DesignInputs.h"
+#include "BuiltDesignTable.h"
 #include "Response.h"
 
 namespace {
-
-struct TBuiltCase {
-    int n;
-    bool equalRipple;
-    double degrees;
-    double percent;  // bandwidth, % of f0
-};
-
-std::string Name(const TBuiltCase& c)
-{
-    return "n" + std::to_string(c.n) + (c.equalRipple ? "_Ripple01_" : "_Flat_") +
-           std::to_string(static_cast<int>(c.degrees)) + "deg_" + std::to_string(static_cast<int>(c.percent)) + "pc";
-}
-
-void PrintTo(const TBuiltCase& c, std::ostream* out) { *out << Name(c); }
-
-TComblineData RunDesign(const TBuiltCase& c)
-{
-    DesignInputs in = c.equalRipple ? EqualRipple(c.n, 0.1L) : MaximallyFlat(c.n);
-    in.f0 = 1000;
-    in.bandwidth = 10 * static_cast<long double>(c.percent);
-    in.degrees = static_cast<long double>(c.degrees);
-    in.b = 10;
-    return in.Run();
-}
 
 bool WithinPracticalLimits(const TBarSection& bars)
 {
@@ -68,42 +43,10 @@ TEST_P(BuiltBarsTable, FieldSolvedBarsMeetTheRequestedBand)
         GTEST_SKIP() << "bars beyond the practical limits";
 
     const TResponseNetwork network(ArrayOfCapacitance(design, BarCapacitance(bars), ExactEndCapPf(design)));
-    const TResponseFigures figures = MeasureResponse(design, network);
-    const double bandwidth = 10 * c.percent;
-    ASSERT_TRUE(figures.Found) << "no pass band; loss at f0 " << figures.CentreLoss << " dB";
-    EXPECT_NEAR(figures.Centre, 1000.0, 10.0);
-    EXPECT_NEAR(figures.Width, bandwidth, 0.15 * bandwidth);
-    if (c.equalRipple) {
-        EXPECT_NEAR(figures.WorstLoss, 0.1, 0.25);
-        if (figures.HasRipplePeak) {
-            EXPECT_NEAR(figures.RipplePeak, 0.1, 0.25);
-        }
-    } else {
-        EXPECT_LT(figures.CentreLoss, 0.1);
-    }
+    ExpectRequestedBand(c, MeasureResponse(design, network));
 }
 
-std::vector<TBuiltCase> Table()
-{
-    std::vector<TBuiltCase> cases;
-    for (int n : {1, 2, 3, 5, 8, 12, 20})
-        for (bool equalRipple : {true, false})
-            for (double degrees : {30.0, 45.0, 60.0})
-                for (double percent : {5.0, 10.0})
-                    cases.push_back({n, equalRipple, degrees, percent});
-#ifdef COMBLINE_SANITIZE_SAMPLE
-    // Unoptimised under the sanitizers: every fifth design.
-    std::vector<TBuiltCase> sample;
-    for (std::size_t i = 0; i < cases.size(); i += 5)
-        sample.push_back(cases[i]);
-    return sample;
-#else
-    return cases;
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Designs, BuiltBarsTable, testing::ValuesIn(Table()),
-                         [](const testing::TestParamInfo<TBuiltCase>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Designs, BuiltBarsTable, testing::ValuesIn(BuiltDesignTable()), CaseName);
 
 // The table is not vacuous: designs of 5 % bandwidth at 30 and 45 degrees
 // have bars well within the limits (gaps of 2 to 25 % of b), so each of

@@ -16,36 +16,11 @@
 #include <string>
 
 #include "Bars.h"
-#include "DesignInputs.h"
+#include "BuiltDesignTable.h"
 #include "Response.h"
 #include "Tapped.h"
 
 namespace {
-
-struct TTappedCase {
-    int n;
-    bool equalRipple;
-    double degrees;
-    double percent;  // bandwidth, % of f0
-};
-
-std::string Name(const TTappedCase& c)
-{
-    return "n" + std::to_string(c.n) + (c.equalRipple ? "_Ripple01_" : "_Flat_") +
-           std::to_string(static_cast<int>(c.degrees)) + "deg_" + std::to_string(static_cast<int>(c.percent)) + "pc";
-}
-
-void PrintTo(const TTappedCase& c, std::ostream* out) { *out << Name(c); }
-
-TComblineData RunDesign(const TTappedCase& c)
-{
-    DesignInputs in = c.equalRipple ? EqualRipple(c.n, 0.1L) : MaximallyFlat(c.n);
-    in.f0 = 1000;
-    in.bandwidth = 10 * static_cast<long double>(c.percent);
-    in.degrees = static_cast<long double>(c.degrees);
-    in.b = 10;
-    return in.Run();
-}
 
 bool BarsWithinPracticalLimits(const TBarSection& bars)
 {
@@ -61,11 +36,11 @@ bool WithinPracticalLimits(const TComblineData& design, const TTappedDesign& tap
            IsPracticalTap(tapped.TapOutMm / length);
 }
 
-class TappedDesignTable : public testing::TestWithParam<TTappedCase> {};
+class TappedDesignTable : public testing::TestWithParam<TBuiltCase> {};
 
 TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
 {
-    const TTappedCase c = GetParam();
+    const TBuiltCase c = GetParam();
     const TComblineData design = RunDesign(c);
     TTappedDesign tapped;
     try {
@@ -78,47 +53,18 @@ TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
         GTEST_SKIP() << "tapped bars beyond the practical limits";
 
     const TResponseNetwork network(TappedArray(design, tapped));
-    const TResponseFigures figures = MeasureResponse(design, network);
-    const double bandwidth = 10 * c.percent;
-    ASSERT_TRUE(figures.Found) << "no pass band; loss at f0 " << figures.CentreLoss << " dB";
-    EXPECT_NEAR(figures.Centre, 1000.0, 10.0);
-    EXPECT_NEAR(figures.Width, bandwidth, 0.15 * bandwidth);
-    if (c.equalRipple) {
-        EXPECT_NEAR(figures.WorstLoss, 0.1, 0.25);
-    } else {
-        EXPECT_LT(figures.CentreLoss, 0.1);
-    }
+    ExpectRequestedBand(c, MeasureResponse(design, network));
 }
 
-std::vector<TTappedCase> Table()
-{
-    std::vector<TTappedCase> cases;
-    for (int n : {1, 2, 3, 5, 8, 12, 20})
-        for (bool equalRipple : {true, false})
-            for (double degrees : {30.0, 45.0, 60.0})
-                for (double percent : {5.0, 10.0})
-                    cases.push_back({n, equalRipple, degrees, percent});
-#ifdef COMBLINE_SANITIZE_SAMPLE
-    // Unoptimised under the sanitizers: every fifth design.
-    std::vector<TTappedCase> sample;
-    for (std::size_t i = 0; i < cases.size(); i += 5)
-        sample.push_back(cases[i]);
-    return sample;
-#else
-    return cases;
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Designs, TappedDesignTable, testing::ValuesIn(Table()),
-                         [](const testing::TestParamInfo<TTappedCase>& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(Designs, TappedDesignTable, testing::ValuesIn(BuiltDesignTable()), CaseName);
 
 // The table is not vacuous, and it holds where the tapped design is needed:
 // these 10 % designs have coupled end gaps below 1 % of b, yet tapped bars
 // within every limit, so each is built and simulated above.
 TEST(TappedDesignTable, TenPerCentDesignsWithUnmachinableEndGapsAreBuildableTapped)
 {
-    for (const TTappedCase c : {TTappedCase{3, true, 45.0, 10.0}, TTappedCase{5, true, 45.0, 10.0},
-                                TTappedCase{8, true, 30.0, 10.0}}) {
+    for (const TBuiltCase c : {TBuiltCase{3, true, 45.0, 10.0}, TBuiltCase{5, true, 45.0, 10.0},
+                                TBuiltCase{8, true, 30.0, 10.0}}) {
         const TComblineData design = RunDesign(c);
         const TBarSection coupled = SynthesiseBars(design);
         EXPECT_LT(coupled.Gap.front(), PracticalGap * coupled.GPSpacing) << Name(c);
