@@ -138,6 +138,12 @@ double MagnitudeDb(std::complex<double> s)
     return std::max(MinimumDb, 20.0 * std::log10(magnitude));
 }
 
+double MismatchLossDb(const TSParameters& s)
+{
+    const double transmitted = 1.0 - std::norm(s.S11);
+    return transmitted > 0 ? -10.0 * std::log10(transmitted) : -MinimumDb;
+}
+
 double InsertionLossDb(const TSParameters& s) { return -MagnitudeDb(s.S21); }
 double ReturnLossDb(const TSParameters& s) { return -MagnitudeDb(s.S11); }
 
@@ -225,6 +231,11 @@ double ExactEndCapPf(const TComblineData& design)
 {
     const long double farads = ResonatorAdmittance / std::tan(design.LineLength) / (2 * Pi * design.CentreFreq * 1e6L);
     return static_cast<double>(farads * 1e12L);
+}
+
+double LineQualityFactor(double resonatorQ, double theta0)
+{
+    return resonatorQ / (1.0 + std::sin(2.0 * theta0) / (2.0 * theta0));
 }
 
 // What one solve gives: the port voltages for each excitation (incident
@@ -573,17 +584,21 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     const int count = 100 * network.Lines() + 1001;
     std::vector<double> frequency(count);
     std::vector<TSParameters> s(count);
-    std::vector<double> grid(count);  // insertion loss, dB
+    std::vector<double> grid(count);      // insertion loss, dB
+    std::vector<double> mismatch(count);  // MismatchLossDb, dB
     for (int i = 0; i < count; ++i) {
         frequency[i] = window.First + (window.Last - window.First) * i / (count - 1);
         s[i] = network.ForwardAt(frequency[i]);
         grid[i] = InsertionLossDb(s[i]);
+        mismatch[i] = MismatchLossDb(s[i]);
     }
+    if (network.IsLossy())
+        figures.Reference = *std::min_element(grid.begin(), grid.end());
     const double level = figures.Level;
     int low = -1;
     int high = -1;
     for (int i = 0; i < count; ++i) {
-        if (grid[i] <= level) {
+        if (mismatch[i] <= level) {
             if (low < 0)
                 low = i;
             high = i;
@@ -592,8 +607,9 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     if (low <= 0 || high < 0 || high >= count - 1)
         return figures;  // no band, or one reaching beyond the window
 
-    figures.LowerEdge = Crossing(loss, level, frequency[low - 1], frequency[low]);
-    figures.UpperEdge = Crossing(loss, level, frequency[high + 1], frequency[high]);
+    const auto reflected = [&network](double f) { return MismatchLossDb(network.ForwardAt(f)); };
+    figures.LowerEdge = Crossing(reflected, level, frequency[low - 1], frequency[low]);
+    figures.UpperEdge = Crossing(reflected, level, frequency[high + 1], frequency[high]);
     figures.Centre = 0.5 * (figures.LowerEdge + figures.UpperEdge);
     figures.Width = figures.UpperEdge - figures.LowerEdge;
     figures.Found = true;

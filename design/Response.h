@@ -55,6 +55,10 @@ double MagnitudeDb(std::complex<double> s);
 // Insertion loss -20 log10 |S21| and return loss -20 log10 |S11|, in dB.
 double InsertionLossDb(const TSParameters& s);
 double ReturnLossDb(const TSParameters& s);
+// The loss of the power port 1 reflects, -10 log10(1 - |S11|^2), in dB:
+// the insertion loss of a lossless network, and for a lossy one the part
+// of its loss that its tuning causes, which dissipation hardly moves.
+double MismatchLossDb(const TSParameters& s);
 
 inline constexpr double Lossless = std::numeric_limits<double>::infinity();
 
@@ -94,6 +98,19 @@ TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<dou
 // Y_a / (2 pi f0 tan theta0), in pF (the record's EndCap is this rounded to
 // 0.1 pF). Needs a finished run (LineLength in radians).
 double ExactEndCapPf(const TComblineData& design);
+
+// The unloaded Q a line must have (TLineArray::Q) for a resonator made of
+// it to have the unloaded Q `resonatorQ`: a line theta0 long, shorted at one
+// end and tuned to f0 by a lossless capacitor at the other. Its susceptance
+// B = omega C - Y0 cot theta has the slope parameter (Matthaei, Young &
+// Jones' susceptance slope)
+//   b = (omega0 / 2) dB/domega = (Y0 / 2) (cot theta0 + theta0 csc^2 theta0),
+// and the line's loss, theta (1 - j / 2Q), adds the conductance
+// G = Y0 theta0 csc^2 theta0 / 2Q, so the resonator's Q = b / G is
+//   Q_line (1 + sin 2 theta0 / (2 theta0)).
+// The capacitor stores energy but loses none, so the resonator's Q exceeds
+// its line's: twice it for a short line, equal to it for a quarter wave.
+double LineQualityFactor(double resonatorQ, double theta0);
 
 struct TResponsePoint {
     double Frequency;   // MHz
@@ -170,10 +187,15 @@ TFrequencyWindow ResponseWindowRange(const TComblineData& design);
 TFrequencyWindow WideWindowRange(const TComblineData& design);
 
 // Measured figures of the simulated response. The pass band is the range
-// between the outermost crossings of the level inside the window: the
-// lower edge is where the insertion loss, coming up from the window's
-// lower end, first falls to the level, the upper edge likewise from the
-// upper end. In-band means between the edges, both included.
+// between the outermost crossings of the level inside the window, taken
+// on the mismatch loss (MismatchLossDb): the lower edge is where it,
+// coming up from the window's lower end, first falls to the level, the
+// upper edge likewise from the upper end. For a lossless network that is
+// the insertion loss; a lossy one is measured as a filter with dissipation
+// is on the bench, by its return loss, since dissipation lowers and rounds
+// |S21| across the band (by more than a 0.1 dB ripple at a Q of 1000) but
+// leaves the edges where the tuning puts them. In-band means between the
+// edges, both included; the in-band losses are insertion losses.
 struct TResponseFigures {
     double Level = 0;          // dB, PassBandLevel
     bool Found = false;        // both edges lie inside the window
@@ -186,6 +208,7 @@ struct TResponseFigures {
     double RipplePeak = 0;     // dB, largest insertion loss at a peak strictly inside the band
     bool HasRipplePeak = false;// false when the loss has no interior peak (maximally flat)
     double CentreLoss = 0;     // dB, insertion loss at f0 (valid even when !Found)
+    double Reference = 0;      // dB, the least insertion loss in the window for a lossy network, else 0
     double LowerAttenuation = 0;// dB, insertion loss at f0 - bandwidth
     double UpperAttenuation = 0;// dB, insertion loss at f0 + bandwidth
 };
