@@ -1,11 +1,11 @@
 #include "ComblineResults.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "Combline.h"
 #include "Design.h"
 #include "ErrorReport.h"
 #include "NumberText.h"
@@ -297,12 +297,15 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
 
     // 5. Shown, in front and active; without a window manager Qt does not
     // activate a window by showing it.
+    if (!isVisible())
+        opener_ = QApplication::activeWindow();
     show();
     raise();
     activateWindow();
 
     lastDesign_ = data;
-    RefreshResponseWindow(*lastDesign_);
+    if (response_ && response_->isVisible())
+        response_->SetDesign(*lastDesign_);
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
@@ -311,8 +314,11 @@ void TComblineResultsForm::CloseButtonClick() { hideAndHandBack(); }
 
 void TComblineResultsForm::ResponseButtonClick()
 {
-    if (lastDesign_)
-        ShowResponseWindow(*lastDesign_);
+    if (!lastDesign_)
+        return;
+    if (!response_)
+        response_ = new TResponseForm(this);
+    response_->Open(*lastDesign_);
 }
 
 void TComblineResultsForm::closeEvent(QCloseEvent* event)
@@ -326,6 +332,6 @@ void TComblineResultsForm::hideAndHandBack()
 {
     const bool wasActive = isActiveWindow();
     hide();
-    if (wasActive && InputForm && InputForm->isVisible())
-        InputForm->activateWindow();
+    if (wasActive && opener_ && opener_->isVisible())
+        opener_->activateWindow();
 }
