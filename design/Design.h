@@ -14,7 +14,10 @@
 // response types and the materials; Checked.h the checked extended
 // arithmetic in which every stage is written, the one place where faults
 // are detected; Design.cpp the run and its band quantities; GValues.cpp,
-// Network.cpp, Geometry.cpp and Loss.cpp one stage each.
+// Network.cpp, Geometry.cpp and Loss.cpp one stage each. Outside the run:
+// Response.h simulates a finished design's response; Bars.h solves the
+// field of the bar cross-section and synthesises bars whose field-solved
+// capacitances are the network's, from the closed-form bars of the run.
 #pragma once
 
 #include "ComblineData.h"

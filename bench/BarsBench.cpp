@@ -1,0 +1,36 @@
+// The field solver and the synthesis of the bars beside the design run that
+// feeds them (design_bench): the benchmark design of BenchInputs.h,
+// equal-ripple, with n + 2 lines.
+#include <benchmark/benchmark.h>
+
+#include "Bars.h"
+#include "BenchInputs.h"
+#include "Design.h"
+
+namespace {
+
+TComblineData FinishedDesign(int n)
+{
+    TComblineData d = BenchInputs(n, "Tchebyscheff");
+    CalcFilter(d);
+    return d;
+}
+
+// One field solution of the design's synthesised bars.
+void FieldSolution(benchmark::State& state)
+{
+    const TBarSection bars = SynthesiseBars(FinishedDesign(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(BarCapacitance(bars));
+}
+
+// Newton from Getsinger's closed-form bars to the network's capacitances.
+void Synthesis(benchmark::State& state)
+{
+    const TComblineData d = FinishedDesign(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(SynthesiseBars(d));
+}
+
+}  // namespace
+
+BENCHMARK(FieldSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(Synthesis)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
