@@ -2,7 +2,10 @@
 //
 // A realisation turns a finished design into the TLineArray of Response.h:
 // "As designed" is the network the design run wrote into the record
-// (DesignedArray). Each realisation is one row of Realisations(), a name
+// (DesignedArray); "Printed bars" the bars the results window prints;
+// "Field-solved bars" the bars SynthesiseBars finds. The bars are
+// simulated with their full field-solved Maxwell matrix (BarCapacitance),
+// the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
 // and a function; the response window lists the rows in order and
 // simulates the one chosen. A TDesignBuild carries the design to them and
 // keeps what several rows share and is costly to find, computed on first
@@ -14,9 +17,12 @@
 // Qt-free.
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "Bars.h"
 #include "ComblineData.h"
 #include "Response.h"
 
@@ -25,9 +31,14 @@ class TDesignBuild {
 public:
     explicit TDesignBuild(const TComblineData& design) : design_(design) {}
     const TComblineData& Design() const { return design_; }
+    // SynthesiseBars of the design, solved on first use and kept (or its
+    // BarSynthesisError, thrown again on every call).
+    const TBarSection& FieldSolvedBars() const;
 
 private:
     TComblineData design_;
+    mutable std::optional<TBarSection> bars_;
+    mutable std::exception_ptr barsFailure_;
 };
 
 struct TRealisation {
@@ -42,6 +53,16 @@ const std::vector<TRealisation>& Realisations();
 
 // The network as designed: DesignedArray of the record.
 TLineArray AsDesigned(const TDesignBuild& build);
+// The bars as the results window prints them: its resonator widths
+// (Width[1..n], mm) and the gaps between resonators (Spacing[1..n-1]),
+// with the field-solved input and output lines and their gaps (which it
+// does not print), every resonator loaded by the printed end capacitance
+// (EndCap, rounded to 0.1 pF).
+TLineArray PrintedBars(const TDesignBuild& build);
+// The field-solved bars with the exact end capacitance (ExactEndCapPf).
+TLineArray FieldSolvedBars(const TDesignBuild& build);
+// The section PrintedBars simulates.
+TBarSection PrintedSection(const TDesignBuild& build);
 
 // Whether the design's unloaded Q is a loss the simulation can apply: a
 // positive finite number. The design run allows a Q of zero or below

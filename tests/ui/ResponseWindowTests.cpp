@@ -96,7 +96,7 @@ TInputs Inputs(const QString& n, const QString& response, const QString& centre,
 
 // The design typed and run as the input window runs it: LineLength in
 // degrees here, radians after the run.
-TComblineData RunKnownDesign(int n, const char* response, double f0, double bandwidth)
+TComblineData RunKnownDesign(int n, const char* response, double f0, double bandwidth, double degrees = 45)
 {
     TComblineData d{};
     d.NumElements = n;
@@ -104,7 +104,7 @@ TComblineData RunKnownDesign(int n, const char* response, double f0, double band
     d.Ripple = 0.1L;
     d.CentreFreq = f0;
     d.Bandwidth = bandwidth;
-    d.LineLength = 45;
+    d.LineLength = degrees;
     d.GPSpacing = 10;
     d.Dielectric = 1;
     d.Material = "Copper";
@@ -144,6 +144,8 @@ private slots:
     void legendDrawsTheSeriesLines();
     void figuresIncludeTheAttenuationBeyondTheBand();
     void listsTheRealisations();
+    void figuresFollowTheRealisation();
+    void realisationThatCannotBeBuiltShowsWhy();
     void showsTheRegionalSeparator();
     void screenshots();
 
@@ -752,16 +754,91 @@ void TResponseWindowTests::figuresIncludeTheAttenuationBeyondTheBand()
     }
 }
 
-// The window offers every realisation of Realisation.h, in its order;
-// choosing one simulates it.
+// The window offers every realisation of Realisation.h, in its order, the
+// network as designed first.
 void TResponseWindowTests::listsTheRealisations()
 {
     TResponseForm* form = openOnFivePoles();
     QVERIFY(form);
     auto* list = form->findChild<QComboBox*>(QStringLiteral("RealisationList"));
     QCOMPARE(list->count(), static_cast<int>(Realisations().size()));
+    for (int i = 0; i < list->count(); ++i)
+        QCOMPARE(list->itemText(i), QString::fromUtf8(Realisations()[i].Name.data(),
+                                                      static_cast<int>(Realisations()[i].Name.size())));
     QCOMPARE(list->itemText(0), QStringLiteral("As designed"));
+    QCOMPARE(list->itemText(1), QStringLiteral("Printed bars"));
+    QCOMPARE(list->itemText(2), QStringLiteral("Field-solved bars"));
     QCOMPARE(list->currentIndex(), 0);
+}
+
+// The measured figures are those of the realisation chosen. Lossless, the
+// field-solved bars meet what the network as designed meets (centre within
+// 1 % of f0, width within 15 % at 10 % bandwidth, worst in-band loss within
+// 0.25 dB of the 0.1 dB ripple: the field solution matches the network's
+// matrix on and next to its diagonal, and the couplings beyond the
+// neighbours detune it a little). The printed bars come from closed-form
+// fringing fits, not the field: their figures are their own, unlike the
+// designed network's.
+void TResponseWindowTests::figuresFollowTheRealisation()
+{
+    TResponseForm* form = openOnFivePoles();
+    QVERIFY(form);
+    form->findChild<QCheckBox*>(QStringLiteral("LosslessCheck"))->click();
+    auto* list = form->findChild<QComboBox*>(QStringLiteral("RealisationList"));
+    const auto figures = [&] {
+        return QStringList{Text(form, "MeasuredCentre"), Text(form, "MeasuredWidth"), Text(form, "MeasuredLoss"),
+                           Text(form, "MeasuredCentreLoss"), Text(form, "LowerAttenuation")};
+    };
+    const QStringList designed = figures();
+    const QList<QPointF> designedCurve = Points(form, "S21Series");
+
+    list->setCurrentIndex(2);
+    QCOMPARE(form->Notice(), QString());
+    QVERIFY(figures() != designed);
+    QVERIFY(Points(form, "S21Series") != designedCurve);
+    QVERIFY2(std::fabs(Number(form, "MeasuredCentre") - 1000.0) <= 10.0, qPrintable(Text(form, "MeasuredCentre")));
+    QVERIFY2(std::fabs(Number(form, "MeasuredWidth") - 100.0) <= 15.0, qPrintable(Text(form, "MeasuredWidth")));
+    QVERIFY2(Number(form, "MeasuredLoss") <= 0.1 + 0.25, qPrintable(Text(form, "MeasuredLoss")));
+    const QStringList solved = figures();
+
+    list->setCurrentIndex(1);
+    QCOMPARE(form->Notice(), QString());
+    QVERIFY(figures() != designed);
+    QVERIFY(figures() != solved);
+
+    list->setCurrentIndex(0);
+    QCOMPARE(figures(), designed);
+    // The choice stays for the next design.
+    list->setCurrentIndex(2);
+    QVERIFY(calculate(Inputs(QStringLiteral("3"), QStringLiteral("Tchebyscheff"), QStringLiteral("2000"),
+                             QStringLiteral("100")))
+                .isEmpty());
+    QCOMPARE(list->currentIndex(), 2);
+    QVERIFY2(std::fabs(Number(form, "MeasuredCentre") - 2000.0) <= 20.0, qPrintable(Text(form, "MeasuredCentre")));
+}
+
+// Five resonators of 75 degrees over a 10 % band: the network asks resonator
+// 1 for a negative self capacitance (its coupling to the input line is
+// larger than the capacitance it may have), so no bars give it, and the
+// results window prints a negative width. Each bar realisation says so in
+// place of the plot; the network as designed still plots.
+void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
+{
+    TResponseForm form;
+    form.SetDesign(RunKnownDesign(5, "Tchebyscheff", 1000, 100, 75));
+    QCOMPARE(form.Notice(), QString());
+    auto* list = form.findChild<QComboBox*>(QStringLiteral("RealisationList"));
+    list->setCurrentIndex(2);
+    QVERIFY2(form.Notice().startsWith(
+                 QStringLiteral("This design cannot be built as bars: Line 1 asks for a self capacitance of -")),
+             qPrintable(form.Notice()));
+    QVERIFY(form.Notice().endsWith(QStringLiteral(", which no bar can have.")));
+    list->setCurrentIndex(1);
+    QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be simulated: resonator 1 is printed -")),
+             qPrintable(form.Notice()));
+    list->setCurrentIndex(0);
+    QCOMPARE(form.Notice(), QString());
+    QCOMPARE(Points(&form, "S21Series").size(), TResponseForm::SweepPoints);
 }
 
 // Under a regional setting with a decimal comma every number text of the
