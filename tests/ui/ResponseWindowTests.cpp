@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "Design.h"
+#include "DesignInputs.h"
 #include "InputTestSupport.h"
 #include "Regional.h"
 #include "ResponseWindow.h"
@@ -94,22 +95,17 @@ TInputs Inputs(const QString& n, const QString& response, const QString& centre,
             QStringLiteral("Copper")};
 }
 
-// The design typed and run as the input window runs it: LineLength in
-// degrees here, radians after the run.
+// The design run as the input window runs it: LineLength in degrees
+// here, radians after the run.
 TComblineData RunKnownDesign(int n, const char* response, double f0, double bandwidth, double degrees = 45)
 {
-    TComblineData d{};
-    d.NumElements = n;
-    d.ResponseType = response;
-    d.Ripple = 0.1L;
-    d.CentreFreq = f0;
-    d.Bandwidth = bandwidth;
-    d.LineLength = degrees;
-    d.GPSpacing = 10;
-    d.Dielectric = 1;
-    d.Material = "Copper";
-    CalcFilter(d);
-    return d;
+    DesignInputs in;
+    in.n = n;
+    in.response = response;
+    in.f0 = f0;
+    in.bandwidth = bandwidth;
+    in.degrees = degrees;
+    return in.Run();
 }
 
 }  // namespace
