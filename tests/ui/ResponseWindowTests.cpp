@@ -874,6 +874,8 @@ void TResponseWindowTests::screenshots()
         const TPlotRange r = form->Visible();
         MoveMouse(viewport(form), view->mapFromScene(form->Chart()->mapToPosition(
                                       QPointF(r.First + 0.62 * (r.Last - r.First), 0.5 * (r.Top + r.Bottom)))));
+        // The chart lays its axes out when the events come round.
+        QTest::qWait(50);
         QVERIFY(form->grab().save(folder + QLatin1Char('/') + QLatin1String(names[v])));
     }
     QVERIFY(calculate(Inputs(QStringLiteral("1"), QStringLiteral("Maximally Flat"), QStringLiteral("1000"),
