@@ -21,7 +21,11 @@
 // by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
 // dense LU otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
-// the same factors.
+// the same factors. A dense array whose lines other than the ports all carry
+// the same capacitor is solved in the modes of Y0 instead (found once):
+// then A is diagonal in the modes but for the two port lines, and the
+// ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
+// frequency; near a mode's own resonance the dense LU takes over.
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once
@@ -149,9 +153,15 @@ public:
 
 private:
     struct TSolution;
+    struct TPhase {
+        std::complex<double> DPhi, Sin, Cos;  // d phi / d omega (s), sin phi, cos phi
+    };
+    TPhase Phase(double omega) const;
     TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
+    bool SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const;
+    void PrepareModes();
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
@@ -159,6 +169,14 @@ private:
     bool tridiagonal_ = false;  // only neighbouring lines couple
     bool tapped_ = false;       // a port sits part-way up its line
     bool lossy_ = false;
+    // A dense array whose lines other than the two ports all carry the
+    // same capacitor (every built comb-line) is solved in the modes of its
+    // admittance matrix: Y0 / Y_A = sum of lambda_i u_i u_i^T, and the
+    // ports' rows of the eigenvectors u_i.
+    bool modal_ = false;
+    std::vector<double> modes_;       // lambda_i
+    std::vector<double> portShapes_;  // u_i at port 1, u_i at port 2, for each i
+    double commonCap_ = 0;            // farads, on every line but the ports
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,

@@ -197,3 +197,46 @@ TEST(ResponseDelay, DelayIsTheDerivativeOfThePhase)
         EXPECT_GT(network.PointAt(figures.LowerEdge).DelayNs, network.PointAt(1000.0).DelayNs);
     }
 }
+
+// A dense array (the field-solved bars, every non-neighbour coupling
+// present) is solved in the modes of its admittance matrix; the same array
+// with one resonator's capacitor a unit in the last place larger (1e-16 of
+// it, far below anything the response shows) goes through the dense LU.
+// The two agree to 1e-9 at every frequency from 0 to 3 f0 and finely
+// across the band, with and without loss, delays included (1e-7 of the
+// delay; both solves round to about 1e-13 away from the modes' own
+// resonances, and the modal one to about 1e-16 / 1e-5 nearest them); the
+// lossless modal solve conserves power to 1e-10.
+TEST(ResponseNetwork, ModalSolveAgreesWithTheDenseSolve)
+{
+    const TComblineData d = RunDesign(8, true, 10, 45);
+    for (bool lossy : {false, true}) {
+        TLineArray modal = FieldSolvedBars(TDesignBuild(d));
+        if (lossy)
+            modal = WithUnloadedQ(modal, d);
+        TLineArray dense = modal;
+        dense.EndCap[3] = std::nextafter(dense.EndCap[3], 1.0);
+        const TResponseNetwork a(modal);
+        const TResponseNetwork b(dense);
+        std::vector<double> frequencies;
+        for (int i = 0; i <= 3000; ++i)
+            frequencies.push_back(1.0 * i);
+        for (int i = 0; i <= 4000; ++i)
+            frequencies.push_back(900.0 + 0.05 * i);
+        for (double f : frequencies) {
+            const TSParameters s = a.At(f);
+            const TSParameters t = b.At(f);
+            ASSERT_LT(std::abs(s.S11 - t.S11), 1e-9) << f << " MHz, lossy " << lossy;
+            ASSERT_LT(std::abs(s.S21 - t.S21), 1e-9) << f << " MHz, lossy " << lossy;
+            ASSERT_LT(std::abs(s.S12 - t.S12), 1e-9) << f << " MHz, lossy " << lossy;
+            ASSERT_LT(std::abs(s.S22 - t.S22), 1e-9) << f << " MHz, lossy " << lossy;
+            if (!lossy) {
+                ASSERT_NEAR(std::norm(s.S11) + std::norm(s.S21), 1.0, 1e-10) << f << " MHz";
+            }
+            if (f > 0 && std::abs(s.S21) > 1e-6) {
+                const double delay = a.PointAt(f).DelayNs;
+                ASSERT_NEAR(delay, b.PointAt(f).DelayNs, 1e-7 * std::fabs(delay) + 1e-12) << f << " MHz, lossy " << lossy;
+            }
+        }
+    }
+}
