@@ -50,9 +50,16 @@ const TBarSection& TDesignBuild::FieldSolvedBars() const
 const std::vector<TRealisation>& Realisations()
 {
     static const std::vector<TRealisation> table = {
-        {"As designed", AsDesigned},
-        {"Printed bars", PrintedBars},
-        {"Field-solved bars", FieldSolvedBars},
+        {"As designed", "The network the design run computed, each line coupled to its neighbours only.",
+         AsDesigned},
+        {"Printed bars",
+         "The resonator widths and gaps the results window prints, with field-solved input and output lines "
+         "and the printed end capacitance; every coupling of the bars included.",
+         PrintedBars},
+        {"Field-solved bars",
+         "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
+         "coupling of the bars included.",
+         FieldSolvedBars},
     };
     return table;
 }

@@ -43,6 +43,7 @@ private:
 
 struct TRealisation {
     std::string_view Name;
+    std::string_view Description;  // one sentence: what is simulated
     // The lossless array; throws DesignError (SimulationError or a
     // synthesis's error) with a plain sentence when it cannot be built.
     TLineArray (*Build)(const TDesignBuild& build);

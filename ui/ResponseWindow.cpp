@@ -311,12 +311,16 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     lossNote_ = new QLabel(plotPage);
     lossNote_->setObjectName(QStringLiteral("LossNote"));
     lossNote_->setWordWrap(true);
+    realisationNote_ = new QLabel(plotPage);
+    realisationNote_->setObjectName(QStringLiteral("RealisationNote"));
+    realisationNote_->setWordWrap(true);
     auto* side = new QVBoxLayout;
     side->setContentsMargins(0, 0, 0, 0);
     side->addLayout(grid);
     side->addSpacing(8);
     side->addWidget(levelNote_);
     side->addWidget(lossNote_);
+    side->addWidget(realisationNote_);
     side->addStretch(1);
     auto* plotRow = new QHBoxLayout(plotPage);
     plotRow->setContentsMargins(0, 0, 0, 0);
@@ -453,6 +457,10 @@ void TResponseForm::rebuild()
         network_.emplace(array);
         figures_ = MeasureResponse(design_, *network_);
         fillFigures(figures_);
+        realisationNote_->setText(
+            QString::fromUtf8(realisation.Description.data(), static_cast<int>(realisation.Description.size())));
+        // The readout was of the network before.
+        ShowCursorAt(std::nullopt);
         if (losslessCheck_->isChecked())
             lossNote_->setText(QStringLiteral("Simulated lossless."));
         else if (lossless)

@@ -126,5 +126,6 @@ private:
     QLabel* readout_;
     QLabel* levelNote_;
     QLabel* lossNote_;
+    QLabel* realisationNote_;
     QPushButton* closeButton_;
 };

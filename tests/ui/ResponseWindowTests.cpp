@@ -788,7 +788,16 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     const QStringList designed = figures();
     const QList<QPointF> designedCurve = Points(form, "S21Series");
 
+    // The readout, of the network before, returns to its prompt; the note
+    // says what is simulated.
+    const QString prompt = Text(form, "CursorReadout");
+    MoveMouse(viewport(form), form->findChild<QChartView*>()->mapFromScene(form->Chart()->plotArea().center()));
+    QVERIFY(Text(form, "CursorReadout") != prompt);
+    const QString designedNote = Text(form, "RealisationNote");
     list->setCurrentIndex(2);
+    QCOMPARE(Text(form, "CursorReadout"), prompt);
+    QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("exact end capacitance")));
+    QVERIFY(Text(form, "RealisationNote") != designedNote);
     QCOMPARE(form->Notice(), QString());
     QVERIFY(figures() != designed);
     QVERIFY(Points(form, "S21Series") != designedCurve);
@@ -857,8 +866,8 @@ void TResponseWindowTests::showsTheRegionalSeparator()
 }
 
 // With COMBLINE_RESPONSE_SCREENSHOTS naming a folder, the window's images
-// in the three views and with a notice are saved there, for a person to
-// look at.
+// in the three views, of the printed bars and with a notice are saved
+// there, for a person to look at.
 void TResponseWindowTests::screenshots()
 {
     const QString folder = qEnvironmentVariable("COMBLINE_RESPONSE_SCREENSHOTS");
@@ -878,6 +887,12 @@ void TResponseWindowTests::screenshots()
         QTest::qWait(50);
         QVERIFY(form->grab().save(folder + QLatin1Char('/') + QLatin1String(names[v])));
     }
+    // The printed bars, over f0 +- 1.5 BW.
+    form->findChild<QComboBox*>(QStringLiteral("ViewList"))->setCurrentIndex(0);
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(1);
+    QTest::qWait(50);
+    QVERIFY(form->grab().save(folder + QStringLiteral("/response-printed.png")));
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
     QVERIFY(calculate(Inputs(QStringLiteral("1"), QStringLiteral("Maximally Flat"), QStringLiteral("1000"),
                              QStringLiteral("1E-14")))
                 .isEmpty());
