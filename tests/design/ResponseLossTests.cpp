@@ -218,10 +218,16 @@ TEST(ResponseNetwork, ModalSolveAgreesWithTheDenseSolve)
         dense.EndCap[3] = std::nextafter(dense.EndCap[3], 1.0);
         const TResponseNetwork a(modal);
         const TResponseNetwork b(dense);
+        // Under the sanitizers (an unoptimised build) every seventh frequency.
+#ifdef COMBLINE_SANITIZE_SAMPLE
+        const int stride = 7;
+#else
+        const int stride = 1;
+#endif
         std::vector<double> frequencies;
-        for (int i = 0; i <= 3000; ++i)
+        for (int i = 0; i <= 3000; i += stride)
             frequencies.push_back(1.0 * i);
-        for (int i = 0; i <= 4000; ++i)
+        for (int i = 0; i <= 4000; i += stride)
             frequencies.push_back(900.0 + 0.05 * i);
         for (double f : frequencies) {
             const TSParameters s = a.At(f);
