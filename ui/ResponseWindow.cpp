@@ -273,15 +273,20 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     chart_->legend()->setAlignment(Qt::AlignBottom);
     // The legend draws each series' own line, dashes and dots included.
     chart_->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
+    // A size smaller than the window's text keeps the five entries whole
+    // in one row at the window's minimum size.
+    QFont legendFont = WindowFont();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * 0.9);
+    chart_->legend()->setFont(legendFont);
     s21_ = NewSeries(chart_, QStringLiteral("S21Series"), QStringLiteral("|S21|"), QPen(QColor(0, 70, 170), 2));
     s11_ = NewSeries(chart_, QStringLiteral("S11Series"), QStringLiteral("|S11|"), QPen(QColor(200, 60, 0), 1.5));
-    delay_ = NewSeries(chart_, QStringLiteral("DelaySeries"), QStringLiteral("Group delay"), QPen(QColor(0, 140, 70), 1.5));
+    delay_ = NewSeries(chart_, QStringLiteral("DelaySeries"), QStringLiteral("Delay"), QPen(QColor(0, 140, 70), 1.5));
     QPen markerPen(QColor(90, 90, 90), 1, Qt::DashLine);
-    lowerMarker_ = NewSeries(chart_, QStringLiteral("LowerEdgeMarker"), QStringLiteral("Requested band edges"), markerPen);
+    lowerMarker_ = NewSeries(chart_, QStringLiteral("LowerEdgeMarker"), QStringLiteral("Band edges"), markerPen);
     upperMarker_ = NewSeries(chart_, QStringLiteral("UpperEdgeMarker"), QStringLiteral("Upper edge"), markerPen);
     measuredEdges_ = new QScatterSeries(chart_);
     measuredEdges_->setObjectName(QStringLiteral("MeasuredEdges"));
-    measuredEdges_->setName(QStringLiteral("Measured band edges"));
+    measuredEdges_->setName(QStringLiteral("Measured edges"));
     measuredEdges_->setMarkerSize(9);
     measuredEdges_->setColor(QColor(0, 70, 170));
     measuredEdges_->setBorderColor(QColor(0, 30, 90));
@@ -300,7 +305,8 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
     chartView_ = new TResponseChartView(chart_, this, s21_);
     chartView_->setObjectName(QStringLiteral("ResponseChartView"));
-    chartView_->setMinimumSize(400, 300);
+    // Wide enough for the legend of five entries in one row.
+    chartView_->setMinimumSize(440, 300);
 
     auto* plotPage = new QWidget;
     auto* grid = new QGridLayout;

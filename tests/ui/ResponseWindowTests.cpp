@@ -710,11 +710,11 @@ void TResponseWindowTests::legendDrawsTheSeriesLines()
         shown.append(marker->label());
         QCOMPARE(marker->shape(), QLegend::MarkerShapeDefault);
         // With the series' shape the legend draws the series' own pen.
-        if (marker->label() == QStringLiteral("Requested band edges"))
+        if (marker->label() == QStringLiteral("Band edges"))
             QCOMPARE(qobject_cast<QLineSeries*>(marker->series())->pen().style(), Qt::DashLine);
     }
-    QCOMPARE(shown, (QStringList{QStringLiteral("|S21|"), QStringLiteral("|S11|"), QStringLiteral("Group delay"),
-                                 QStringLiteral("Requested band edges"), QStringLiteral("Measured band edges")}));
+    QCOMPARE(shown, (QStringList{QStringLiteral("|S21|"), QStringLiteral("|S11|"), QStringLiteral("Delay"),
+                                 QStringLiteral("Band edges"), QStringLiteral("Measured edges")}));
     // The measured edges stand on the |S21| curve: the 0.1 dB level and the
     // dissipation there (a few tenths of a dB at a Q of 1000).
     const QList<QPointF> edges = Points(form, "MeasuredEdges");
@@ -866,8 +866,8 @@ void TResponseWindowTests::showsTheRegionalSeparator()
 }
 
 // With COMBLINE_RESPONSE_SCREENSHOTS naming a folder, the window's images
-// in the three views, of the printed bars and with a notice are saved
-// there, for a person to look at.
+// in the three views, of the printed bars, at the minimum size and with a
+// notice are saved there, for a person to look at.
 void TResponseWindowTests::screenshots()
 {
     const QString folder = qEnvironmentVariable("COMBLINE_RESPONSE_SCREENSHOTS");
@@ -893,6 +893,12 @@ void TResponseWindowTests::screenshots()
     QTest::qWait(50);
     QVERIFY(form->grab().save(folder + QStringLiteral("/response-printed.png")));
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
+    // At its minimum size.
+    const QSize normal = form->size();
+    form->resize(form->minimumSizeHint().expandedTo(form->minimumSize()));
+    QTest::qWait(50);
+    QVERIFY(form->grab().save(folder + QStringLiteral("/response-minimum.png")));
+    form->resize(normal);
     QVERIFY(calculate(Inputs(QStringLiteral("1"), QStringLiteral("Maximally Flat"), QStringLiteral("1000"),
                              QStringLiteral("1E-14")))
                 .isEmpty());
