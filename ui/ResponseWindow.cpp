@@ -30,7 +30,7 @@
 
 namespace {
 
-QString Format(double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
+QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
 // Lowest dB of the default and wide views: deep enough for a 20-resonator
 // skirt to read as a skirt, not so deep that the pass band's tenths of a
@@ -470,11 +470,12 @@ void TResponseForm::rebuild()
         if (losslessCheck_->isChecked())
             lossNote_->setText(QStringLiteral("Simulated lossless."));
         else if (lossless)
-            lossNote_->setText(QStringLiteral("Simulated lossless: this design's unloaded Q (%1) is not positive.")
-                                   .arg(Format(static_cast<double>(design_.UnloadedQ))));
+            lossNote_->setText(QStringLiteral("Simulated lossless: this design's unloaded Q (%1) is not a positive "
+                                              "number the simulation can apply.")
+                                   .arg(Format(design_.UnloadedQ)));
         else
             lossNote_->setText(QStringLiteral("Simulated with the conductor loss of the unloaded Q, %1.")
-                                   .arg(Format(static_cast<double>(design_.UnloadedQ))));
+                                   .arg(Format(design_.UnloadedQ)));
         SelectView(view_);
     } catch (const DesignError& failure) {
         showNotice(QString::fromUtf8(failure.what()));
@@ -691,14 +692,14 @@ void TResponseForm::fillFigures(const TResponseFigures& figures)
     const auto set = [this](const char* name, const QString& text) {
         findChild<QLabel*>(QString::fromLatin1(name))->setText(text);
     };
-    set("RequestedCentre", Format(static_cast<double>(design_.CentreFreq)));
-    set("RequestedLower", Format(static_cast<double>(design_.LowerFreq)));
-    set("RequestedUpper", Format(static_cast<double>(design_.UpperFreq)));
-    set("RequestedWidth", Format(static_cast<double>(design_.Bandwidth)));
+    set("RequestedCentre", Format(design_.CentreFreq));
+    set("RequestedLower", Format(design_.LowerFreq));
+    set("RequestedUpper", Format(design_.UpperFreq));
+    set("RequestedWidth", Format(design_.Bandwidth));
     set("RequestedLoss", Format(figures.Level));
     set("RequestedReturnLoss", Format(ReturnLossAtLevel(figures.Level)));
     set("MeasuredCentreLoss", Format(figures.CentreLoss));
-    set("EstimatedCentreLoss", Format(static_cast<double>(design_.InsertionLoss)));
+    set("EstimatedCentreLoss", Format(design_.InsertionLoss));
     set("LowerAttenuation", Format(figures.LowerAttenuation));
     set("UpperAttenuation", Format(figures.UpperAttenuation));
 

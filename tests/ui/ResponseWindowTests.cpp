@@ -489,7 +489,7 @@ void TResponseWindowTests::designWithoutUnloadedQIsSimulatedLossless()
     form.SetDesign(design);
     QCOMPARE(form.Notice(), QString());
     QVERIFY(Number(&form, "MeasuredCentreLoss") <= 0.1);
-    QVERIFY2(Text(&form, "LossNote").contains(QStringLiteral("not positive")), qPrintable(Text(&form, "LossNote")));
+    QVERIFY2(Text(&form, "LossNote").contains(QStringLiteral("is not a positive number")), qPrintable(Text(&form, "LossNote")));
 }
 
 // One notch of the wheel zooms in by a fifth about the frequency under the
