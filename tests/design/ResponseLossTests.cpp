@@ -1,6 +1,8 @@
-// The simulated response with conductor loss and its group delay, on
-// designs the design run completes: the textbook estimate of a filter's
-// dissipation loss, passivity, the delay's derivative against the phase.
+// The simulated response of designs the design run completes: with
+// conductor loss (the textbook estimate of a filter's dissipation loss,
+// passivity, the band edges), its group delay against the phase, the
+// modal solve of dense arrays against the dense one, the wide span's
+// spurious pass band.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,4 +247,38 @@ TEST(ResponseNetwork, ModalSolveAgreesWithTheDenseSolve)
             }
         }
     }
+}
+
+// The wide span of a 45 degree design, lossless. A resonator tunes where
+// its capacitor's susceptance cancels its line's, omega C = Y_a cot theta,
+// that is where (f / f0) cot theta0 = cot(theta0 f / f0): at f0, and next
+// where cot theta is positive again, just above the half-wave frequency
+// f0 pi / theta0 (at f / f0 = x with x = cot(pi x / 4), between 4 and 4.5
+// for 45 degrees). From 2 f0 (theta = pi / 2, where the couplings of comb
+// lines vanish) to f0 pi / theta0 no resonator tunes: the response stays in
+// its stop band there, more than 20 dB down; within one bandwidth of x f0
+// it passes again, above -3 dB (its couplings there are not those of f0,
+// so the band is not the design's shape). The wide span reaches past it,
+// to 1.25 f0 pi / theta0.
+TEST(ResponseWideSpan, SpuriousBandLiesJustAboveTheHalfWaveFrequency)
+{
+    const TComblineData d = RunDesign(5, true, 10, 45);
+    const TResponseNetwork network(d);
+    double low = 4.0, high = 4.5;  // x - cot(pi x / 4) rises from below 0 to above 0
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (low + high);
+        (mid - 1 / std::tan(PiD * mid / 4) < 0 ? low : high) = mid;
+    }
+    const double spurious = 1000.0 * low;
+    const TFrequencyWindow wide = WideWindowRange(d);
+    EXPECT_DOUBLE_EQ(wide.Last, 1.25 * 1000.0 * 4);
+    EXPECT_GT(wide.Last, spurious);
+    double passes = -1000.0;
+    for (double f = spurious - 100.0; f <= spurious + 100.0; f += 0.5)
+        passes = std::max(passes, network.PointAt(f).S21dB);
+    EXPECT_GT(passes, -3.0) << spurious << " MHz";
+    double stopBand = -1000.0;
+    for (double f = 2000.0; f < 4000.0; f += 0.5)
+        stopBand = std::max(stopBand, network.PointAt(f).S21dB);
+    EXPECT_LT(stopBand, -20.0);
 }
