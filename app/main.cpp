@@ -1,8 +1,12 @@
-// Start-up of the program: the application object, the design
-// input window created first (the main window), the results window created
-// hidden, the message loop until the main window closes; then both windows
-// are destroyed (in reverse order of creation) and the program ends with
-// exit code 0. The command line is not read.
+// Start-up of the program. With options (CommandLine.h) it runs a design
+// file without any window or display and ends with the run's exit code.
+// Otherwise: the application object, the design input window created first
+// (the main window), the results window created hidden, the message loop
+// until the main window closes; then both windows are destroyed (in
+// reverse order of creation) and the program ends with exit code 0. A
+// single file on the command line (a design file opened from a file
+// manager) is opened once the message loop runs, so that an error box
+// about it comes up over the window.
 //
 // The main window is shown before the results window is built: showing it
 // only asks the window system to map it, and it is painted once the
@@ -10,13 +14,53 @@
 // nothing the user can see or do changes, and the window system shows the
 // main window the few milliseconds earlier that building ~150 hidden
 // labels takes.
+#include <QGuiApplication>
+#include <QTimer>
+#include <iostream>
+
 #include "Combline.h"
+#include "CommandLine.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
 #include "Regional.h"
 
+namespace {
+
+QStringList Arguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Qt's own notices (such as a missing XDG_RUNTIME_DIR) are no concern of
+// a script, whose standard error carries the run's message alone; what
+// Qt reports as critical still goes there.
+void QtCriticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << message.toLocal8Bit().constData() << '\n';
+}
+
+// A script's run needs no display: Qt's offscreen platform serves the
+// drawings' fonts and painting.
+int RunWithoutWindow(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QtCriticalOnly);
+    QGuiApplication application(argc, argv);
+    return RunCommandLine(application.arguments(), std::cout, std::cerr);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    const QStringList arguments = Arguments(argc, argv);
+    if (IsCommandLineRun(arguments))
+        return RunWithoutWindow(argc, argv);
+
     TApplication application(argc, argv);
     WatchRegionalSettings(application);
 
@@ -26,6 +70,11 @@ int main(int argc, char* argv[])
 
     TComblineResultsForm resultsForm;
     ComblineResultsForm = &resultsForm;
+
+    if (arguments.size() == 2) {
+        const QString file = application.arguments().at(1);
+        QTimer::singleShot(0, &inputForm, Guarded([&inputForm, file] { inputForm.OpenDesign(file); }));
+    }
 
     const int exitCode = application.exec();
     InputForm = nullptr;

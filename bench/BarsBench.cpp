@@ -5,28 +5,20 @@
 
 #include "Bars.h"
 #include "BenchInputs.h"
-#include "Design.h"
 
 namespace {
-
-TComblineData FinishedDesign(int n)
-{
-    TComblineData d = BenchInputs(n, "Tchebyscheff");
-    CalcFilter(d);
-    return d;
-}
 
 // One field solution of the design's synthesised bars.
 void FieldSolution(benchmark::State& state)
 {
-    const TBarSection bars = SynthesiseBars(FinishedDesign(static_cast<int>(state.range(0))));
+    const TBarSection bars = SynthesiseBars(FinishedBenchDesign(static_cast<int>(state.range(0))));
     for (auto _ : state) benchmark::DoNotOptimize(BarCapacitance(bars));
 }
 
 // Newton from Getsinger's closed-form bars to the network's capacitances.
 void Synthesis(benchmark::State& state)
 {
-    const TComblineData d = FinishedDesign(static_cast<int>(state.range(0)));
+    const TComblineData d = FinishedBenchDesign(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(SynthesiseBars(d));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ComblineData.h"
+#include "Design.h"
 
 inline TComblineData BenchInputs(int n, const char* response)
 {
@@ -16,5 +17,13 @@ inline TComblineData BenchInputs(int n, const char* response)
     d.GPSpacing = 10.0L;
     d.Dielectric = 1.0L;
     d.Material = "Copper";
+    return d;
+}
+
+// The benchmark design of n resonators, equal-ripple, run to the end.
+inline TComblineData FinishedBenchDesign(int n)
+{
+    TComblineData d = BenchInputs(n, "Tchebyscheff");
+    CalcFilter(d);
     return d;
 }

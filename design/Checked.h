@@ -318,6 +318,35 @@ void EvaluateEach(long double* fields, int first, int last, const Formula& formu
     for (int k = first; k <= last; ++k) fields[k] = Commit(fast[k], [&](auto real) { return formula(real, k); });
 }
 
+// The loop "for k = first..last: a[k] = outer(inner(real, k)); b[k] =
+// follow(real(a[k]))", both fields of one k before the next, as a loop of
+// Evaluate would fill them. The fast values run stage by stage over every
+// k (every inner first, then every outer and follow), since the library
+// serves a run of one function markedly faster than alternating calls; one
+// sum of them tells whether all are finite.
+template <class Inner, class Outer, class Follow>
+void EvaluateEachStaged(long double* a, long double* b, int first, int last, const Inner& inner, const Outer& outer,
+                        const Follow& follow)
+{
+    long double fastA[ArraySize], fastB[ArraySize];
+    long double sum = 0;
+    for (int k = first; k <= last; ++k) fastA[k] = inner(Reader<false>{}, k).value();
+    for (int k = first; k <= last; ++k) {
+        fastA[k] = outer(FastReal(fastA[k])).value();
+        fastB[k] = follow(FastReal(fastA[k])).value();
+        sum += fastA[k] + fastB[k];
+    }
+    for (int k = first; k <= last; ++k) {
+        if (COMBLINE_LIKELY(IsFinite(sum))) {
+            a[k] = fastA[k];
+            b[k] = fastB[k];
+        } else {
+            a[k] = Commit(fastA[k], [&](auto real) { return outer(inner(real, k)); });
+            b[k] = Evaluate([&](auto real) { return follow(real(a[k])); });
+        }
+    }
+}
+
 // The recurrence fields[k] = formula(real, k, previous) for k = first..last
 // in turn, previous being fields[k - 1]. The fast chain runs first and one
 // sum of all its values tells whether every one is finite.

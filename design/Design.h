@@ -17,7 +17,9 @@
 // Network.cpp, Geometry.cpp and Loss.cpp one stage each. Outside the run:
 // Response.h simulates a finished design's response; Bars.h solves the
 // field of the bar cross-section and synthesises bars whose field-solved
-// capacitances are the network's, from the closed-form bars of the run.
+// capacitances are the network's, from the closed-form bars of the run;
+// Tapped.h builds the same prototype as n bars fed at taps on the end
+// resonators.
 #pragma once
 
 #include "ComblineData.h"

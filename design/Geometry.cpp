@@ -17,27 +17,7 @@ void CalcGeometry(TComblineData& d)
     const auto gapOf = [](auto tanh) { return -Ln(tanh) / Pi; };
     const auto fringeOf = [](auto s) { return 0.43L - 1 / (76 * (s * (s * s)) - 40 * (s * s) + 15 * s + 1.9L); };
 
-    // Every gap's and fringing term's fast value first, the exponentials of
-    // all the tanh and then all the logarithms each in one run of calls,
-    // which the library serves markedly faster than alternating calls.
-    long double gap[ArraySize], fringe[ArraySize];
-    long double sum = 0;
-    for (int k = 0; k <= n; ++k) gap[k] = coupling(Reader<false>{}, k).value();
-    for (int k = 0; k <= n; ++k) {
-        gap[k] = gapOf(FastReal(gap[k])).value();
-        fringe[k] = fringeOf(FastReal(gap[k])).value();
-        sum += gap[k] + fringe[k];
-    }
-
-    for (int k = 0; k <= n; ++k) {
-        if (COMBLINE_LIKELY(IsFinite(sum))) {
-            d.Spacing[k] = gap[k];
-            d.Fringe[k] = fringe[k];
-        } else {
-            d.Spacing[k] = Commit(gap[k], [&](auto real) { return gapOf(coupling(real, k)); });
-            d.Fringe[k] = Evaluate([&](auto real) { return fringeOf(real(d.Spacing[k])); });
-        }
-    }
+    EvaluateEachStaged(d.Spacing, d.Fringe, 0, n, coupling, gapOf, fringeOf);
 
     EvaluateEach(d.Width, 1, n, [&](auto real, int k) {
         // The parallel-plate part of the self capacitance, to both planes.

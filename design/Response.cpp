@@ -244,6 +244,7 @@ double LineQualityFactor(double resonatorQ, double theta0)
 struct TResponseNetwork::TSolution {
     TSParameters S{};
     TComplex dS21 = 0;  // per rad/s
+    TComplex dS11 = 0;
 };
 
 TResponseNetwork::TResponseNetwork(const TComblineData& design) : TResponseNetwork(DesignedArray(design)) {}
@@ -270,6 +271,18 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
         array.InputLine == array.OutputLine)
         throw SimulationError("The network's ports are not on two of its lines.");
     tapped_ = array.InputTap < 1 || array.OutputTap < 1;
+    if (tapped_) {
+        const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> y(
+            array.Admittance.data(), lines_, lines_);
+        const Eigen::FullPivLU<Eigen::MatrixXd> lu(y * PortImpedance);
+        if (lu.isInvertible()) {
+            const Eigen::MatrixXd z = lu.inverse();
+            inverse_.resize(static_cast<std::size_t>(lines_) * lines_);
+            for (int i = 0; i < lines_; ++i)
+                for (int k = 0; k < lines_; ++k)
+                    inverse_[i * lines_ + k] = z(i, k);
+        }
+    }
     lossy_ = array.Q > 0 && std::isfinite(array.Q);
     normalised_ = array.Admittance;
     for (double& y : normalised_)
@@ -362,7 +375,8 @@ TResponseNetwork::TPhase TResponseNetwork::Phase(double omega) const
 // A = U diag(mu) U^T + E Delta E^T with E the two port columns. The
 // ports' block of A^-1 is X = (G^-1 + Delta)^-1 with G = sum u u^T / mu
 // over the ports' rows u of the modes (Woodbury), and its derivative
-// dX = (I + G Delta)^-1 dG (I + Delta G)^-1 - X dDelta X. False where a
+// dX = (I + G Delta)^-1 dG (I + Delta G)^-1 - X dDelta X (for the delays of
+// S21 and S11). False where a
 // mode is too near its own resonance, or a value is not finite: the dense
 // solve then answers.
 bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const
@@ -422,11 +436,13 @@ bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool dela
         const T2x2 first = Product(Product(left, dg), right);
         const T2x2 xd{x[0] * dDelta[0], x[1] * dDelta[1], x[2] * dDelta[0], x[3] * dDelta[1]};
         const T2x2 second = Product(xd, x);
+        const TComplex dX11 = first[0] - second[0];
         const TComplex dX21 = first[2] - second[2];
+        out.dS11 = 2.0 * c * dPhi * x[0] + 2.0 * s * dX11;
         out.dS21 = 2.0 * c * dPhi * x[2] + 2.0 * s * dX21;
     }
-    const TComplex all[5] = {out.S.S11, out.S.S21, out.S.S12, out.S.S22, out.dS21};
-    return AllFinite(all, 5);
+    const TComplex all[6] = {out.S.S11, out.S.S21, out.S.S12, out.S.S22, out.dS21, out.dS11};
+    return AllFinite(all, 6);
 }
 
 // Ports on the open ends: one node per line there. The nodal equations
@@ -531,8 +547,10 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
         out.S.S12 = v[1][ports[0]];
         out.S.S22 = v[1][ports[1]] - 1.0;
     }
-    if (delay)
+    if (delay) {
         out.dS21 = dv[ports[1]];
+        out.dS11 = dv[ports[0]];
+    }
     return out;
 }
 
@@ -546,18 +564,29 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
 TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const
 {
     const int n = lines_;
-    std::vector<double> cuts = {array_.InputTap, array_.OutputTap, 1.0};
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Taps closer together than SameCut of the line share one cut, at the
+    // upper one: a section a few units in the last place long would make
+    // cot and csc of 1e16 and leave no digit of the solution, while moving
+    // a tap by a millionth of the line changes the response by as little.
+    constexpr double SameCut = 1e-6;
+    std::vector<double> taps = {array_.InputTap, array_.OutputTap};
+    std::sort(taps.begin(), taps.end());
+    std::vector<double> cuts = {1.0};
+    for (auto tap = taps.rbegin(); tap != taps.rend(); ++tap)
+        if (cuts.back() - *tap > SameCut)
+            cuts.push_back(*tap);
+    std::reverse(cuts.begin(), cuts.end());
     const int count = static_cast<int>(cuts.size());
 
     TSolution out;
     if (!(frequencyMHz != 0)) {
         // Every line is shorted: so is every port.
         out.S = {-1.0, 0.0, 0.0, -1.0};
-        out.dS21 = std::numeric_limits<double>::quiet_NaN();
+        out.dS21 = out.dS11 = std::numeric_limits<double>::quiet_NaN();
         return out;
     }
+    if (count == 2 && SolveOneCut(frequencyMHz, cuts[0], delay, out))
+        return out;
     const double yPort = 1.0 / PortImpedance;
     const double omega = 2.0 * PiD * frequencyMHz * 1e6;
     const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
@@ -605,7 +634,8 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         da(node, node) += J * (array_.EndCap[k] / yPort);
     }
     const auto nodeOf = [&](int line, double tap) {
-        return static_cast<int>(std::find(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
+        // the cut at or above the tap within SameCut: the first not below it
+        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
     };
     const int ports[2] = {nodeOf(array_.InputLine, array_.InputTap), nodeOf(array_.OutputLine, array_.OutputTap)};
     a(ports[0], ports[0]) += 1.0;
@@ -626,9 +656,98 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         out.S.S12 = v[1](ports[0]);
         out.S.S22 = v[1](ports[1]) - 1.0;
     }
-    if (delay)
-        out.dS21 = lu.solve(Eigen::VectorXcd(-(da * v[0])))(ports[1]);
+    if (delay) {
+        const Eigen::VectorXcd dv = lu.solve(Eigen::VectorXcd(-(da * v[0])));
+        out.dS21 = dv(ports[1]);
+        out.dS11 = dv(ports[0]);
+    }
     return out;
+}
+
+// Every port at one cut t (a tap) or at the open end: the tap nodes
+// eliminated in closed form. With the section below the cut a = theta t
+// long and the one above u = theta (1 - t), and no port loads, a current
+// vector J_t injected at the cut and J_o at the open end give
+//   M V_o = f J_t + J_o,   V_t = f V_o + g Y0^-1 J_t,
+//   M = -j cot(theta) Y0 + j omega C,  f = sin a / sin theta,
+//   g = j sin a sin u / sin theta = j / (cot a + cot u)
+// (the lines share one propagation, so Y0 cancels from the cascade but for
+// the current's own share at the cut). The ports' impedance matrix,
+// normalised to 50 ohms, is z_ik = f_i f_k (M^-1)_ik + g (Y0^-1)_ik (the
+// last where both ports sit at the cut), and S = I - 2 (z + I)^-1, dS =
+// 2 (z + I)^-1 dz (z + I)^-1. An n x n solve in place of the cascade's
+// 2n x 2n. False, for the cascade to solve, where a section is a multiple
+// of pi long or M cannot be solved.
+bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const
+{
+    const int n = lines_;
+    if (inverse_.empty())
+        return false;
+    const double yPort = 1.0 / PortImpedance;
+    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
+    const TComplex dTheta = array_.LineLength * kappa / omega0;
+    const TComplex theta = dTheta * omega;
+    const TComplex a = theta * cut;
+    const TComplex u = theta * (1.0 - cut);
+    const TComplex sinTheta = std::sin(theta), sinA = std::sin(a), sinU = std::sin(u);
+    if (sinTheta == TComplex(0.0) || sinA == TComplex(0.0) || sinU == TComplex(0.0))
+        return false;
+    const TComplex cotTheta = std::cos(theta) / sinTheta;
+    const TComplex f = sinA / sinTheta;
+    const TComplex df = (std::cos(a) * cut - f * std::cos(theta)) / sinTheta * dTheta;
+    const TComplex sum = std::cos(a) / sinA + std::cos(u) / sinU;  // cot a + cot u
+    const TComplex g = J / sum;
+    const TComplex dSum = -(cut / (sinA * sinA) + (1.0 - cut) / (sinU * sinU)) * dTheta;
+    const TComplex dg = -J * dSum / (sum * sum);
+
+    TComplexMatrix m(n, n);
+    TComplexMatrix dm(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double y = normalised_[i * n + k];
+            m(i, k) = -J * cotTheta * y;
+            dm(i, k) = J * dTheta / (sinTheta * sinTheta) * y;
+        }
+    for (int k = 0; k < n; ++k) {
+        m(k, k) += J * (omega * array_.EndCap[k] / yPort);
+        dm(k, k) += J * (array_.EndCap[k] / yPort);
+    }
+    const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    const int lines[2] = {array_.InputLine, array_.OutputLine};
+    const bool atCut[2] = {array_.InputTap < 1, array_.OutputTap < 1};
+    TComplexVector x[2], dx[2];
+    for (int p = 0; p < 2; ++p) {
+        TComplexVector e = TComplexVector::Zero(n);
+        e(lines[p]) = 1.0;
+        x[p] = lu.solve(e);
+        if (!x[p].allFinite())
+            return false;
+        if (delay)
+            dx[p] = -lu.solve(TComplexVector(dm * x[p]));
+    }
+    Eigen::Matrix2cd z, dz;
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 2; ++k) {
+            const TComplex fi = atCut[i] ? f : 1.0, fk = atCut[k] ? f : 1.0;
+            const TComplex dfi = atCut[i] ? df : 0.0, dfk = atCut[k] ? df : 0.0;
+            const double own = atCut[i] && atCut[k] ? inverse_[lines[i] * n + lines[k]] : 0.0;
+            z(i, k) = fi * fk * x[k](lines[i]) + g * own;
+            if (delay)
+                dz(i, k) = (dfi * fk + fi * dfk) * x[k](lines[i]) + fi * fk * dx[k](lines[i]) + dg * own;
+        }
+    const Eigen::Matrix2cd r = (z + Eigen::Matrix2cd::Identity()).inverse();
+    const Eigen::Matrix2cd s = Eigen::Matrix2cd::Identity() - 2.0 * r;
+    if (!s.allFinite())
+        return false;
+    out.S = {s(0, 0), s(1, 0), s(0, 1), s(1, 1)};
+    if (delay) {
+        const Eigen::Matrix2cd ds = 2.0 * r * dz * r;
+        out.dS11 = ds(0, 0);
+        out.dS21 = ds(1, 0);
+    }
+    return true;
 }
 
 TSParameters TResponseNetwork::At(double frequencyMHz) const { return Solve(frequencyMHz, true, false).S; }
@@ -638,10 +757,16 @@ TSParameters TResponseNetwork::ForwardAt(double frequencyMHz) const { return Sol
 TResponsePoint TResponseNetwork::PointAt(double frequencyMHz) const
 {
     const TSolution solution = Solve(frequencyMHz, false, true);
-    // tau = -d arg S21 / d omega = -Im(S21' / S21); undefined where S21 = 0.
-    const double delay = std::abs(solution.S.S21) > 0 ? -(solution.dS21 / solution.S.S21).imag() * 1e9
-                                                     : std::numeric_limits<double>::quiet_NaN();
-    return {frequencyMHz, solution.S, MagnitudeDb(solution.S.S21), MagnitudeDb(solution.S.S11), delay};
+    // tau = -d arg S / d omega = -Im(S' / S), in ns; undefined where S = 0.
+    const auto delayOf = [](TComplex s, TComplex ds) {
+        return std::abs(s) > 0 ? -(ds / s).imag() * 1e9 : std::numeric_limits<double>::quiet_NaN();
+    };
+    return {frequencyMHz,
+            solution.S,
+            MagnitudeDb(solution.S.S21),
+            MagnitudeDb(solution.S.S11),
+            delayOf(solution.S.S21, solution.dS21),
+            delayOf(solution.S.S11, solution.dS11)};
 }
 
 std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, double first, double last, int count)

@@ -122,6 +122,7 @@ struct TResponsePoint {
     double S21dB;       // MagnitudeDb(S21)
     double S11dB;       // MagnitudeDb(S11)
     double DelayNs;     // group delay of S21, -d arg S21 / d omega, ns
+    double ReflectionDelayNs;  // group delay of S11, -d arg S11 / d omega, ns
 };
 
 class TResponseNetwork {
@@ -162,12 +163,14 @@ private:
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
     bool SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const;
     void PrepareModes();
+    bool SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const;
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
     int lines_ = 0;
     bool tridiagonal_ = false;  // only neighbouring lines couple
     bool tapped_ = false;       // a port sits part-way up its line
+    std::vector<double> inverse_;  // (Y0 / Y_A)^-1, row-major, for ports at one cut; empty if singular
     bool lossy_ = false;
     // A dense array whose lines other than the two ports all carry the
     // same capacitor (every built comb-line) is solved in the modes of its

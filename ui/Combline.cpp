@@ -3,12 +3,20 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
+#include <array>
+#include <string_view>
 
 #include "ComblineResults.h"
+#include "Constants.h"
+#include "DesignFile.h"
 #include "ErrorReport.h"
+#include "FileDialogs.h"
 #include "Layout.h"
 #include "NumberText.h"
 #include "Regional.h"
@@ -40,16 +48,19 @@ const std::vector<ControlSpec>& InputLayout()
         {"DegreesLabel", K::Label, 264, 188, 40, 13, "Degrees"},
         {"mmLabel", K::Label, 264, 212, 16, 13, "mm"},
         {"NumElementsEdit", K::Edit, 216, 64, 41, 21, ""},
-        {"ResponseTypeEdit", K::ComboBox, 216, 88, 97, 21, "Maximally Flat"},
+        {"ResponseTypeEdit", K::ComboBox, 216, 88, 97, 21, ""},
         {"RippleEdit", K::Edit, 216, 112, 41, 21, ""},
         {"CentreFreqEdit", K::Edit, 216, 136, 41, 21, ""},
         {"BandwidthEdit", K::Edit, 216, 160, 41, 21, ""},
         {"LineLengthEdit", K::Edit, 216, 184, 41, 21, ""},
         {"SpacingEdit", K::Edit, 216, 208, 41, 21, ""},
         {"DielectricEdit", K::Edit, 216, 232, 41, 21, ""},
-        {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, "Aluminium"},
+        {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, ""},
         {"CalculateButton", K::Button, 66, 298, 73, 31, "Calculate"},
         {"ExitButton", K::Button, 288, 304, 41, 25, "Exit"},
+        // Additions to the stored layout, between Calculate and Exit.
+        {"OpenButton", K::Button, 148, 304, 62, 25, "Open…"},
+        {"SaveButton", K::Button, 216, 304, 62, 25, "Save…"},
     };
     return layout;
 }
@@ -94,8 +105,29 @@ void SetUpList(QComboBox* list, const QStringList& items, const QString& initial
     });
 }
 
-std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
-std::string TextOf(const QComboBox* list) { return list->currentText().toStdString(); }
+// The file dialogs' one filter: design files.
+QStringList DesignFilters()
+{
+    return {QStringLiteral("Combline designs (*.%1)").arg(QLatin1String(DesignFileSuffix))};
+}
+
+// A list's text replaced as the window shows a text: its start in view.
+void SetListText(QComboBox* list, const QString& text)
+{
+    list->setEditText(text);
+    list->lineEdit()->setCursorPosition(0);
+}
+
+// A list's items from the design core's names, in their order.
+template <std::size_t N>
+QStringList ListOf(const std::array<std::string_view, N>& names)
+{
+    QStringList items;
+    for (std::string_view name : names)
+        items.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    return items;
+}
+
 
 }  // namespace
 
@@ -124,34 +156,48 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
     MaterialEdit = findChild<QComboBox*>(QStringLiteral("MaterialEdit"));
     CalculateButton = findChild<QPushButton*>(QStringLiteral("CalculateButton"));
     ExitButton = findChild<QPushButton*>(QStringLiteral("ExitButton"));
+    OpenButton = findChild<QPushButton*>(QStringLiteral("OpenButton"));
+    SaveButton = findChild<QPushButton*>(QStringLiteral("SaveButton"));
 
     // The heading is the one label in its own font, and top-aligned.
     TitleLabel->setFont(HeadingFont());
     TitleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     TitleLabel->SetCaption(TitleLabel->text());
 
-    SetUpList(ResponseTypeEdit, {QStringLiteral("Maximally Flat"), QStringLiteral("Tchebyscheff")},
-              QStringLiteral("Maximally Flat"));
-    SetUpList(MaterialEdit,
-              {QStringLiteral("Aluminium"), QStringLiteral("Brass"), QStringLiteral("Copper"),
-               QStringLiteral("Silver")},
-              QStringLiteral("Aluminium"));
+    SetUpList(ResponseTypeEdit, ListOf(ResponseTypeNames), ListOf(ResponseTypeNames).front());
+    SetUpList(MaterialEdit, ListOf(MaterialNames), ListOf(MaterialNames).front());
 
     // Neither button is a default button (this is no dialog, so Enter in an
     // edit presses nothing), but Enter or Space presses the focused one.
-    CalculateButton->setAutoDefault(true);
-    ExitButton->setAutoDefault(true);
+    for (QPushButton* button : {CalculateButton, ExitButton, OpenButton, SaveButton})
+        button->setAutoDefault(true);
 
-    // The two lists come after all seven edits.
-    const QList<QWidget*> tabOrder = {NumElementsEdit, RippleEdit, CentreFreqEdit, BandwidthEdit,
-                                      LineLengthEdit,  SpacingEdit, DielectricEdit, ResponseTypeEdit,
-                                      MaterialEdit,    CalculateButton, ExitButton};
+    // The two lists come after all seven edits; Open and Save follow Exit.
+    const QList<QWidget*> tabOrder = {NumElementsEdit, RippleEdit,      CentreFreqEdit, BandwidthEdit,
+                                      LineLengthEdit,  SpacingEdit,     DielectricEdit, ResponseTypeEdit,
+                                      MaterialEdit,    CalculateButton, ExitButton,     OpenButton,
+                                      SaveButton};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     NumElementsEdit->setFocus(Qt::OtherFocusReason);
 
     connect(CalculateButton, &QPushButton::clicked, this, Guarded([this] { CalculateButtonClick(); }));
     connect(ExitButton, &QPushButton::clicked, this, Guarded([this] { ExitButtonClick(); }));
+    connect(OpenButton, &QPushButton::clicked, this, Guarded([this] { OpenButtonClick(); }));
+    connect(SaveButton, &QPushButton::clicked, this, Guarded([this] { SaveButtonClick(); }));
+    const auto shortcut = [this](QKeySequence keys, const char* name) {
+        auto* key = new QShortcut(keys, this);
+        key->setObjectName(QLatin1String(name));
+        return key;
+    };
+    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_O), "OpenShortcut"), &QShortcut::activated, this,
+            Guarded([this] { OpenButtonClick(); }));
+    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_S), "SaveShortcut"), &QShortcut::activated, this,
+            Guarded([this] { SaveButtonClick(); }));
+    connect(shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "SaveAsShortcut"), &QShortcut::activated,
+            this, Guarded([this] { SaveAsClick(); }));
+
+    savedTexts_ = Texts();
 
     if (!InputForm)
         InputForm = this;
@@ -165,19 +211,85 @@ TInputForm::~TInputForm()
 
 void TInputForm::CalculateButtonClick()
 {
-    DesignData.NumElements = TextToInteger(TextOf(NumElementsEdit));
-    DesignData.Ripple = TextToReal(TextOf(RippleEdit), DecimalSeparator());
-    DesignData.ResponseType = TextOf(ResponseTypeEdit);
-    DesignData.Bandwidth = TextToReal(TextOf(BandwidthEdit), DecimalSeparator());
-    DesignData.CentreFreq = TextToReal(TextOf(CentreFreqEdit), DecimalSeparator());
-    DesignData.LineLength = TextToReal(TextOf(LineLengthEdit), DecimalSeparator());
-    DesignData.GPSpacing = TextToReal(TextOf(SpacingEdit), DecimalSeparator());
-    DesignData.Dielectric = TextToReal(TextOf(DielectricEdit), DecimalSeparator());
-    DesignData.Material = TextOf(MaterialEdit);
+    StoreInputs(Texts(), DecimalSeparator(), DesignData);
     ComblineResultsForm->ShowResults(DesignData);
 }
 
 void TInputForm::ExitButtonClick() { close(); }
+
+TDesignTexts TInputForm::Texts() const
+{
+    return {NumElementsEdit->text(),  ResponseTypeEdit->currentText(), RippleEdit->text(),
+            CentreFreqEdit->text(),   BandwidthEdit->text(),           LineLengthEdit->text(),
+            SpacingEdit->text(),      DielectricEdit->text(),          MaterialEdit->currentText()};
+}
+
+void TInputForm::SetTexts(const TDesignTexts& texts)
+{
+    NumElementsEdit->setText(texts.NumElements);
+    SetListText(ResponseTypeEdit, texts.ResponseType);
+    RippleEdit->setText(texts.Ripple);
+    CentreFreqEdit->setText(texts.CentreFreq);
+    BandwidthEdit->setText(texts.Bandwidth);
+    LineLengthEdit->setText(texts.LineLength);
+    SpacingEdit->setText(texts.GPSpacing);
+    DielectricEdit->setText(texts.Dielectric);
+    SetListText(MaterialEdit, texts.Material);
+}
+
+bool TInputForm::TextsChanged() const { return Texts() != savedTexts_; }
+
+void TInputForm::OpenButtonClick()
+{
+    const QString path = ChooseFileToOpen(this, QStringLiteral("Open Design"), DesignFilters());
+    if (!path.isEmpty())
+        OpenDesign(path);
+}
+
+void TInputForm::OpenDesign(const QString& path)
+{
+    const TDesignTexts texts = LoadDesignFile(path, DecimalSeparator());
+    if (TextsChanged()) {
+        QMessageBox question(QMessageBox::Question, ProgramTitle(),
+                             QStringLiteral("The inputs have changed since they were last opened or saved. "
+                                            "Replace them with the design in %1?")
+                                 .arg(QuotedFileName(path)),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        question.setObjectName(QStringLiteral("ReplaceQuestion"));
+        question.setTextFormat(Qt::PlainText);
+        question.setDefaultButton(QMessageBox::No);
+        question.setWindowModality(Qt::ApplicationModal);
+        if (question.exec() != QMessageBox::Yes)
+            return;
+    }
+    SetTexts(texts);
+    designPath_ = path;
+    savedTexts_ = texts;
+}
+
+void TInputForm::SaveButtonClick()
+{
+    if (designPath_.isEmpty())
+        SaveAsClick();
+    else
+        saveTo(designPath_);
+}
+
+void TInputForm::SaveAsClick()
+{
+    const QString path = ChooseFileToSave(this, QStringLiteral("Save Design"), DesignFilters(),
+                                          designPath_.isEmpty() ? QStringLiteral("filter.combline") : designPath_);
+    if (!path.isEmpty())
+        saveTo(path);
+}
+
+void TInputForm::saveTo(const QString& path)
+{
+    const TDesignTexts texts = Texts();
+    SaveDesignFile(path, texts, DecimalSeparator());
+    designPath_ = path;
+    savedTexts_ = texts;
+}
 
 // The main window: closing it, by Exit or from its frame, ends the
 // message loop whatever other window is showing, without asking.

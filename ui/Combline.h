@@ -3,7 +3,8 @@
 // by one into the design record DesignData (converted by the number texts
 // of NumberText.h, with the regional decimal separator of Regional.h) and
 // hands the record to the results window's ShowResults (ComblineResults.h),
-// which runs the design and shows it. Every event handler runs inside the
+// which runs the design and shows it. Open and Save keep the nine texts in
+// a design file (DesignFile.h). Every event handler runs inside the
 // one error boundary of ErrorReport.h, so a conversion error or a fault of
 // the run ends the event with an error box and the program goes on. Both
 // windows are built from layout tables (Layout.h). Closing the main window
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include "ComblineData.h"
+#include "DesignTexts.h"
 
 class QComboBox;
 class QLineEdit;
@@ -35,6 +37,29 @@ public:
     void CalculateButtonClick();
     // Closes the main window and so ends the program.
     void ExitButtonClick();
+    // Asks for a design file (the open dialog) and opens it with OpenDesign.
+    void OpenButtonClick();
+    // Writes the nine texts as they stand to the file last opened or saved,
+    // or to one chosen in the save dialog the first time.
+    void SaveButtonClick();
+    // Always asks for the file to write ("Save As").
+    void SaveAsClick();
+
+    // Reads the design file and puts its nine texts into the nine controls,
+    // calculating nothing; asks first when the texts changed since the last
+    // open or save, and leaves the window unchanged when the user says No.
+    // Throws EFileError (DesignFile.h), the window unchanged, for a file
+    // that cannot be used.
+    void OpenDesign(const QString& path);
+
+    // The nine controls' texts as they stand, and putting texts into them.
+    TDesignTexts Texts() const;
+    void SetTexts(const TDesignTexts& texts);
+    // The texts differ from those of the last open or save (or from the
+    // window's first texts when there was none).
+    bool TextsChanged() const;
+    // The file last opened or saved; empty before.
+    QString DesignPath() const { return designPath_; }
 
     TAutoLabel* TitleLabel;
     QLineEdit* NumElementsEdit;
@@ -48,9 +73,17 @@ public:
     QComboBox* MaterialEdit;
     QPushButton* CalculateButton;
     QPushButton* ExitButton;
+    QPushButton* OpenButton;
+    QPushButton* SaveButton;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    void saveTo(const QString& path);
+
+    QString designPath_;
+    TDesignTexts savedTexts_;
 };
 
 // The main window, while it exists.

@@ -1,13 +1,23 @@
 #include "ComblineResults.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+#include <stdexcept>
 
+#include "Combline.h"
+#include "CutList.h"
 #include "Design.h"
+#include "DesignFile.h"
 #include "ErrorReport.h"
+#include "Exports.h"
+#include "FileDialogs.h"
 #include "NumberText.h"
 #include "Printing.h"
 #include "Regional.h"
@@ -20,7 +30,8 @@ namespace {
 constexpr int LabelHeight = 13;
 
 // First placement: left 224, top 107 on the screen; outer size 544 x 543,
-// which is a client area of 536 x 516 inside the original's frame.
+// which is a client area of 536 x 516 inside a 4-pixel sizing border and a
+// 19-pixel caption.
 constexpr int ScreenLeft = 224;
 constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
@@ -104,7 +115,7 @@ std::vector<ControlSpec> ResultsLayout()
         const int captionX = left ? 42 : 136;
         const int rightEdge = left ? 125 : 219;
         const int width = k < 10 ? 14 : 20;
-        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // as stored in the original
+        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // two pixels low in the stored layout
         const QString caption = k == 2 ? S("G2Label3") : QStringLiteral("G%1Label").arg(k);
         layout.push_back({caption, ControlKind::Label, captionX, top, k < 10 ? 33 : 39, LabelHeight,
                           QStringLiteral("G(%1) =").arg(k)});
@@ -146,6 +157,8 @@ std::vector<ControlSpec> ResultsLayout()
     // 477), its right edge on the panel's (525), inside the first client
     // area (516 high), moving nothing of the stored layout.
     layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
+    // The exports, on the same row left of Response, clear of Close (right edge 249).
+    layout.push_back({S("ExportButton"), ControlKind::Button, 358, 484, 81, 25, QStringLiteral("Export…")});
     return layout;
 }
 
@@ -212,18 +225,24 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     auto* printButton = client_->findChild<QPushButton*>(QStringLiteral("PrintButton"));
     auto* closeButton = client_->findChild<QPushButton*>(QStringLiteral("CloseButton"));
     auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
+    auto* exportButton = client_->findChild<QPushButton*>(QStringLiteral("ExportButton"));
     // Enter, like Space, presses the button that has the focus; no button
     // is a default one.
-    for (QPushButton* button : {printButton, closeButton, responseButton}) {
+    for (QPushButton* button : {printButton, closeButton, responseButton, exportButton}) {
         button->setAutoDefault(true);
         button->setDefault(false);
     }
     connect(printButton, &QPushButton::clicked, this, Guarded([this] { PrintButtonClick(); }));
     connect(closeButton, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
     connect(responseButton, &QPushButton::clicked, this, Guarded([this] { ResponseButtonClick(); }));
-    // Keyboard order: Panel1 (takes no focus), Close, Print, then Response.
+    connect(exportButton, &QPushButton::clicked, this, Guarded([this] { ExportButtonClick(); }));
+    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    copy->setObjectName(QStringLiteral("CopyShortcut"));
+    connect(copy, &QShortcut::activated, this, Guarded([this] { CopyToClipboard(); }));
+    // Keyboard order: Panel1 (takes no focus), Close, Print, Response, then Export.
     setTabOrder(closeButton, printButton);
     setTabOrder(printButton, responseButton);
+    setTabOrder(responseButton, exportButton);
     closeButton->setFocus();  // the focus of the first activation
 
     printer_ = new TWindowPrinter(this);
@@ -257,8 +276,7 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     bandwidth_->SetCaption(Format(data.Bandwidth));
     numElements_->SetCaption(Format(static_cast<long double>(data.NumElements)));
     ripple_->SetCaption(Format(data.Ripple));
-    const long double pi = 3.141592653589793238462643383279502884L;  // nearest extended value
-    lineLenDeg_->SetCaption(Format(data.LineLength * 180 / pi));
+    lineLenDeg_->SetCaption(Format(LineLengthDegrees(data)));
     lineLenMm_->SetCaption(Format(data.LineLengthMm));
     gpSpacing_->SetCaption(Format(data.GPSpacing));
     endCap_->SetCaption(Format(data.EndCap));
@@ -319,6 +337,58 @@ void TComblineResultsForm::ResponseButtonClick()
     if (!response_)
         response_ = new TResponseForm(this);
     response_->Open(*lastDesign_);
+}
+
+void TComblineResultsForm::ExportButtonClick()
+{
+    if (!lastDesign_)
+        return;
+    const QString path = ChooseFileToSave(this, QStringLiteral("Export"), ExportFilters());
+    if (path.isEmpty())
+        return;
+    const TExportFormat* format = ExportFormatFor(path);
+    if (!format)
+        throw std::invalid_argument(
+            (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
+    format->write(*lastDesign_, DefaultSweep(*lastDesign_), path);
+}
+
+void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }
+
+QString TComblineResultsForm::ClipboardText() const
+{
+    if (!lastDesign_)
+        return {};
+    const auto text = [this](const QString& name) { return label(name)->text(); };
+    const auto row = [](const QStringList& cells) { return cells.join(QLatin1Char('\t')) + QLatin1Char('\n'); };
+
+    // Caption, value, unit of each summary line, as the window lists them.
+    static const char* const summary[][3] = {
+        {"CentreFreqLabel", "CentreFreq", "MHzLabel1"},   {"BandwidthLabel", "Bandwidth", "MHzLabel2"},
+        {"LowerFreqLabel", "LowerFreq", "MHzLabel3"},     {"UpperFreqqLabel", "UpperFreq", "MHzLabel4"},
+        {"NumElementsLabel", "NumElements", nullptr},     {"RippleLabel", "Ripple", "dBLabel1"},
+        {"LineLengthLabel1", "LineLenDeg", "DegreesLabel"}, {"LineLengthLabel2", "LineLenmm", "mmLabel1"},
+        {"SpacingLabel", "GPSpacing", "mmLabel2"},        {"EndCapLabel", "EndCap", "pFLabel"},
+        {"DielectricLabel", "Dielectric", nullptr},       {"MaterialLabel", "Material", nullptr},
+        {"UnloadedQLabel", "UnloadedQ", nullptr},         {"LossLabel", "InsertionLoss", "dBLabel2"},
+    };
+    QString copied;
+    for (const auto& line : summary)
+        copied += row({text(QLatin1String(line[0])), text(QLatin1String(line[1])),
+                       line[2] ? text(QLatin1String(line[2])) : QString()});
+
+    const int n = lastDesign_->NumElements;
+    copied += QLatin1Char('\n') + row({text(QStringLiteral("Label1"))});
+    for (int k = 0; k <= n + 1; ++k)
+        copied += row({text(k == 2 ? QStringLiteral("G2Label3") : QStringLiteral("G%1Label").arg(k)),
+                       text(QStringLiteral("G%1").arg(k))});
+
+    copied += QLatin1Char('\n') + row({text(QStringLiteral("Label13"))});
+    copied += row({QStringLiteral("Resonator Number"), QStringLiteral("Width (mm)"),
+                   QStringLiteral("Spacing from last (mm)"), QStringLiteral("Total width (mm)")});
+    for (int k = 1; k <= n; ++k)
+        copied += row({QString::number(k), width_[k]->text(), spacing_[k]->text(), totWidth_[k]->text()});
+    return copied;
 }
 
 void TComblineResultsForm::closeEvent(QCloseEvent* event)

@@ -22,7 +22,8 @@ class TResponseForm;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
-// Response button of the response window (below Panel1, right-aligned with it).
+// Response button of the response window (below Panel1, right-aligned with it)
+// and the Export button left of it.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -45,6 +46,16 @@ public:
     void ResponseButtonClick();
     // The response window, once the Response button created it.
     TResponseForm* ResponseWindow() const { return response_; }
+    // Asks for a file in the save dialog and writes the last design's
+    // export of the chosen type there (Exports.h).
+    void ExportButtonClick();
+    // Puts the values shown on the clipboard (ClipboardText).
+    void CopyToClipboard();
+    // What the window shows as tab-separated rows, which a spreadsheet
+    // pastes as rows and columns: caption, value and unit of each summary
+    // line; the G table (caption, value); the dimension table with its
+    // headings. Only the rows of the design shown; empty before the first.
+    QString ClipboardText() const;
 
     // The client area, whose image Print prints: what the window shows of
     // its contents at its present size.

@@ -30,7 +30,7 @@ struct ControlSpec {
 };
 
 // "MS Sans Serif" 8 pt stand-in: DejaVu Sans Condensed, 13 pixels high at
-// 96 dpi like the original, and narrow enough that no label of the two
+// 96 dpi like the stored layouts assume, and narrow enough that no label of the two
 // windows runs into its neighbour (plain DejaVu Sans is about 16 % wider).
 QFont WindowFont();
 

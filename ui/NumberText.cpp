@@ -1,180 +1,22 @@
-// The number texts: exact, locale-free conversions between decimal texts and
-// the x87 extended format.
-//
-// Both directions reduce to one operation on non-negative rationals: the
-// integer quotient of two big integers, with the remainder compared with
-// half the divisor. Reading a text, the decimal number D * 10^E becomes a
-// 64-bit mantissa and a power of two; formatting, the value m * 2^q becomes
-// 18 decimal digits and a power of ten. Both are rounded to nearest, ties to
-// even, exactly.
+// The number texts: our own code decides the syntax of a text, the refusals
+// and the display's second rounding; glibc converts between decimal and the
+// x87 extended format, exactly and in the C locale (see NumberText.h).
 #include "NumberText.h"
 
+#include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
-#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <new>
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
               "long double must be the x87 80-bit extended format");
 
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
-
-// A non-negative big integer, little-endian 32-bit limbs, no leading zeros.
-class BigUint {
-public:
-    explicit BigUint(std::uint64_t value = 0)
-    {
-        while (value != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(value));
-            value >>= 32;
-        }
-    }
-
-    bool IsZero() const { return limbs_.empty(); }
-
-    // *this = *this * factor + addend.
-    void MulAdd(std::uint64_t factor, std::uint64_t addend = 0)
-    {
-        Uint128 carry = addend;
-        for (std::uint32_t& limb : limbs_) {
-            const Uint128 product = Uint128(limb) * factor + carry;
-            limb = static_cast<std::uint32_t>(product);
-            carry = product >> 32;
-        }
-        for (; carry != 0; carry >>= 32)
-            limbs_.push_back(static_cast<std::uint32_t>(carry));
-        Trim();
-    }
-
-    // 10^n as 5^n, 27 factors of 5 at a time (5^27 < 2^64), and a shift.
-    void MulPow10(std::int64_t n)
-    {
-        std::uint64_t factor = 1;
-        for (std::int64_t i = 1; i <= n; ++i) {
-            factor *= 5;
-            if (i % 27 == 0 || i == n) {
-                MulAdd(factor);
-                factor = 1;
-            }
-        }
-        ShiftLeft(n);
-    }
-
-    void ShiftLeft(std::int64_t bits)
-    {
-        if (IsZero() || bits <= 0)
-            return;
-        const std::size_t whole = static_cast<std::size_t>(bits / 32);
-        const unsigned part = static_cast<unsigned>(bits % 32);
-        if (part != 0) {
-            std::uint32_t carry = 0;
-            for (std::uint32_t& limb : limbs_) {
-                const std::uint32_t next = limb >> (32 - part);
-                limb = (limb << part) | carry;
-                carry = next;
-            }
-            if (carry != 0)
-                limbs_.push_back(carry);
-        }
-        limbs_.insert(limbs_.begin(), whole, 0u);
-    }
-
-    // floor(*this / 2^from) modulo 2^128.
-    Uint128 Window(std::int64_t from) const
-    {
-        const std::size_t first = static_cast<std::size_t>(from / 32);
-        const unsigned part = static_cast<unsigned>(from % 32);
-        Uint128 low = 0;
-        for (std::size_t j = 4; j-- > 0;)
-            low = (low << 32) | Limb(first + j);
-        const Uint128 high = Limb(first + 4);
-        return part == 0 ? low : (low >> part) | (high << (128 - part));
-    }
-
-    // *this -= other; requires *this >= other.
-    void Subtract(const BigUint& other)
-    {
-        std::int64_t borrow = 0;
-        for (std::size_t i = 0; i < limbs_.size(); ++i) {
-            std::int64_t diff = std::int64_t(limbs_[i]) - borrow - (i < other.limbs_.size() ? std::int64_t(other.limbs_[i]) : 0);
-            borrow = diff < 0 ? 1 : 0;
-            if (diff < 0)
-                diff += std::int64_t(1) << 32;
-            limbs_[i] = static_cast<std::uint32_t>(diff);
-        }
-        Trim();
-    }
-
-    std::int64_t BitLength() const
-    {
-        if (IsZero())
-            return 0;
-        std::uint32_t top = limbs_.back();
-        std::int64_t bits = std::int64_t(limbs_.size() - 1) * 32;
-        while (top != 0) {
-            ++bits;
-            top >>= 1;
-        }
-        return bits;
-    }
-
-    friend int Compare(const BigUint& a, const BigUint& b)
-    {
-        if (a.limbs_.size() != b.limbs_.size())
-            return a.limbs_.size() < b.limbs_.size() ? -1 : 1;
-        for (std::size_t i = a.limbs_.size(); i-- > 0;)
-            if (a.limbs_[i] != b.limbs_[i])
-                return a.limbs_[i] < b.limbs_[i] ? -1 : 1;
-        return 0;
-    }
-
-private:
-    std::uint32_t Limb(std::size_t index) const { return index < limbs_.size() ? limbs_[index] : 0u; }
-
-    void Trim()
-    {
-        while (!limbs_.empty() && limbs_.back() == 0)
-            limbs_.pop_back();
-    }
-
-    std::vector<std::uint32_t> limbs_;
-};
-
-// floor(num / den) rounded to nearest, ties to even, as a 64-bit quotient
-// and a carry flag. Requires num < den * 2^64. The result is the rounded
-// quotient; it may be 2^64, reported through carriedOut with quotient 0.
-struct RoundedQuotient {
-    std::uint64_t quotient;
-    bool carriedOut;
-};
-
-RoundedQuotient DivideRounded(const BigUint& num, const BigUint& den)
-{
-    // The quotient of the leading bits, with the divisor cut to its top 64:
-    // never below the true quotient and at most 2 above it (Knuth, TAOCP
-    // vol. 2, 4.3.1, Theorem B), then corrected by multiplying back.
-    const std::int64_t shift = den.BitLength() > 64 ? den.BitLength() - 64 : 0;
-    const Uint128 estimate = num.Window(shift) / static_cast<std::uint64_t>(den.Window(shift));
-    std::uint64_t quotient = estimate > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(estimate);
-    BigUint product = den;
-    product.MulAdd(quotient);
-    while (Compare(product, num) > 0) {
-        product.Subtract(den);
-        --quotient;
-    }
-    BigUint twiceRemainder = num;
-    twiceRemainder.Subtract(product);
-    twiceRemainder.ShiftLeft(1);
-    const int half = Compare(twiceRemainder, den);
-    if (half > 0 || (half == 0 && (quotient & 1u) != 0)) {
-        if (quotient == UINT64_MAX)
-            return {0, true};
-        ++quotient;
-    }
-    return {quotient, false};
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -194,149 +36,57 @@ int HexValue(char c)
     return -1;
 }
 
-// The largest and smallest binary exponents: the largest finite value is
-// (2^64 - 1) * 2^16320, the smallest denormal 2^-16445.
-constexpr std::int64_t kMaxTopBit = 16383;    // floor(log2(LDBL_MAX))
-constexpr std::int64_t kMinLastBit = -16445;  // log2 of the smallest denormal
-
-// More significant digits than any midpoint between two neighbouring long
-// doubles has (at most 20 + 16446 * log10(5), about 11516): beyond them only
-// the fact that a non-zero digit follows matters.
-constexpr std::int64_t kMaxSignificantDigits = 12000;
-
 [[noreturn]] void ThrowReal(const std::string& text)
 {
     throw EConvertError("'" + text + "' is not a valid floating point value");
 }
 
-// The long double nearest to digits * 10^exponent10 (digits: decimal digits
-// without leading or trailing zeros, not empty), or false when it rounds
-// beyond the largest finite value.
-bool DecimalToExtended(const std::string& digits, std::int64_t exponent10, long double& result)
+// The C locale as an object of its own, made once (a function-local static
+// is initialised thread-safely): strtold_l and a uselocale() of it read and
+// write a full stop whatever setlocale(LC_ALL, "") put in force.
+locale_t CLocale()
 {
-    // Value in [10^lead, 10^(lead+1)).
-    const std::int64_t lead = std::int64_t(digits.size()) - 1 + exponent10;
-    if (lead >= 4933)  // >= 1E4933, beyond LDBL_MAX (about 1.19E4932)
-        return false;
-    if (lead <= -4952) {  // < 1E-4951, below half the smallest denormal
-        result = 0.0L;
-        return true;
-    }
-
-    BigUint num;
-    std::size_t used = digits.size();
-    if (std::int64_t(used) > kMaxSignificantDigits)
-        used = static_cast<std::size_t>(kMaxSignificantDigits);
-    // 19 digits at a time: 10^19 < 2^64.
-    for (std::size_t i = 0; i < used; i += 19) {
-        std::uint64_t chunk = 0;
-        std::uint64_t scale = 1;
-        for (std::size_t j = i; j < i + 19 && j < used; ++j) {
-            chunk = chunk * 10 + std::uint64_t(digits[j] - '0');
-            scale *= 10;
-        }
-        num.MulAdd(scale, chunk);
-    }
-    std::int64_t scale = exponent10 + std::int64_t(digits.size() - used);
-    if (used < digits.size()) {
-        // The dropped digits end in a non-zero one: a sticky digit 1 stands
-        // for them, since no midpoint lies between the truncated number and
-        // the one with the sticky digit.
-        num.MulAdd(10, 1);
-        scale -= 1;
-    }
-
-    BigUint den(1);
-    if (scale >= 0)
-        num.MulPow10(scale);
-    else
-        den.MulPow10(-scale);
-
-    // topBit = floor(log2(num / den)).
-    std::int64_t topBit = num.BitLength() - den.BitLength();
-    {
-        BigUint a = num;
-        BigUint b = den;
-        if (topBit >= 0)
-            b.ShiftLeft(topBit);
-        else
-            a.ShiftLeft(-topBit);
-        if (Compare(a, b) < 0)
-            --topBit;
-    }
-    if (topBit > kMaxTopBit)
-        return false;
-
-    std::int64_t lastBit = topBit - 63;
-    if (lastBit < kMinLastBit)
-        lastBit = kMinLastBit;
-    if (lastBit < 0)
-        num.ShiftLeft(-lastBit);
-    else
-        den.ShiftLeft(lastBit);
-    RoundedQuotient q = DivideRounded(num, den);
-    if (q.carriedOut) {
-        q.quotient = std::uint64_t(1) << 63;
-        ++lastBit;
-    }
-    if (q.quotient != 0 && lastBit + 63 > kMaxTopBit)
-        return false;
-    // Exact: the quotient has at most 64 bits and the power lies in range.
-    result = std::ldexp(static_cast<long double>(q.quotient), static_cast<int>(lastBit));
-    return true;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (cLocale == locale_t(nullptr))
+        throw std::bad_alloc();  // newlocale of "C" fails only for want of memory
+    return cLocale;
 }
 
-std::string UnsignedText(std::uint64_t value)
+// The long double nearest to the decimal number "digits" * 10^exponent10
+// (digits: decimal digits, no leading zero, not empty), rounded to nearest
+// with ties to even; false when it rounds beyond the largest finite value.
+// A denormal or zero result is an underflow (ERANGE), still a value.
+bool DecimalToExtended(const std::string& digits, long long exponent10, long double& magnitude)
 {
-    char buffer[24];
-    char* end = buffer + sizeof buffer;
-    char* p = end;
-    do {
-        *--p = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return std::string(p, end);
+    const std::string canonical = digits + "e" + std::to_string(exponent10);
+    const int callersErrno = errno;
+    errno = 0;
+    magnitude = strtold_l(canonical.c_str(), nullptr, CLocale());
+    const bool overflow = errno == ERANGE && std::isinf(magnitude);
+    errno = callersErrno;
+    return !overflow;
 }
-
-constexpr std::uint64_t kTen17 = 100000000000000000ull;
-constexpr std::uint64_t kTen18 = 1000000000000000000ull;
 
 // The magnitude of a finite non-zero value to 18 significant digits, rounded
-// to nearest (ties to even): digits in [10^17, 10^18) and the power of ten of
-// the first one, so that |value| ~ digits * 10^(power - 17).
+// to nearest: digits in [10^17, 10^18) and the power of ten of the first one,
+// so that |value| ~ digits * 10^(power - 17). glibc's printf rounds exactly;
+// under uselocale of the C locale its decimal point is a full stop in this
+// thread alone, and the thread's own locale comes back afterwards.
 void EighteenDigits(long double value, std::uint64_t& digits, int& power)
 {
-    int binaryExponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);  // [0.5, 1)
-    const std::uint64_t mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
-    const std::int64_t lastBit = std::int64_t(binaryExponent) - 64;  // |value| = mantissa * 2^lastBit
-
-    // The first digit's power is floor(log10 |value|), which is this estimate
-    // or one more: |value| lies in [2^(e-1), 2^e).
-    power = static_cast<int>(std::floor(static_cast<long double>(binaryExponent - 1) * 0.301029995663981195213738894724493027L));
-    for (;;) {
-        // digits = |value| * 10^(17 - power), rounded.
-        BigUint num(mantissa);
-        BigUint den(1);
-        if (lastBit >= 0)
-            num.ShiftLeft(lastBit);
-        else
-            den.ShiftLeft(-lastBit);
-        const std::int64_t scale = 17 - std::int64_t(power);
-        if (scale >= 0)
-            num.MulPow10(scale);
-        else
-            den.MulPow10(-scale);
-        const RoundedQuotient q = DivideRounded(num, den);  // below 10^19 < 2^64
-        if (q.carriedOut || q.quotient >= kTen18)
-            ++power;  // the estimate was one low, or the rounding carried into a 19th digit
-        else if (q.quotient < kTen17)
-            --power;  // never met: the estimate is not high
-        else {
-            digits = q.quotient;
-            return;
-        }
-    }
+    char text[48];  // "d.ddddddddddddddddde+dddd"
+    const locale_t previous = uselocale(CLocale());
+    const int length = std::snprintf(text, sizeof text, "%.17Le", std::fabs(value));
+    uselocale(previous);
+    const char* const end = text + length;
+    digits = std::uint64_t(text[0] - '0');
+    for (int i = 2; i < 19; ++i)
+        digits = digits * 10 + std::uint64_t(text[i] - '0');
+    // After "e": a sign, which from_chars takes only when it is a minus.
+    const char* exponent = text + 20;
+    if (*exponent == '+')
+        ++exponent;
+    std::from_chars(exponent, end, power);
 }
 
 }  // namespace
@@ -427,7 +177,7 @@ long double TextToReal(const std::string& text, char decimalSeparator)
     if (integerEnd == integerStart && !separator)
         ThrowReal(text);
 
-    std::int64_t exponent = 0;
+    long long exponent = 0;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
         bool negativeExponent = false;
@@ -447,19 +197,20 @@ long double TextToReal(const std::string& text, char decimalSeparator)
     if (i != n)
         ThrowReal(text);
 
-    // The significant digits and the power of ten of the last one.
+    // The significant digits, without leading and trailing zeros, and the
+    // power of ten of the last one: the C library gets one plain integer and
+    // one exponent, whatever the text's run of zeros and its exponent digits.
     std::string digits;
     digits.reserve((integerEnd - integerStart) + (fractionEnd - fractionStart));
     digits.append(text, integerStart, integerEnd - integerStart);
     digits.append(text, fractionStart, fractionEnd - fractionStart);
-    std::int64_t exponent10 = exponent - std::int64_t(fractionEnd - fractionStart);
+    long long exponent10 = exponent - static_cast<long long>(fractionEnd - fractionStart);
     const std::size_t first = digits.find_first_not_of('0');
     long double magnitude = 0.0L;
     if (first != std::string::npos) {
         const std::size_t last = digits.find_last_not_of('0');
-        exponent10 += std::int64_t(digits.size() - 1 - last);
-        digits = digits.substr(first, last + 1 - first);
-        if (!DecimalToExtended(digits, exponent10, magnitude))
+        exponent10 += static_cast<long long>(digits.size() - 1 - last);
+        if (!DecimalToExtended(digits.substr(first, last + 1 - first), exponent10, magnitude))
             ThrowReal(text);
     }
     return negative ? -magnitude : magnitude;
@@ -498,14 +249,14 @@ std::string FormatReal(long double value, char decimalSeparator)
     const int lastPower = d - k;  // rounded magnitude = retained * 10^lastPower, lastPower >= -2
 
     std::string text = value < 0 ? "-" : "";
-    const std::string retainedText = UnsignedText(retained);
+    const std::string retainedText = std::to_string(retained);
     const int digitsBeforePoint = int(retainedText.size()) + lastPower;
     if (digitsBeforePoint <= 8) {
         // Rule 4: fixed form, in hundredths.
         std::uint64_t hundredths = retained;
         for (int j = 0; j < lastPower + 2; ++j)
             hundredths *= 10;
-        text += UnsignedText(hundredths / 100);
+        text += std::to_string(hundredths / 100);
         text += decimalSeparator;
         text += char('0' + hundredths / 10 % 10);
         text += char('0' + hundredths % 10);
@@ -519,7 +270,7 @@ std::string FormatReal(long double value, char decimalSeparator)
         text.append(retainedText, 1, lastNonZero);
     }
     text += 'E';
-    text += UnsignedText(std::uint64_t(digitsBeforePoint - 1));
+    text += std::to_string(std::uint64_t(digitsBeforePoint - 1));
     return text;
 }
 

@@ -1,18 +1,24 @@
-// The program's number texts, free of Qt and of the C locale: reading the
-// inputs typed into the design input window and formatting every value the
-// results window shows.
+// The program's number texts, free of Qt: reading the inputs typed into the
+// design input window and formatting every value the results window shows.
 // The decimal separator is a parameter, so the windows pass the one of the
 // user's regional settings and the functions are tested as pure functions.
 //
-// Nothing here calls a locale-dependent function (strtold, printf, iostreams):
-// both directions are exact decimal <-> binary conversions done with integer
-// arithmetic of our own, so the user's C locale (Qt calls setlocale(LC_ALL,
-// "")) cannot change a result. libstdc++ 12 falls short here: its
-// std::from_chars for long double refuses every denormal result
-// (result_out_of_range), and neither it nor std::to_chars has the syntax or
-// the rounding rules asked for.
+// The syntax of a text, its refusals and the display's second rounding are
+// this program's own rules and live here. The conversions between decimal
+// and the x87 extended format are glibc's, which rounds both ways exactly:
+// a checked text is rewritten as its significant digits and a power of ten
+// ("-0012,3450E2" becomes "12345e-1", the sign applied afterwards) and read
+// by strtold_l in a C locale object, denormals and ties decided thousands of
+// digits in included; a number beyond the largest finite long double comes
+// back as HUGE_VALL with ERANGE and is refused. The 18 digits the
+// display starts from come from snprintf("%.17Le") under uselocale() of that
+// object, which changes the calling thread's locale alone and restores it.
+// So the user's locale (Qt calls setlocale(LC_ALL, "")) cannot change a
+// result. libstdc++ 12 cannot do this: its std::from_chars for long double
+// refuses every denormal result (result_out_of_range).
 //
-// All three functions are reentrant and keep no state.
+// All three functions are reentrant and keep no state of their own beyond
+// the C locale object, made once.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "Checked.h"
+#include "Roundings.h"
 
 using namespace checked;
 
@@ -123,7 +124,10 @@ TEST(Checked, IntTruncatesTowardZero)
 TEST(Checked, Tanh)
 {
     EXPECT_EQ(Tanh(CheckedReal(0)).value(), 0.0L);
-    EXPECT_NEAR(static_cast<double>(Tanh(CheckedReal(0.5L)).value()), 0.46211715726000975850, 1e-18);
+    // e^0.5 from expl (1 ulp, glibc's stated bound: 2 roundings), its square,
+    // v - 1, v + 1 and the quotient one each, the literal one: 7; the
+    // quotient is well conditioned (at most 1 in v's relative error).
+    EXPECT_TRUE(WithinRoundings(Tanh(CheckedReal(0.5L)).value(), 0.4621171572600097585023184836436725487L, 7));
     EXPECT_EQ(Tanh(CheckedReal(30)).value(), 1.0L);  // rounds to 1 long before saturating
     for (long double y : {5678.0L, 5678.22249441322L, 5679.0L, 1e300L, Infinity}) {
         EXPECT_EQ(Tanh(CheckedReal(y)).value(), 1.0L) << static_cast<double>(y);
@@ -153,7 +157,9 @@ TEST(Checked, LoopHelpersStopAtTheFaultingField)
     fields[0] = 1e2000L;  // its square is about 1e4000, whose square overflows
     EXPECT_THROW(EvaluateRecurrence(fields, 1, 5, [](auto, int, auto previous) { return previous * previous; }),
                  OverflowError);
-    EXPECT_NEAR(static_cast<double>(fields[1] / 1e4000L), 1.0, 1e-15);
+    // The literals 1e2000 and 1e4000 (one rounding each, the first counting
+    // twice in its square), the square and the quotient: 5.
+    EXPECT_TRUE(WithinRoundings(fields[1] / 1e4000L, 1, 5));
     EXPECT_EQ(fields[2], untouched);
 
     long double sum = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DesignInputs.h"
+#include "Roundings.h"
 
 TEST(Record, ValueInitialisedRecordIsZeroFilled)
 {
@@ -37,6 +38,9 @@ struct WorkedExample {
     DesignInputs inputs;
     long double TComblineData::*field;
     long double expected;
+    // The run stops with a DesignError after it wrote the field; any other
+    // row must run to its end.
+    bool expectsFault = false;
 };
 
 // A case prints as its name (gtest would dump its bytes in every listing).
@@ -48,11 +52,10 @@ TEST_P(WorkedExamples, Hold)
 {
     const WorkedExample& example = GetParam();
     TComblineData d = example.inputs.Record();
-    try {
-        CalcFilter(d);
-    } catch (const DesignError&) {
-        // A negative angle stops the run in the network, after the loading capacitance.
-    }
+    if (example.expectsFault)
+        EXPECT_THROW(CalcFilter(d), DesignError);
+    else
+        EXPECT_NO_THROW(CalcFilter(d));
     EXPECT_EQ(d.*example.field, example.expected);
 }
 
@@ -78,8 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         WorkedExample{"UpperFreq", At(1000, 100, 45), &TComblineData::UpperFreq, 1050},
         WorkedExample{"LowerFreqBelowZero", At(100, 300, 45), &TComblineData::LowerFreq, -50},
         // Y_a / (2 pi f0 tan theta0) = 22.759 pF at 100 MHz and 45 degrees; -45 rounds toward zero.
+        // A negative angle then stops the run in the network, after the loading capacitance.
         WorkedExample{"EndCap", At(100, 10, 45), &TComblineData::EndCap, 22.8L},
-        WorkedExample{"EndCapNegativeAngle", At(100, 10, -45), &TComblineData::EndCap, -22.7L},
+        WorkedExample{"EndCapNegativeAngle", At(100, 10, -45), &TComblineData::EndCap, -22.7L, true},
         // One eighth of the 2998 mm free-space wavelength.
         WorkedExample{"LineLengthMm", At(100, 10, 45), &TComblineData::LineLengthMm, 374.75L},
         // In the insulator the wavelength is sqrt(er) shorter: 37.475 mm / sqrt(2.2).
@@ -111,7 +115,9 @@ TEST(DesignRun, LeavesRadiansInLineLength)
     // A second run on the same record converts again: 45 degrees become
     // pi/4 * pi/180 radians, about 0.0137 degrees.
     CalcFilter(d);
-    EXPECT_NEAR(static_cast<double>(d.LineLength), 0.013707783890401885, 1e-17);  // pi^2 / 720
+    // pi^2 / 720 through the extended pi twice (one rounding each) and four
+    // operations, one rounding each, plus the literal: 7.
+    EXPECT_TRUE(WithinRoundings(d.LineLength, 0.01370778389040188697060345972205020991L, 7));
 }
 
 // 90 degrees is a radian value just above pi/2 (the extended pi lies above

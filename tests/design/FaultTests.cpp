@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesignInputs.h"
+#include "Roundings.h"
 
 namespace {
 
@@ -211,7 +212,10 @@ TEST(Faults, MidLoopFaultsKeepTheEarlierEntries)
     geometry.MutualCap[2] = 1;
     geometry.Spacing[1] = geometry.Fringe[1] = Marker;
     EXPECT_EQ(RunAndCatch(geometry, CalcGeometry), Invalid);
-    EXPECT_NEAR(static_cast<double>(geometry.Spacing[0]), 0.13424174577265010, 1e-17);  // a fraction of b
+    // s / b = -ln(tanh 0.7856) / pi, a fraction of b. tanh as in the Tanh
+    // test (7 roundings, and 0.7856L one more) is magnified by 1 / |ln tanh|,
+    // 2.4, in the logarithm: 20; logl (2), pi and the quotient add 4: 24.
+    EXPECT_TRUE(WithinRoundings(geometry.Spacing[0], 0.1342417457726500966043425533030147313L, 24));
     EXPECT_NE(geometry.Fringe[0], 0.0L);
     EXPECT_EQ(geometry.Spacing[1], Marker);
     EXPECT_EQ(geometry.Fringe[1], Marker);

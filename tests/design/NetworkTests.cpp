@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DesignInputs.h"
+#include "Roundings.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ double Relative(long double a, long double b)
 {
     return static_cast<double>(std::fabs(a - b) / std::fmax(std::fabs(a), std::fabs(b)));
 }
+
+// A length the run rounded to 0.01 mm as its whole number of hundredths.
+long double Hundredths(long double mm) { return std::round(mm * 100); }
 
 DesignInputs Design(const char* response, int n, long double degrees)
 {
@@ -89,11 +93,11 @@ TEST_P(Network, IsMirrorSymmetric)
         EXPECT_LT(Relative(d.Inverter[k], d.Inverter[n - k]), 4 * ToRounding) << k;
         EXPECT_LT(Relative(d.MutualCap[k], d.MutualCap[n - k]), 16 * ToRounding) << k;
         // Gaps and widths are rounded to 0.01 mm; a mirror pair may straddle a rounding step.
-        EXPECT_NEAR(static_cast<double>(d.Spacing[k]), static_cast<double>(d.Spacing[n - k]), 0.0100001) << k;
+        EXPECT_LE(std::fabs(Hundredths(d.Spacing[k]) - Hundredths(d.Spacing[n - k])), 1) << k;
     }
     for (int k = 0; k <= n + 1; ++k) EXPECT_LT(Relative(d.SelfCap[k], d.SelfCap[n + 1 - k]), 16 * ToRounding) << k;
     for (int k = 1; k <= n; ++k)
-        EXPECT_NEAR(static_cast<double>(d.Width[k]), static_cast<double>(d.Width[n + 1 - k]), 0.0100001) << k;
+        EXPECT_LE(std::fabs(Hundredths(d.Width[k]) - Hundredths(d.Width[n + 1 - k])), 1) << k;
 }
 
 // The capacitances are normalised to the permittivity: four times er halves
@@ -125,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Network, SlopeParameterAt45Degrees)
 {
     const TComblineData d = Design("Maximally Flat", 4, 45).Run();
-    for (int k = 1; k <= 4; ++k) EXPECT_NEAR(static_cast<double>(d.SlopeParam[k]), 0.91905968682917554, 1e-17);
+    // (pi/2 + 1) Y_a / Y_A / 2 = 0.3575 (pi/2 + 1). theta0 = 45 pi / 180 (3
+    // roundings) moves tan theta0 by 1.6 times as much and theta0 / sin^2 by
+    // less: 5; sinl and tanl (2 each), six operations and the three literals
+    // (0.0143, 0.02, the expected value): 18.
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(WithinRoundings(d.SlopeParam[k], 0.9190596868291755413751975047612111406L, 18)) << k;
     EXPECT_EQ(d.SlopeParam[0], 0.0L);
 }
 
@@ -167,8 +176,14 @@ TEST(Geometry, NarrowBarCorrection)
         CalcGeometry(d);
         EXPECT_EQ(d.Spacing[0], 0.0L);
         EXPECT_EQ(d.Spacing[1], 0.0L);
-        EXPECT_NEAR(static_cast<double>(d.Fringe[0]), -0.096315789473684211, 1e-18);
-        EXPECT_NEAR(static_cast<double>(d.Width[1]), static_cast<double>(c.widthMm), 1e-12) << "raw " << c.raw;
+        // 0.43 - 1/1.9 = -1.83/19. The cancellation magnifies the roundings
+        // of 0.43 (one) and of 1/1.9 (two, with the literal 1.9) by their
+        // size over the result's: (0.43 + 2 x 0.53) / 0.096 = 15.5, plus the
+        // difference itself and the expected literal: 18.
+        EXPECT_TRUE(WithinRoundings(d.Fringe[0], -1.83L / 19, 18));
+        // The run rounds a width to hundredths: the extended value nearest
+        // to a whole number of hundredths, as the literal is.
+        EXPECT_EQ(d.Width[1], c.widthMm) << "raw " << static_cast<double>(c.raw);
     }
 }
 

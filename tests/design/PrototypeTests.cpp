@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DesignInputs.h"
+#include "Roundings.h"
 
 namespace {
 
@@ -17,22 +18,31 @@ TComblineData Prototype(const DesignInputs& in)
 
 }  // namespace
 
-// Butterworth: g_k = 2 sin((2k - 1) pi / 2n), worked out by hand.
+// Butterworth: g_k = 2 sin((2k - 1) pi / 2n), worked out by hand: sqrt 2,
+// and (sqrt 5 -+ 1) / 2 for sin 18 and sin 54 degrees.
+constexpr long double Sqrt2 = 1.41421356237309504880168872420969808L;
+// The run's angle (2k - 1) pi / 2n carries three roundings (the extended
+// pi, the product, the quotient), which sin magnifies by |x cot x|: up to
+// 8.7 at 9 pi / 10 (n = 5, k = 5), so 26; sinl adds 2 (glibc's 1 ulp), the
+// expected literal 2 (golden - 1 keeps the absolute error of golden): 30.
+constexpr long double PrototypeRoundings = 30;
+
 TEST(MaximallyFlat, ElementValues)
 {
+    const long double golden = 1.61803398874989484820458683436563812L, goldenLess1 = golden - 1;
     const struct {
         int n;
-        std::vector<double> g;  // g_0 .. g_n+1
+        std::vector<long double> g;  // g_0 .. g_n+1
     } cases[] = {
         {1, {1, 2, 1}},
-        {2, {1, std::sqrt(2.0), std::sqrt(2.0), 1}},
+        {2, {1, Sqrt2, Sqrt2, 1}},
         {3, {1, 1, 2, 1, 1}},
-        {5, {1, 0.6180339887498949, 1.6180339887498949, 2, 1.6180339887498949, 0.6180339887498949, 1}},
+        {5, {1, goldenLess1, golden, 2, golden, goldenLess1, 1}},
     };
     for (const auto& c : cases) {
         const TComblineData d = Prototype(MaximallyFlat(c.n));
         for (int k = 0; k <= c.n + 1; ++k)
-            EXPECT_NEAR(static_cast<double>(d.G[k]), c.g[k], 1e-15) << "n = " << c.n << ", g" << k;
+            EXPECT_TRUE(WithinRoundings(d.G[k], c.g[k], PrototypeRoundings)) << "n = " << c.n << ", g" << k;
     }
 }
 
@@ -57,10 +67,16 @@ TEST_P(ChebyshevTable, ElementValuesMatchThePublishedTable)
     // Odd n: symmetric with a unit load. Even n: a load of coth^2(beta / 4) > 1.
     if (n % 2 == 1) {
         EXPECT_EQ(d.G[n + 1], 1.0L);
-        for (int k = 1; k <= n; ++k) EXPECT_NEAR(static_cast<double>(d.G[k] - d.G[n + 1 - k]), 0.0, 1e-17);
+        // g_k and g_n+1-k come through different chains: the sines a_k
+        // (magnified up to 8.7 times near pi, as in MaximallyFlat) and k
+        // steps of the recurrence, four roundings a step; n <= 7 here: 40.
+        for (int k = 1; k <= n; ++k) EXPECT_TRUE(WithinRoundings(d.G[k], d.G[n + 1 - k], 40)) << "g" << k;
     } else {
+        // The run: beta / 4 (1), Tanh (7, as in the checked arithmetic's
+        // test) doubled by the square, the square and the reciprocal: 17;
+        // here tanhl (2) doubled, the reciprocal and the square: 6. 24 in all.
         const long double coth = 1 / std::tanh(d.Beta / 4);
-        EXPECT_NEAR(static_cast<double>(d.G[n + 1]), static_cast<double>(coth * coth), 1e-15);
+        EXPECT_TRUE(WithinRoundings(d.G[n + 1], coth * coth, 24));
     }
 }
 
@@ -97,7 +113,8 @@ TEST(EqualRipple, OneResonator)
     d.ChebB[0] = d.ChebB[1] = -1;
     CalcGValues(d);
     EXPECT_EQ(d.Fringe[1], 1.0L);
-    EXPECT_NEAR(static_cast<double>(d.G[1] * d.Gamma), 2.0, 1e-18);
+    // g_1 = 2 / gamma rounded once, and the product once more.
+    EXPECT_TRUE(WithinRoundings(d.G[1] * d.Gamma, 2, 2));
     EXPECT_EQ(d.G[2], 1.0L);
     EXPECT_EQ(d.ChebB[0], -1.0L);
     EXPECT_EQ(d.ChebB[1], -1.0L);
@@ -110,7 +127,7 @@ TEST(ResponseType, AnyOtherSpellingIsMaximallyFlat)
         DesignInputs in = EqualRipple(2, 0.0L);
         in.response = response;
         const TComblineData d = Prototype(in);
-        EXPECT_NEAR(static_cast<double>(d.G[1]), std::sqrt(2.0), 1e-15) << '"' << response << '"';
+        EXPECT_TRUE(WithinRoundings(d.G[1], Sqrt2, PrototypeRoundings)) << '"' << response << '"';
         EXPECT_EQ(d.Beta, 0.0L);
     }
 }

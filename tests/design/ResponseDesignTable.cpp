@@ -1,4 +1,4 @@
-// The physics, and the guard of issue 2's mends M3 and M4: designs run by
+// The physics, and the guard of the end couplings: designs run by
 // CalcFilter, simulated as coupled TEM lines, must give the pass band that
 // was asked for. The bounds are those of the design method's narrow-band
 // approximation and of the 0.1 pF rounding of EndCap; end lines coupled
@@ -91,7 +91,17 @@ std::vector<TCase> Table()
                     for (double f0 : {100.0, 1000.0})
                         for (double dielectric : {1.0, 2.2})
                             cases.push_back({n, kind, degrees, percent, f0, dielectric});
+#ifdef COMBLINE_SANITIZE_SAMPLE
+    // Unoptimised under the sanitizers, many times slower: every seventh
+    // design (7 is prime to the table's inner counts, so the sample covers
+    // every n, kind, angle, bandwidth, frequency and dielectric).
+    std::vector<TCase> sample;
+    for (std::size_t i = 0; i < cases.size(); i += 7)
+        sample.push_back(cases[i]);
+    return sample;
+#else
     return cases;
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, ResponseDesignTable, testing::ValuesIn(Table()),

@@ -9,6 +9,7 @@
 
 #include "Design.h"
 #include "Response.h"
+#include "DesignInputs.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ struct THandNetwork {
     long double theta0() const { return data.LineLength; }
 };
 
-// One resonator between the two end lines, with the end couplings of
-// issue 2's M3 and M4: end terms a (input) and b (output), Y_A = 1.
+// One resonator between the two end lines, each end line coupled through a
+// mutual admittance Y_A sqrt(term) / cos theta0, so that it delivers the
+// prototype's squared end inverter to the resonator: end terms a (input)
+// and b (output), Y_A = 1.
 THandNetwork OneResonator(double a, double b, double degrees, double dielectric = 1.0)
 {
     THandNetwork h(1, degrees, 100.0, dielectric);
@@ -52,7 +55,8 @@ THandNetwork OneResonator(double a, double b, double degrees, double dielectric 
     return h;
 }
 
-// Two resonators: end terms a, inner inverter jInner (normalised), M3 ends.
+// Two resonators: end terms a, inner inverter jInner (normalised), both
+// end lines coupled as above.
 THandNetwork TwoResonators(double a, double jInner, double degrees)
 {
     THandNetwork h(2, degrees, 100.0, 1.0);
@@ -403,4 +407,189 @@ TEST(ResponseFigures, BandBeyondTheWindowIsNotFound)
     EXPECT_NEAR(figures.CentreLoss, 0.0, 1e-10);
     h.data.Bandwidth = -1;
     EXPECT_FALSE(MeasureResponse(h.data).Found);
+}
+
+// The simulation's impedance of free space is mu0 c with mu0 = 4 pi 1e-7 H/m
+// and c = 299 792 458 m/s exactly: 119.9169832 pi ohms, worked out by hand
+// to 376.730313461770655; a double holds it to one part in 1e16. The design
+// run keeps its own rounded figures.
+TEST(PhysicalConstants, FreeSpaceImpedanceIsMu0TimesC)
+{
+    EXPECT_NEAR(FreeSpaceImpedance, 376.730313461770655, 376.73 * 4e-16);
+    EXPECT_EQ(SpeedOfLight, 299792458.0);
+    EXPECT_EQ(DesignWaveImpedance, 376.7L);
+    EXPECT_EQ(DesignSpeedOfLight, 299.8L);
+}
+
+namespace {
+
+// Two uncoupled lines of admittance y0 (S), theta0 at 100 MHz; line 0
+// loaded by cap farads at its open end, port 1 tapped on it at `tap`.
+TLineArray TappedStub(double y0, double degrees, double tap, double cap, double q = Lossless)
+{
+    TLineArray array;
+    array.CentreFreq = 100.0;
+    array.LineLength = degrees * PiD / 180.0;
+    array.Admittance = {y0, 0.0, 0.0, y0};
+    array.EndCap = {cap, 0.0};
+    array.InputLine = 0;
+    array.OutputLine = 1;
+    array.InputTap = tap;
+    array.Q = q;
+    return array;
+}
+
+}  // namespace
+
+// A tapped stub against the textbook input admittances (Pozar 2.3): below
+// the tap a shorted line, -j Y0 cot(beta l1); above it a line of length l2
+// ending in the capacitor's j omega C,
+//   Y0 (Yc + j Y0 tan(beta l2)) / (Y0 + j Yc tan(beta l2)),
+// in parallel at the port, S11 = (Y_A - Y) / (Y_A + Y). With loss every
+// beta l becomes beta l (1 - j / 2Q). Uncoupled lines: S21 = 0 exactly.
+TEST(ResponseTapped, StubMatchesTheTransmissionLineFormula)
+{
+    for (double q : {Lossless, 150.0}) {
+        for (double tap : {0.1, 0.35, 0.8}) {
+            for (double f : {20.0, 77.0, 100.0, 130.0, 240.0}) {
+                SCOPED_TRACE(testing::Message() << "Q " << q << ", tap " << tap << ", " << f << " MHz");
+                const double y0 = 0.0143, cap = 12e-12, degrees = 45.0;
+                const TResponseNetwork network(TappedStub(y0, degrees, tap, cap, q));
+                const std::complex<double> kappa = std::isfinite(q) ? std::complex<double>(1.0, -0.5 / q) : 1.0;
+                const std::complex<double> theta = degrees * PiD / 180.0 * f / 100.0 * kappa;
+                const std::complex<double> yc = J * (2 * PiD * f * 1e6 * cap);
+                const std::complex<double> t2 = std::tan(theta * (1.0 - tap));
+                const std::complex<double> below = -J * y0 / std::tan(theta * tap);
+                const std::complex<double> above = y0 * (yc + J * y0 * t2) / (y0 + J * yc * t2);
+                const std::complex<double> y = below + above;
+                const TSParameters s = network.At(f);
+                ExpectNear(s.S11, (0.02 - y) / (0.02 + y), 1e-12);
+                EXPECT_EQ(s.S21, std::complex<double>(0.0, 0.0));
+                const std::complex<double> y2 = -J * y0 / std::tan(theta);  // line 1: shorted, unloaded
+                ExpectNear(s.S22, (0.02 - y2) / (0.02 + y2), 1e-12);
+            }
+        }
+    }
+}
+
+namespace {
+
+// An arbitrary five-line array with couplings beyond the neighbours (as
+// field-solved bars have), loaded resonators, ports as given.
+TLineArray CoupledArray(double inputTap, double outputTap, double q)
+{
+    const double c[25] = {6.0,  -3.0, -0.4, -0.1,  -0.02, -3.0, 9.0,  -1.1, -0.3, -0.1, -0.4, -1.1, 8.5,
+                          -1.1, -0.4, -0.1, -0.3, -1.1, 9.0,  -3.0, -0.02, -0.1, -0.4, -3.0, 6.0};
+    TLineArray array;
+    array.CentreFreq = 1000.0;
+    array.LineLength = 50.0 * PiD / 180.0;
+    array.Admittance = AdmittanceOfCapacitance(std::vector<double>(c, c + 25), 1.0);
+    array.EndCap = {0.0, 2.1e-12, 2.3e-12, 2.1e-12, 0.0};
+    array.InputLine = inputTap < 1 ? 1 : 0;
+    array.OutputLine = outputTap < 1 ? 3 : 4;
+    array.InputTap = inputTap;
+    array.OutputTap = outputTap;
+    array.Q = q;
+    return array;
+}
+
+}  // namespace
+
+// Any passive reciprocal network: S12 = S21 always; without loss
+// |S11|^2 + |S21|^2 = 1 and |S22|^2 + |S12|^2 = 1, with loss both below 1.
+// Taps at the open ends and part-way up, dense couplings.
+TEST(ResponseNetwork, ReciprocalAndPassiveWithAnyPorts)
+{
+    for (auto [inputTap, outputTap] : {std::pair{1.0, 1.0}, std::pair{0.3, 0.3}, std::pair{0.25, 0.6}}) {
+        for (double q : {Lossless, 300.0}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q);
+            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q));
+            for (int i = 1; i <= 400; ++i) {
+                const double f = 6.0 * i;  // to 2400 MHz, past theta = pi
+                const TSParameters s = network.At(f);
+                ExpectNear(s.S12, s.S21, 1e-12);
+                const double out1 = std::norm(s.S11) + std::norm(s.S21);
+                const double out2 = std::norm(s.S22) + std::norm(s.S12);
+                if (std::isfinite(q)) {
+                    ASSERT_LT(out1, 1.0) << f;
+                    ASSERT_LT(out2, 1.0) << f;
+                } else {
+                    ASSERT_NEAR(out1, 1.0, 1e-10) << f;
+                    ASSERT_NEAR(out2, 1.0, 1e-10) << f;
+                }
+            }
+        }
+    }
+}
+
+// The analytic group delays of S21 and S11 against a central difference of
+// the phase, -d arg S / d omega, with a step of 1e-6 f0: the difference's own
+// error, of order (step / resonance width)^2 with widths of a few per cent
+// of f0 here, is below 1e-6 of the delay, so 1e-5 relative bounds both.
+TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
+{
+    for (auto [inputTap, outputTap] :
+         {std::pair{1.0, 1.0}, std::pair{0.3, 0.6}, std::pair{0.3, 0.3}, std::pair{0.3, 1.0}}) {
+        for (double q : {Lossless, 300.0}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q);
+            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q));
+            for (double f : {700.0, 950.0, 1000.0, 1040.0, 1300.0}) {
+                const double h = 1e-6 * 1000.0;
+                const double phase = std::arg(network.ForwardAt(f + h).S21 / network.ForwardAt(f - h).S21);
+                const double expected = -phase / (2 * PiD * 2 * h * 1e6) * 1e9;
+                const double delay = network.PointAt(f).DelayNs;
+                EXPECT_NEAR(delay, expected, 1e-5 * std::fabs(expected) + 1e-9) << f;
+                const double reflected = std::arg(network.ForwardAt(f + h).S11 / network.ForwardAt(f - h).S11);
+                const double expectedReflection = -reflected / (2 * PiD * 2 * h * 1e6) * 1e9;
+                EXPECT_NEAR(network.PointAt(f).ReflectionDelayNs, expectedReflection,
+                            1e-5 * std::fabs(expectedReflection) + 1e-9)
+                    << f;
+            }
+        }
+    }
+}
+
+// Ports at one cut are solved by eliminating the tap nodes in closed form,
+// ports at two by the cascade of sections: moving one tap by 4e-6 of the
+// line sends the same network down the cascade. The move itself changes S
+// by at most about 4e-6 times dS/dtap, a few units near the resonances of
+// this array: 1e-4 bounds it with room, and either method's own error is
+// orders below.
+TEST(ResponseNetwork, PortsAtOneCutAgreeWithTheCascade)
+{
+    for (double q : {Lossless, 300.0}) {
+        const TResponseNetwork oneCut(CoupledArray(0.3, 0.3, q));
+        const TResponseNetwork cascade(CoupledArray(0.3, 0.3 + 4e-6, q));
+        for (int i = 1; i <= 100; ++i) {
+            const double f = 24.0 * i;
+            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz");
+            const TSParameters a = oneCut.At(f);
+            const TSParameters b = cascade.At(f);
+            ExpectNear(a.S11, b.S11, 1e-4);
+            ExpectNear(a.S21, b.S21, 1e-4);
+            ExpectNear(a.S22, b.S22, 1e-4);
+        }
+    }
+}
+
+// The tridiagonal recurrence and the pivoting dense solve agree: the same
+// neighbour-only matrix, once with a vanishing far coupling that sends it
+// down the dense path.
+TEST(ResponseNetwork, TridiagonalAndDenseSolvesAgree)
+{
+    const DesignInputs inputs = EqualRipple(5, 0.1L);
+    const TComblineData design = inputs.Run();
+    const TLineArray designed = DesignedArray(design);
+    TLineArray dense = designed;
+    dense.Admittance[0 * 7 + 6] = dense.Admittance[6 * 7 + 0] = 1e-300;
+    const TResponseNetwork a(designed);
+    const TResponseNetwork b(dense);
+    for (double f = 800.0; f <= 1200.0; f += 7.3) {
+        const TSParameters sa = a.At(f);
+        const TSParameters sb = b.At(f);
+        ExpectNear(sa.S11, sb.S11, 1e-12);
+        ExpectNear(sa.S21, sb.S21, 1e-12);
+        ExpectNear(sa.S22, sb.S22, 1e-12);
+        EXPECT_NEAR(a.PointAt(f).DelayNs, b.PointAt(f).DelayNs, 1e-9 * std::fabs(a.PointAt(f).DelayNs));
+    }
 }

@@ -2,6 +2,8 @@
 # Installation as a user does it: `cmake --install` into a fresh prefix,
 # then the menu entry checked as a desktop reads it (valid .desktop file,
 # its Exec naming the installed program, its icon in the hicolor theme),
+# the design files' media type as a desktop's file manager looks it up
+# (a *.combline file is application/x-combline-design, opened by the entry),
 # and the installed program started from the entry's Exec line on a real
 # X server (run under xvfb-run), its window found, Exit clicked, exit code 0.
 #
@@ -29,8 +31,26 @@ grep -qx 'Type=Application' "$entry" || fail "not an application entry"
 grep -qx 'Name=Combline' "$entry" || fail "no Name"
 grep -qx 'Icon=combline' "$entry" || fail "no Icon=combline"
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[ "$exec_line" = "$prefix/bin/combline" ] || fail "Exec is '$exec_line', not the installed program"
+[ "$exec_line" = "$prefix/bin/combline %f" ] || fail "Exec is '$exec_line', not the installed program with its file"
+exec_line=${exec_line% %f}  # started from the menu, with no file
 [ -x "$exec_line" ] || fail "Exec names no executable"
+grep -qx 'MimeType=application/x-combline-design;' "$entry" || fail "the entry opens no design files"
+[ -s "$prefix/share/mime/packages/combline.xml" ] || fail "no shared-mime-info package"
+if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+  # Asked as GNOME's file manager asks (xdg-mime through gio), of the
+  # database the install rebuilt, with nobody's own settings in the way.
+  design=$(mktemp --suffix=.combline)
+  echo '{"format": "combline-design", "version": 1, "inputs": {}}' > "$design"
+  ask() { XDG_CURRENT_DESKTOP=GNOME XDG_DATA_DIRS="$prefix/share" XDG_DATA_HOME="$prefix/none" \
+          XDG_CONFIG_HOME="$prefix/none" xdg-mime query "$@"; }
+  type=$(ask filetype "$design")
+  rm -f "$design"
+  [ "$type" = application/x-combline-design ] || fail "a design file is '$type'"
+  opener=$(ask default application/x-combline-design)
+  [ "$opener" = combline.desktop ] || fail "design files open with '$opener'"
+else
+  echo "xdg-mime or gio not installed: the design files' media type is not looked up" >&2
+fi
 for icon in scalable/apps/combline.svg 48x48/apps/combline.png 128x128/apps/combline.png 256x256/apps/combline.png; do
   [ -s "$prefix/share/icons/hicolor/$icon" ] || fail "no icon $icon"
 done

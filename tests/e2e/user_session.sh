@@ -5,16 +5,22 @@
 # box found by its caption and answered, a renamed copy of the program
 # captioning its box with its own name, and Exit ending the program with
 # exit code 0. Screenshots of every step are kept in the artifacts folder.
+# The numbers of the results window are read as a screen reader reads
+# them, over the accessibility bus (read_results.py), and compared with
+# values worked out by hand; the caller runs this script inside its own
+# session bus (dbus-run-session), on which it starts the accessibility bus.
 #
 # Without a window manager `xdotool windowactivate` fails, but
 # `mousemove --window W X Y click 1` works: a click is the user's way in,
 # and the keys typed go to the window under the pointer.
 #
-#   user_session.sh PROGRAM ARTIFACTS_FOLDER
+#   user_session.sh PROGRAM ARTIFACTS_FOLDER PYTHON_WITH_PYATSPI
 set -euo pipefail
 
 program="$1"
 artifacts="$2"
+python="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
@@ -83,17 +89,25 @@ enter_design() {
   type_into "$w" $MATERIAL "${10}"
 }
 
+step "start the accessibility bus"
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+bus=$!
+# Qt offers its widgets to the bus without asking the desktop's settings.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
 step "start the program"
 "$program" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" "$bus" 2>/dev/null || true' EXIT
 input=$(find_window "Design Input")
 sleep 0.5
 xwininfo -id "$input" | grep -E 'Absolute upper-left|Width|Height'
 shoot 01-started
 
 step "type a design and press Calculate"
-enter_design "$input" 5 Tchebyscheff 0.1 100 10 45 12.7 1 Copper
+# Three resonators, maximally flat (the ripple is not read), f0 100 MHz,
+# 10 MHz wide, 45 degree lines 12.7 mm between the ground planes, in air.
+enter_design "$input" 3 "Maximally Flat" 0.1 100 10 45 12.7 1 Copper
 shoot 02-typed "$input"
 click "$input" $CALCULATE
 results=$(find_window "Comb Line Filter Results")
@@ -104,6 +118,23 @@ shoot 03-results-window "$results"
 colours=$(convert "$artifacts/03-results-window.png" -format %k info:)
 [ "$colours" -gt 8 ] || fail "the results window shows only $colours colours"
 no_window combline 1
+
+step "the results window's numbers, read over the accessibility bus"
+# Worked out by hand for the design typed above:
+# - band: f0 = 100.00 MHz, bandwidth 10.00 MHz, edges f0 -+ 10/2 = 95.00 and
+#   105.00 MHz; 3 resonators shown as 3.00.
+# - prototype: maximally flat g_k = 2 sin((2k - 1) pi / 2n) with n = 3:
+#   2 sin 30 = 1, 2 sin 90 = 2, 2 sin 150 = 1, and g_0 = g_4 = 1.
+# - end capacitance Y_a / (2 pi f0 tan theta0), Y_a = 0.0143 S, tan 45 = 1:
+#   0.0143 / (2 pi x 1e8) F = 22.759 pF, rounded to 0.1 pF: 22.80.
+# - line length: the free-space wavelength c / f0 = 299.8 m MHz / 100 MHz
+#   = 2998 mm, and 45 degrees is an eighth of it: 374.75 mm (in air,
+#   relative permittivity 1, so no shortening by its square root).
+"$python" "$here/read_results.py" combline "Comb Line Filter Results" \
+  "Centre Frequency=100.00" "Bandwidth=10.00" "Lower Frequency=95.00" "Upper Frequency=105.00" \
+  "Number of Resonators=3.00" "G(0) ==1.00" "G(1) ==1.00" "G(2) ==2.00" "G(3) ==1.00" "G(4) ==1.00" \
+  "End capacitance=22.80" "Line Length|Degrees=45.00" "Line Length|mm=374.75" \
+  || fail "the results window does not show the numbers worked out by hand"
 
 step "an invalid count: the error box, captioned with the program's title"
 type_into "$input" $COUNT "abc"
@@ -139,7 +170,7 @@ copy_folder=$(mktemp -d)
 cp "$program" "$copy_folder/COMBLINE.BIN"
 "$copy_folder/COMBLINE.BIN" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$copy_folder"' EXIT
+trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$copy_folder"' EXIT
 input=$(find_window "Design Input")
 sleep 0.3
 click "$input" $CALCULATE   # all edits empty

@@ -1,9 +1,8 @@
 // FormatReal, three ways: the text has one of the two shapes; it equals the
 // rules applied independently, as decimal-string work, to the 18 digits that
-// std::to_chars gives (exact, locale-free); and TextToReal reads it back
-// within half a unit of its last significant digit.
+// GNU MPFR gives (correctly rounded); and TextToReal reads it back within
+// half a unit of its last significant digit.
 // Input: 8 bytes of mantissa, 2 of exponent, 1 of sign, separator and range.
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "MpfrOracle.h"
 #include "NumberText.h"
 
 namespace {
@@ -43,11 +43,9 @@ std::string Independent(long double value, char separator)
     const std::string zero = std::string("0") + separator + "00";
     if (value == 0)
         return zero;
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 17);
-    const std::string scientific(buffer, result.ptr);  // "d.ddddddddddddddddde+dddd"
-    const std::string digits = scientific.substr(0, 1) + scientific.substr(2, 17);
-    const int d = std::stoi(scientific.substr(scientific.find('e') + 1)) + 1;  // digits before the point
+    const TMpfrDigits eighteen = MpfrEighteenDigits(value);  // |value| ~ 0.digits * 10^power
+    const std::string& digits = eighteen.digits;
+    const int d = static_cast<int>(eighteen.power);  // digits before the point
 
     const int k = d + 2 < 8 ? d + 2 : 8;
     if (k < 0)

@@ -1,25 +1,25 @@
 // TextToReal against an independent reading: the text's shape is checked
-// here character by character, and glibc's strtold_l in the C locale (exact
-// for every input, denormals included) supplies the nearest value from a
-// plain rewriting of the same number. The first byte picks the separator.
-#include <cerrno>
+// here character by character, and GNU MPFR (correct rounding in the x87
+// format's precision and range, denormals included) supplies the nearest
+// value from a plain rewriting of the same number. The first byte picks the
+// separator.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <locale.h>
+#include <cstdio>
 #include <string>
 
 #include "FuzzCheck.h"
+#include "MpfrOracle.h"
 #include "NumberText.h"
 
 namespace {
 
 bool Decimal(char c) { return c >= '0' && c <= '9'; }
 
-// The number rewritten for strtold ("-0123.4500e-17"), or empty when the
-// text is not a real of the accepted form.
+// The number rewritten as digits and a power of ten without a decimal point
+// ("-001234500e-21" for "-0123.4500e-17"), or empty when the text is not a
+// real of the accepted form.
 std::string Rewritten(const std::string& text, char separator)
 {
     std::size_t i = text.find_first_not_of(' ');
@@ -56,7 +56,7 @@ std::string Rewritten(const std::string& text, char separator)
         ++i;
     if (i != text.size())
         return "";
-    return sign + "0" + whole + "." + fraction + "0e" + std::to_string(exponent);
+    return sign + "0" + whole + fraction + "e" + std::to_string(exponent - static_cast<long>(fraction.size()));
 }
 
 std::string Hex(long double value)
@@ -79,14 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string plain = Rewritten(text, separator);
     bool expectAccepted = !plain.empty();
     long double expected = 0;
-    if (expectAccepted) {
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-        errno = 0;
-        expected = strtold_l(plain.c_str(), nullptr, cLocale);
-        // Out of range above: refused. (ERANGE below is an underflow: still a value.)
-        if (std::isinf(expected))
-            expectAccepted = false;
-    }
+    // Beyond the largest finite value: refused. (An underflow is still a value.)
+    if (expectAccepted)
+        expectAccepted = MpfrNearestExtended(plain, expected);
 
     try {
         const long double value = TextToReal(text, separator);

@@ -30,7 +30,7 @@
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "Printing.h"
-#include "ResultsTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -217,7 +217,7 @@ class TPrintTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TResultsBoxCatcher> boxes_;
+    std::unique_ptr<TBoxCatcher> boxes_;
     std::unique_ptr<TInputForm> input_;
     std::unique_ptr<TComblineResultsForm> results_;
 
@@ -398,7 +398,7 @@ private slots:
         QTest::mouseClick(printButton(), Qt::LeftButton);
         QVERIFY(printer()->Printing());
         QTest::mouseClick(printButton(), Qt::LeftButton);
-        const QList<TResultsBox> shown = boxes_->Take();
+        const QList<TCapturedBox> shown = boxes_->Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.front().text, L("Printing in progress."));
         QCOMPARE(shown.front().icon, QMessageBox::Critical);
@@ -449,7 +449,7 @@ private slots:
         showDesign(4);
         const auto before = LabelStates(results_.get());
         QTest::mouseClick(printButton(), Qt::LeftButton);
-        const QList<TResultsBox> shown = boxes_->Take();
+        const QList<TCapturedBox> shown = boxes_->Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.front().text, L("There is no default printer currently selected."));
         QCOMPARE(shown.front().icon, QMessageBox::Critical);
@@ -472,7 +472,7 @@ private slots:
         showDesign(4);
         const auto before = LabelStates(results_.get());
         QTest::mouseClick(printButton(), Qt::LeftButton);
-        const QList<TResultsBox> shown = boxes_->Take();
+        const QList<TCapturedBox> shown = boxes_->Take();
         QCOMPARE(shown.size(), 1);
         // libcups' cupsLastErrorString() for the refusal; it ends in a full
         // stop, so the box adds none.
@@ -510,7 +510,7 @@ private slots:
         QVERIFY2(failure.startsWith(L("Cannot write the page")), qPrintable(failure));
         QVERIFY(job > 0);
         QCOMPARE(stateWhenReported, IPP_JSTATE_CANCELED);
-        const QList<TResultsBox> shown = boxes_->Take();
+        const QList<TCapturedBox> shown = boxes_->Take();
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown.front().text.startsWith(L("Cannot write the page")), qPrintable(shown.front().text));
         QCOMPARE(shown.front().icon, QMessageBox::Critical);
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(WaitForJob(queue.Name(), job), IPP_JSTATE_COMPLETED);
         queue.Remove();
         QTest::mouseClick(printButton(), Qt::LeftButton);
-        const QList<TResultsBox> shown = boxes_->Take();
+        const QList<TCapturedBox> shown = boxes_->Take();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.front().text, L("Printer selected is not valid."));
         QVERIFY(!printer()->Printing());

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ QWidget* TopLevel(const char* name, int left)
 class TErrorBoxTests : public QObject {
     Q_OBJECT
 
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
     QWidget* windowA = nullptr;
     QWidget* windowB = nullptr;
 
@@ -56,7 +56,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(windowB));
     }
 
-    void init() { catcher = new TBoxCatcher; }
+    void init() { catcher = std::make_unique<TBoxCatcher>(); }
 
     void cleanup() { VerifyNoBoxLeft(catcher); }
 

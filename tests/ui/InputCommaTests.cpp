@@ -13,7 +13,7 @@
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Regional.h"
 
 namespace QTest {
@@ -28,7 +28,7 @@ class TInputCommaTests : public QObject {
     Q_OBJECT
 
     TInputForm* form = nullptr;
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
 
 private slots:
     void initTestCase()
@@ -50,7 +50,7 @@ private slots:
 
     void init()
     {
-        catcher = new TBoxCatcher;
+        catcher = std::make_unique<TBoxCatcher>();
         ComblineResultsForm->hide();
         DesignData = TComblineData{};
         ReadDecimalSeparator();

@@ -19,7 +19,7 @@
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "ErrorReport.h"
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
 #include "Layout.h"
 #include "Regional.h"
 
@@ -88,7 +88,7 @@ class TInputTests : public QObject {
     Q_OBJECT
 
     TInputForm* form = nullptr;
-    TBoxCatcher* catcher = nullptr;
+    std::unique_ptr<TBoxCatcher> catcher;
 
     template <class T>
     T* control(const char* name)
@@ -138,7 +138,7 @@ private slots:
 
     void init()
     {
-        catcher = new TBoxCatcher;
+        catcher = std::make_unique<TBoxCatcher>();
         form->show();
         ComblineResultsForm->hide();
         enter({"", "Maximally Flat", "", "", "", "", "", "", "Aluminium"});
@@ -181,7 +181,7 @@ private slots:
         QTest::addColumn<QRect>("stored");
         QTest::addColumn<QString>("text");
         auto row = [](const char* name, const char* kind, QRect stored, const char* text) {
-            QTest::newRow(name) << QString::fromLatin1(kind) << stored << QString::fromLatin1(text);
+            QTest::newRow(name) << QString::fromLatin1(kind) << stored << QString::fromUtf8(text);
         };
         row("TitleLabel", "label", {72, 16, 228, 21}, "Veltrane");
         row("NumElementsLabel", "label", {56, 70, 139, 13}, "Number of Elements (Max 20)");
@@ -209,6 +209,9 @@ private slots:
         row("MaterialEdit", "list", {216, 256, 73, 21}, "Aluminium");
         row("CalculateButton", "button", {66, 298, 73, 31}, "Calculate");
         row("ExitButton", "button", {288, 304, 41, 25}, "Exit");
+        // Added between Calculate and Exit (DesignFileWindowTests.cpp drives them).
+        row("OpenButton", "button", {148, 304, 62, 25}, "Open…");
+        row("SaveButton", "button", {216, 304, 62, 25}, "Save…");
     }
 
     // Every control of the stored layout by name, kind, place, size and text.
@@ -258,15 +261,9 @@ private slots:
     // runs into its neighbour and everything lies inside the window.
     void noControlOverlapsAnother()
     {
-        const QList<QWidget*> all = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(all.size(), 26);
-        for (const QWidget* a : all) {
-            QVERIFY2(form->rect().contains(a->geometry()), qPrintable(a->objectName()));
-            for (const QWidget* b : all)
-                if (a != b)
-                    QVERIFY2(!a->geometry().intersects(b->geometry()),
-                             qPrintable(a->objectName() + " overlaps " + b->objectName()));
-        }
+        // The stored layout's 26 controls and Open and Save.
+        QCOMPARE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 28);
+        QCOMPARE(LayoutFaults(form, form), QStringList());
     }
 
     // "Veltrane" in Lucida Calligraphy bold 12 pt, which Linux lacks: Z003.
@@ -338,12 +335,13 @@ private slots:
     }
 
     // Tab and Shift+Tab go through the window's keyboard order: the two
-    // lists after all seven edits.
+    // lists after all seven edits, Open and Save after Exit.
     void keyboardOrder()
     {
-        const QStringList order = {"NumElementsEdit", "RippleEdit",       "CentreFreqEdit", "BandwidthEdit",
-                                   "LineLengthEdit",  "SpacingEdit",      "DielectricEdit", "ResponseTypeEdit",
-                                   "MaterialEdit",    "CalculateButton",  "ExitButton"};
+        const QStringList order = {"NumElementsEdit", "RippleEdit",      "CentreFreqEdit", "BandwidthEdit",
+                                   "LineLengthEdit",  "SpacingEdit",     "DielectricEdit", "ResponseTypeEdit",
+                                   "MaterialEdit",    "CalculateButton", "ExitButton",     "OpenButton",
+                                   "SaveButton"};
         control<QLineEdit>("NumElementsEdit")->setFocus(Qt::MouseFocusReason);
         QStringList forward = {FocusName()};
         for (int i = 1; i < order.size() + 1; ++i) {
@@ -483,6 +481,37 @@ private slots:
         QVERIFY(pressCalculate().isEmpty());
         QCOMPARE(ResultText("CentreFreq"), QStringLiteral("200.00"));
         QTRY_COMPARE(QApplication::activeWindow(), ComblineResultsForm);
+    }
+
+    // The typed ripple reaches the equal-ripple prototype: five resonators,
+    // g_1 .. g_3 of the published Chebyshev table (Matthaei, Young and Jones,
+    // table 4.05-2(a)): 1.1468, 1.3712, 1.9750 at 0.1 dB and 1.7058, 1.2296,
+    // 2.5408 at 0.5 dB, with a unit load for odd n. The run's values agree
+    // with the table to 2.5e-4 (PrototypeTests.cpp), and none of these lies
+    // within that of a rounding boundary of the two-decimal texts, but for
+    // g_3 at 0.1 dB, which is left out.
+    void typedRippleReachesThePrototype_data()
+    {
+        QTest::addColumn<QString>("ripple");
+        QTest::addColumn<QStringList>("g");  // G1, G2 and G3 as shown (empty: not checked)
+        QTest::newRow("0.1 dB") << "0.1" << QStringList{"1.15", "1.37", ""};
+        QTest::newRow("0.5 dB") << "0.5" << QStringList{"1.71", "1.23", "2.54"};
+    }
+
+    void typedRippleReachesThePrototype()
+    {
+        QFETCH(QString, ripple);
+        QFETCH(QStringList, g);
+        TInputs in = Valid;
+        in.ripple = ripple;
+        enter(in);
+        QVERIFY(pressCalculate().isEmpty());
+        QCOMPARE(ResultText("Ripple"), ripple + QStringLiteral("0"));
+        QCOMPARE(ResultText("G0"), QStringLiteral("1.00"));
+        for (int k = 1; k <= 3; ++k)
+            if (!g[k - 1].isEmpty())
+                QCOMPARE(ResultText(qPrintable(QStringLiteral("G%1").arg(k))), g[k - 1]);
+        QCOMPARE(ResultText("G6"), QStringLiteral("1.00"));
     }
 
     // Edge cases of the input syntax that are accepted.

@@ -24,11 +24,13 @@
 #include <cmath>
 #include <memory>
 
+#include "Combline.h"
+#include "ComblineResults.h"
 #include "Design.h"
 #include "DesignInputs.h"
-#include "InputTestSupport.h"
 #include "Regional.h"
 #include "ResponseWindow.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -154,31 +156,25 @@ private:
     TResponseForm* openOnFivePoles();
     QWidget* viewport(TResponseForm* form) const;
 
-    TBoxCatcher* boxes_ = nullptr;
+    std::unique_ptr<TBoxCatcher> boxes_;
     std::unique_ptr<TInputForm> input_;
     std::unique_ptr<TComblineResultsForm> results_;
 };
 
+// Every test starts from the program's two windows as main() builds them
+// and the full stop as the decimal separator: each sets up what it needs,
+// so the tests pass alone and in any order.
 void TResponseWindowTests::init()
 {
     ReadDecimalSeparator(QLocale::c());
-    boxes_ = new TBoxCatcher;
-    input_ = std::make_unique<TInputForm>();
-    InputForm = input_.get();
-    results_ = std::make_unique<TComblineResultsForm>();
-    ComblineResultsForm = results_.get();
-    input_->show();
+    OpenWindows(boxes_, input_, results_);
     QVERIFY(QTest::qWaitForWindowExposed(input_.get()));
 }
 
 void TResponseWindowTests::cleanup()
 {
-    ComblineResultsForm = nullptr;
-    results_.reset();
-    InputForm = nullptr;
-    input_.reset();
-    VerifyNoBoxLeft(boxes_);
     ReadDecimalSeparator(QLocale::c());
+    QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_));
 }
 
 QList<TCapturedBox> TResponseWindowTests::calculate(const TInputs& inputs)

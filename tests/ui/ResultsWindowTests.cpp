@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -23,7 +24,7 @@
 #include "Layout.h"
 #include "NumberText.h"
 #include "Regional.h"
-#include "ResultsTestSupport.h"
+#include "WindowTestSupport.h"
 
 namespace {
 
@@ -42,6 +43,25 @@ struct TRow {
 };
 
 QString L(const char* s) { return QString::fromLatin1(s); }
+
+// A two-decimal label text ("-12.34", with the regional separator) as a
+// whole number of hundredths, and back.
+qint64 Hundredths(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(DecimalSeparator()));
+    if (parts.size() != 2 || parts[1].size() != 2)
+        qFatal("not a two-decimal text: %s", qPrintable(text));
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const qint64 hundredths = std::llabs(parts[0].toLongLong()) * 100 + parts[1].toLongLong();
+    return negative ? -hundredths : hundredths;
+}
+
+QString HundredthsText(qint64 hundredths)
+{
+    const qint64 magnitude = std::llabs(hundredths);
+    return (hundredths < 0 ? L("-") : QString()) + QString::number(magnitude / 100) + QLatin1Char(DecimalSeparator()) +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
 
 // The stored layout, typed in by hand (the summary block and the panel
 // headings row by row; the regular blocks by their formulas).
@@ -99,7 +119,7 @@ std::vector<TRow> StoredLayoutRows()
         {L("Label24"), L("Panel1"), 196, 36, -1, L("width")},
         {L("Label20"), L("Panel1"), 197, 50, -1, L("(mm)")},
     };
-    // "The pair for k sits in row floor(k/2), at top 262 + 16 floor(k/2)";
+    // The prototype pair for k sits in row floor(k/2), at top 262 + 16 floor(k/2);
     // G4, G6 and G7 two pixels lower (296, 312, 312).
     for (int k = 0; k <= 21; ++k) {
         const int top = 262 + 16 * (k / 2);
@@ -115,7 +135,7 @@ std::vector<TRow> StoredLayoutRows()
             rows.push_back({QStringLiteral("G%1").arg(k), {}, k <= 9 ? 205 : 199, valueTop, 219, QStringLiteral("G%1").arg(k)});
         }
     }
-    // "row k (1 to 20) has top 70 + 14 (k - 1)".
+    // Row k (1 to 20) of the dimensions panel has its top at 70 + 14 (k - 1).
     for (int k = 1; k <= 20; ++k) {
         const int top = 70 + 14 * (k - 1);
         rows.push_back({QStringLiteral("ResNoLabel%1").arg(k), L("Panel1"), k <= 9 ? 26 : 23, top, -1, QString::number(k)});
@@ -148,7 +168,7 @@ class TResultsWindowTest : public QObject {
 private:
     std::unique_ptr<TInputForm> input_;
     std::unique_ptr<TComblineResultsForm> results_;
-    std::unique_ptr<TResultsBoxCatcher> boxes_;
+    std::unique_ptr<TBoxCatcher> boxes_;
 
     TAutoLabel* label(const QString& name) const
     {
@@ -190,8 +210,9 @@ private:
             QVERIFY(label(k == 2 ? L("G2Label3") : QStringLiteral("G%1Label").arg(k))->isVisibleTo(results_.get()));
         }
 
-        // Rows 1..n with the running total, the sum taken here on its own.
-        long double total = 0;
+        // Rows 1..n with the running total: the shown widths and gaps added
+        // up as whole hundredths (see runningTotalIsTheSumOfTheShownWidthsAndGaps).
+        qint64 total = 0;
         for (int k = 1; k <= 20; ++k) {
             const bool shown = k <= n;
             QCOMPARE(label(QStringLiteral("ResNoLabel%1").arg(k))->isVisibleTo(results_.get()), true);
@@ -199,10 +220,10 @@ private:
                 QCOMPARE(label(QString::fromLatin1(column).arg(k))->isVisibleTo(results_.get()), shown);
             if (!shown)
                 continue;
-            total = k == 1 ? data.Width[1] : (total + data.Width[k]) + data.Spacing[k - 1];
             QCOMPARE(label(QStringLiteral("Width%1").arg(k))->text(), Text(data.Width[k]));
             QCOMPARE(label(QStringLiteral("Spacing%1").arg(k))->text(), k == 1 ? QString() : Text(data.Spacing[k - 1]));
-            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), Text(total));
+            total += Hundredths(Text(data.Width[k])) + (k == 1 ? 0 : Hundredths(Text(data.Spacing[k - 1])));
+            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), HundredthsText(total));
         }
     }
 
@@ -245,7 +266,7 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the original's client area.
+        // First shown at left 224, top 107 with the stored layout's client area.
         QCOMPARE(results_->pos(), QPoint(224, 107));
         QCOMPARE(results_->size(), QSize(536, 516));
     }
@@ -320,9 +341,8 @@ private slots:
         QCOMPARE(response->geometry().right(), panel.right());
         QVERIFY(response->y() > panel.bottom());
         QVERIFY(response->geometry().bottom() < 516);
-        for (QWidget* other : response->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (other != response)
-                QVERIFY2(!other->geometry().intersects(response->geometry()), qPrintable(other->objectName()));
+        for (const QString& fault : LayoutFaults(response->parentWidget(), results_.get()))
+            QVERIFY2(!fault.contains(response->objectName()), qPrintable(fault));
     }
 
     // --- ShowResults -------------------------------------------------------
@@ -369,8 +389,8 @@ private slots:
         QCOMPARE(label(L("EndCap"))->text(), L("22.80"));
     }
 
-    // The sequence in one window: rows and prototype labels beyond
-    // n hide again and come back with the new values.
+    // One window through a run of designs of growing and shrinking n: rows
+    // and prototype labels beyond n hide again and come back with the new values.
     void showResultsHidesAndShowsRowsAcrossCalculations()
     {
         for (int n : {1, 5, 8, 5, 20, 8}) {
@@ -391,19 +411,35 @@ private slots:
         QVERIFY(label(L("TotWidth5"))->isVisibleTo(results_.get()));
     }
 
-    // Row k's total is Width[1] plus, for j = 2..k, Width[j] + Spacing[j-1],
-    // summed in extended precision in that order; checked on a record whose
-    // sum is exactly known.
-    void runningTotalIsSummedInExtendedPrecision()
+    // Row k's total is the bar widths 1..k and the k - 1 gaps between them
+    // added up. The run rounds every width and gap to 0.01 mm, so each total
+    // is a whole number of hundredths, known exactly by adding the shown
+    // texts as whole hundredths. This cannot tell a sum in double from one in
+    // extended precision: every term is a number of hundredths carrying a
+    // relative error below 1e-16 in either, and the labels show at most eight
+    // significant digits, so both round to the same text for any record the
+    // run produces.
+    void runningTotalIsTheSumOfTheShownWidthsAndGaps_data()
     {
-        TComblineData data = KnownDesign(20);
+        QTest::addColumn<QString>("response");
+        QTest::addColumn<double>("spacing");
+        QTest::newRow("maximally flat, 12.7 mm") << L("Maximally Flat") << 12.7;
+        QTest::newRow("equal ripple, 31.3 mm") << L("Tchebyscheff") << 31.3;
+    }
+
+    void runningTotalIsTheSumOfTheShownWidthsAndGaps()
+    {
+        QFETCH(QString, response);
+        QFETCH(double, spacing);
+        TComblineData data = KnownDesign(20, response.toStdString());
+        data.GPSpacing = static_cast<long double>(spacing);
         results_->ShowResults(data);
-        verifyShows(data);
-        // Every total grows by its row's width and gap.
-        long double total = data.Width[1];
-        for (int k = 2; k <= 20; ++k) {
-            total = (total + data.Width[k]) + data.Spacing[k - 1];
-            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), Text(total));
+        qint64 total = 0;
+        for (int k = 1; k <= 20; ++k) {
+            total += Hundredths(label(QStringLiteral("Width%1").arg(k))->text());
+            if (k > 1)
+                total += Hundredths(label(QStringLiteral("Spacing%1").arg(k))->text());
+            QCOMPARE(label(QStringLiteral("TotWidth%1").arg(k))->text(), HundredthsText(total));
         }
     }
 
@@ -634,22 +670,8 @@ private slots:
         TComblineData data = KnownDesign(20, "Tchebyscheff");
         data.Material = "Aluminium";
         results_->ShowResults(data);
-        QWidget* client = results_->findChild<QWidget*>(L("ResultsClientArea"));
-        const QList<QWidget*> parents = {client, results_->findChild<QWidget*>(L("Panel1"))};
-        for (QWidget* parent : parents) {
-            const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-            for (QWidget* a : children) {
-                if (!a->isVisibleTo(results_.get()))
-                    continue;
-                QVERIFY2(parent->rect().contains(a->geometry()), qPrintable(a->objectName()));
-                for (QWidget* b : children) {
-                    if (a == b || !b->isVisibleTo(results_.get()))
-                        continue;
-                    QVERIFY2(!a->geometry().intersects(b->geometry()),
-                             qPrintable(a->objectName() + L(" overlaps ") + b->objectName()));
-                }
-            }
-        }
+        for (const char* parent : {"ResultsClientArea", "Panel1"})
+            QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L(parent)), results_.get()), QStringList());
     }
 
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()

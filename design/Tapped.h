@@ -1,0 +1,120 @@
+// The tapped realisation of a comb-line design: the same low-pass
+// prototype, centre frequency, bandwidth, line length, ground-plane spacing
+// and permittivity, built without the input and output lines. Resonators 1
+// and n are fed directly by the 50 ohm ports at a tap part-way up the bar
+// from its short-circuited end, where the resonator presents the external Q
+// g0 g1 / w (and gn gn+1 / w) that the prototype asks for; the couplings
+// between resonators come from the same admittance inverters as the
+// coupled-line design. Builders use it where the end gaps of the coupled
+// lines would be too fine to machine.
+//
+// The tap (a shorted line of admittance Y, electrical length theta0, loaded
+// to resonance at f0 by a capacitor at its open end, fed by a conductance G
+// at theta_t from the short): the standing wave of the resonance is
+// V(x) = V_open sin(theta) / sin(theta0), so G dissipates as
+// G sin^2(theta_t) / sin^2(theta0) would at the open end, and
+//   Qe = b sin^2(theta0) / (G sin^2(theta_t)),
+//   b = (Y / 2) (cot theta0 + theta0 csc^2 theta0),
+// the susceptance slope parameter. For one lossless resonator this is exact
+// at f0 (its stored energy and its tap voltage are those of the undisturbed
+// standing wave). The simulation measures Qe as a builder does, by the group
+// delay of S11 of the singly loaded resonator where it peaks:
+// tau = 4 Qe / omega0 (S11 = (G - jB) / (G + jB) turns through
+// -2 arctan(B / G), so tau = 2 B' / G, and B' = 2 b / omega0; a doubly
+// loaded resonator's S21 delay is 2 Q_loaded / omega0).
+//
+// In the array the tap is no ideal transformer: the port's current shares
+// itself among the coupled lines at the tap, which detunes the end
+// resonator by about x / 2Qe (x = G Z11 sin theta_t sin(theta0 - theta_t)
+// / sin theta0, Z11 of the inverse admittance matrix). Each end resonator's
+// loading capacitance and tap are therefore set in the array, singly
+// loaded, so that the delay peaks at f0 with the prototype's Qe; where the
+// whole filter still misses the prototype's band (the taps' frequency
+// dependence pulls wide designs low), its end and inner loading
+// capacitances and its taps are refined against the simulated band.
+//
+// Capacitances C / eps are made from admittances with the physical
+// eta0 = mu0 c (FreeSpaceImpedance), as the simulation turns them back:
+// the bars then have the admittances the design asks for, rather than ones
+// 0.008 % off through the design run's rounded 376.7 ohms.
+//
+// Qt-free.
+#pragma once
+
+#include <vector>
+
+#include "Bars.h"
+#include "ComblineData.h"
+#include "DesignError.h"
+#include "Response.h"
+
+struct TTappedDesign {
+    TBarSection Bars;              // lines 1 .. n: n widths and n - 1 gaps, mm
+    double TapInMm;                // tap on resonator 1, mm from its short-circuited end
+    double TapOutMm;               // tap on resonator n, likewise
+    std::vector<double> EndCapPf;  // loading capacitance of each resonator 1 .. n, pF
+};
+
+// A design that has no tapped realisation; what() says why in plain words.
+class TappedDesignError : public DesignError {
+public:
+    using DesignError::DesignError;
+};
+
+// The tapped design of a finished design run (LineLength in radians):
+// MatchedTapDesign, refined against the whole filter's simulated band where
+// that still misses (about half a second for 20 resonators, a few hundredths
+// for 5). Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
+// resonators k + 1 and k + 2. The taps can come out beyond the practical
+// limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
+// else of the design's errors, when no tapped bars exist: one resonator
+// (n = 1), an external Q that no tap on the bar can give, bars the field
+// solver cannot synthesise; what() names the resonator or gap and why.
+TTappedDesign TapDesign(const TComblineData& design);
+
+// The first tapped design: bars by the field solver, every resonator tuned
+// to f0, the end resonators' taps and loading capacitances set so that the
+// simulated external Q of each, singly loaded (SimulatedExternalQ), is the
+// prototype's and its reflected delay peaks at f0. TapDesign refines it
+// against the whole filter's response; this is the one to check the taps by.
+TTappedDesign MatchedTapDesign(const TComblineData& design);
+
+// The network of n bars a tapped design builds, for the simulation: the
+// field-solved Maxwell matrix of the bars, each resonator's loading
+// capacitance, port 1 tapped on resonator 1 and port 2 on resonator n at
+// TapInMm / LineLengthMm and TapOutMm / LineLengthMm of the line, lossless
+// (set Q for losses). Throws SimulationError for a design it cannot
+// represent and a BarSynthesisError for bars it cannot solve.
+TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped);
+
+// The capacitance targets of the n-line array, C / eps: the self
+// capacitances of resonators 1 .. n (inner ones as in the coupled-line
+// network, the end ones without the end lines' terms, so that every
+// resonator's total admittance is Y_a) and the mutual capacitances of the
+// n - 1 gaps between them. Needs a finished run.
+struct TTappedNetwork {
+    std::vector<double> SelfCap;    // resonators 1 .. n
+    std::vector<double> MutualCap;  // gaps between resonators k and k + 1, k = 1 .. n - 1
+};
+TTappedNetwork TappedNetwork(const TComblineData& design);
+
+// The external Q the prototype asks of the input (g0 g1 / w) and of the
+// output (gn gn+1 / w).
+double PrototypeExternalQ(const TComblineData& design, bool input);
+
+// The simulated external Q of an end resonator of a tapped design, singly
+// loaded: the whole field-solved array with the other resonators detuned
+// far off (their open ends shorted), its own loading capacitance and the
+// port at its tap; omega0 tau / 4 from the group delay of S11 at f0.
+double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapped, bool input);
+
+// Where a workshop can build the bars (fractions of b for the bars, of the
+// bar length for the taps): gaps of 1 % of b and more, widths of 2 % of b
+// and more, taps no nearer either end of the bar than 3 % of its length.
+inline constexpr double PracticalGap = 0.01;
+inline constexpr double PracticalWidth = 0.02;
+inline constexpr double PracticalTapMargin = 0.03;
+inline bool IsPracticalTap(double fractionOfLength)
+{
+    return fractionOfLength >= PracticalTapMargin && fractionOfLength <= 1 - PracticalTapMargin;
+}

@@ -1,0 +1,226 @@
+// The tapped realisation: the tap's external Q against the closed form on a
+// single resonator, the n-line network and its bars, the singly loaded
+// ends of a finished design, the refusals and the practical tap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Bars.h"
+#include "DesignInputs.h"
+#include "Response.h"
+#include "Tapped.h"
+
+namespace {
+
+constexpr double PiD = 3.14159265358979323846;
+constexpr double Degree = PiD / 180;
+
+// One resonator of admittance y, theta0 long, resonated at f0 by its
+// loading capacitor and tapped by the 50 ohm port theta_t from the short;
+// the second port sits on a line of its own that couples to nothing.
+TLineArray TappedResonator(double y, double theta0, double thetaT)
+{
+    const double f0 = 1000;
+    const double omega0 = 2 * PiD * f0 * 1e6;
+    TLineArray array;
+    array.CentreFreq = f0;
+    array.LineLength = theta0;
+    array.Admittance = {y, 0, 0, 0.02};
+    array.EndCap = {y / std::tan(theta0) / omega0, 0};
+    array.InputLine = 0;
+    array.OutputLine = 1;
+    array.InputTap = thetaT / theta0;
+    return array;
+}
+
+// Qe = b sin^2 theta0 / (G sin^2 theta_t), b = (Y / 2)(cot theta0 + theta0
+// csc^2 theta0), G = 1 / 50 ohms.
+double ClosedFormQe(double y, double theta0, double thetaT)
+{
+    const double s0 = std::sin(theta0);
+    const double b = y / 2 * (1 / std::tan(theta0) + theta0 / (s0 * s0));
+    const double st = std::sin(thetaT);
+    return b * s0 * s0 / (0.02 * st * st);
+}
+
+// At f0 the lossless resonator's admittance at any point of the line is
+// zero and its stored energy that of the undisturbed standing wave, whose
+// voltage at the tap is sin theta_t / sin theta0 of the open end's (Foster:
+// the susceptance slope is 4 W / |V|^2): the closed form is exact there, and
+// the reflected delay of the port, tau = 4 Qe / omega0, gives it to the
+// rounding of the simulation. 1e-9 is far above that and far below any
+// error of the formula's physics. The 85 degree resonator carries the taps
+// to 80 degrees.
+TEST(TapFormula, ReflectedDelayOfOneTappedResonatorGivesTheClosedForm)
+{
+    const double y = 1 / 70.0;
+    for (double degrees : {45.0, 60.0, 85.0})
+        for (double tap = 10; tap <= 80 && tap < degrees; tap += 10) {
+            const double theta0 = degrees * Degree;
+            const double thetaT = tap * Degree;
+            const TResponseNetwork network(TappedResonator(y, theta0, thetaT));
+            const double tau = network.PointAt(1000).ReflectionDelayNs * 1e-9;
+            const double simulated = 2 * PiD * 1000e6 * tau / 4;
+            EXPECT_NEAR(simulated / ClosedFormQe(y, theta0, thetaT), 1.0, 1e-9)
+                << tap << " degrees up a " << degrees << " degree resonator";
+        }
+}
+
+TComblineData Design(int n, bool equalRipple, double degrees, double percent)
+{
+    DesignInputs in = equalRipple ? EqualRipple(n, 0.1L) : MaximallyFlat(n);
+    in.bandwidth = 10 * static_cast<long double>(percent);
+    in.degrees = static_cast<long double>(degrees);
+    return in.Run();
+}
+
+// Every resonator's admittance to ground with the others grounded is the
+// design's Y_a (70 ohms): its self capacitance and its mutual ones sum to
+// eta0 Y_a / sqrt(er) (C / eps), the end resonators included, which have
+// no end lines here; the mutual ones are the coupled-line design's.
+TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
+{
+    const TComblineData design = Design(5, true, 45, 10);
+    const TTappedNetwork network = TappedNetwork(design);
+    ASSERT_EQ(network.SelfCap.size(), 5u);
+    ASSERT_EQ(network.MutualCap.size(), 4u);
+    const double total = 376.730313668 * 0.0143;  // mu0 c Y_a, er = 1
+    for (int k = 0; k < 5; ++k) {
+        double sum = network.SelfCap[k];
+        if (k > 0) sum += network.MutualCap[k - 1];
+        if (k < 4) sum += network.MutualCap[k];
+        EXPECT_NEAR(sum / total, 1.0, 1e-9) << "resonator " << k + 1;  // double rounding
+    }
+    // The record's mutual capacitances come from the same inverters through
+    // the design run's rounded wave impedance 376.7 ohms: 1e-4 covers it.
+    for (int k = 1; k < 5; ++k)
+        EXPECT_NEAR(network.MutualCap[k - 1] / static_cast<double>(design.MutualCap[k]), 1.0, 1e-4) << "gap " << k;
+}
+
+// The bars of the tapped design give, by the field solution, the network's
+// capacitances to the synthesis' acceptance of 0.05 %.
+TEST(TapDesign, BarsMeetTheNetworkByTheFieldSolution)
+{
+    const TComblineData design = Design(5, true, 45, 10);
+    const TTappedDesign tapped = TapDesign(design);
+    const TTappedNetwork network = TappedNetwork(design);
+    ASSERT_EQ(tapped.Bars.Width.size(), 5u);
+    ASSERT_EQ(tapped.Bars.Gap.size(), 4u);
+    ASSERT_EQ(tapped.EndCapPf.size(), 5u);
+    const std::vector<double> c = BarCapacitance(tapped.Bars);
+    for (int k = 0; k < 5; ++k) {
+        double self = c[k * 5 + k];
+        if (k > 0) self += c[k * 5 + k - 1];
+        if (k < 4) self += c[k * 5 + k + 1];
+        EXPECT_NEAR(self / network.SelfCap[k], 1.0, 5e-4) << "resonator " << k + 1;
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(-c[k * 5 + k + 1] / network.MutualCap[k], 1.0, 5e-4) << "gap " << k;
+}
+
+// The first design's singly loaded ends present the prototype's external
+// Q, g0 g1 / w and gn gn+1 / w, to 1 % (the loop settles to 1e-6; the
+// three-point delay peak is far finer than 1 %).
+TEST(MatchedTapDesign, SinglyLoadedEndsPresentThePrototypesExternalQ)
+{
+    struct TCase {
+        int n;
+        bool equalRipple;
+        double degrees;
+        double percent;
+    };
+    for (const TCase c : {TCase{2, true, 45, 5}, TCase{3, true, 60, 10}, TCase{4, true, 30, 10},
+                          TCase{5, false, 45, 10}, TCase{8, false, 60, 5}}) {
+        const TComblineData design = Design(c.n, c.equalRipple, c.degrees, c.percent);
+        const TTappedDesign tapped = MatchedTapDesign(design);
+        const double w = static_cast<double>(design.FracBandwidth);
+        const double qIn = static_cast<double>(design.G[0] * design.G[1]) / w;
+        const double qOut = static_cast<double>(design.G[c.n] * design.G[c.n + 1]) / w;
+        EXPECT_NEAR(SimulatedExternalQ(design, tapped, true) / qIn, 1.0, 0.01) << "n = " << c.n;
+        EXPECT_NEAR(SimulatedExternalQ(design, tapped, false) / qOut, 1.0, 0.01) << "n = " << c.n;
+        EXPECT_GT(tapped.TapInMm, 0);
+        EXPECT_LT(tapped.TapInMm, static_cast<double>(design.LineLengthMm));
+    }
+}
+
+// The simulation's network of a tapped design: n lines, the ports on the
+// end resonators at their taps, every resonator loaded.
+TEST(TappedArray, PortsSitAtTheTapsOfTheEndResonators)
+{
+    const TComblineData design = Design(4, true, 45, 5);
+    const TTappedDesign tapped = TapDesign(design);
+    const TLineArray array = TappedArray(design, tapped);
+    const double length = static_cast<double>(design.LineLengthMm);
+    ASSERT_EQ(array.Lines(), 4);
+    EXPECT_EQ(array.InputLine, 0);
+    EXPECT_EQ(array.OutputLine, 3);
+    EXPECT_DOUBLE_EQ(array.InputTap, tapped.TapInMm / length);
+    EXPECT_DOUBLE_EQ(array.OutputTap, tapped.TapOutMm / length);
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(array.EndCap[k], tapped.EndCapPf[k] * 1e-12);
+    EXPECT_EQ(array.Admittance, AdmittanceOfCapacitance(BarCapacitance(tapped.Bars), 1.0));
+
+    TTappedDesign wrong = tapped;
+    wrong.EndCapPf.pop_back();
+    EXPECT_THROW(TappedArray(design, wrong), SimulationError);
+}
+
+// A wide, long-line design that the match on the singly loaded ends leaves
+// low (the taps' loading grows with frequency as sin^2 of the tap's angle
+// over sin^2 theta0, which a match at f0 cannot see): the refinement brings
+// it onto the band, centre within 0.1 % of f0 (a tenth of the table's bound:
+// it aims at 0.2 % and lands far inside) and width within 2 % (its aim).
+TEST(TapDesign, RefinementBringsAWideDesignOntoItsBand)
+{
+    const TComblineData design = Design(3, true, 60, 10);
+    const TResponseFigures matched =
+        MeasureResponse(design, TResponseNetwork(TappedArray(design, MatchedTapDesign(design))));
+    ASSERT_TRUE(matched.Found);
+    EXPECT_GT(std::fabs(matched.Centre - 1000.0), 5.0) << "the refinement is not exercised here";
+    const TResponseFigures refined =
+        MeasureResponse(design, TResponseNetwork(TappedArray(design, TapDesign(design))));
+    ASSERT_TRUE(refined.Found);
+    EXPECT_NEAR(refined.Centre, 1000.0, 1.0);
+    EXPECT_NEAR(refined.Width, 100.0, 2.0);
+    EXPECT_LT(refined.WorstLoss, matched.WorstLoss);
+}
+
+void ExpectRefusal(const TComblineData& design, const std::string& words)
+{
+    try {
+        TapDesign(design);
+        ADD_FAILURE() << "no refusal";
+    } catch (const TappedDesignError& e) {
+        EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+}
+
+TEST(TapDesign, RefusesWithAPlainReason)
+{
+    // One resonator: both ports would tap the same bar.
+    ExpectRefusal(Design(1, true, 45, 10), "single resonator");
+    // Six maximally flat resonators over 38 %: the ends ask for an external
+    // Q below the slope parameter over Y_A, the port's loading at the open end.
+    DesignInputs wide = MaximallyFlat(6);
+    wide.degrees = 30;
+    wide.bandwidth = 380;
+    ExpectRefusal(wide.Run(), "input resonator cannot be tapped");
+    // Two resonators of 80 degrees over 30 %: a bar narrower than the
+    // synthesis can resolve.
+    DesignInputs narrowBar = MaximallyFlat(2);
+    narrowBar.degrees = 80;
+    narrowBar.bandwidth = 300;
+    ExpectRefusal(narrowBar.Run(), "No tapped bars exist");
+}
+
+TEST(PracticalTap, WithinThreePerCentOfEitherEndIsImpractical)
+{
+    EXPECT_FALSE(IsPracticalTap(0.0));
+    EXPECT_FALSE(IsPracticalTap(0.029));
+    EXPECT_TRUE(IsPracticalTap(0.03));
+    EXPECT_TRUE(IsPracticalTap(0.5));
+    EXPECT_TRUE(IsPracticalTap(0.969));
+    EXPECT_FALSE(IsPracticalTap(0.971));
+    EXPECT_FALSE(IsPracticalTap(1.0));
+}
+
+}  // namespace

@@ -1,0 +1,625 @@
+// The exports and the command line without a window: the Touchstone
+// writer over a callable, the Touchstone file of real designs read back
+// and checked against the simulation and the physics of a lossless,
+// mirror-symmetric two-port, the cut list read back with an RFC 4180
+// parser, and RunCommandLine's exit codes, messages and files -- also the
+// real executable with no display at all. CTest runs this under
+// LC_ALL=de_DE.UTF-8, so a number written through the user's locale would
+// show a comma.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+#include "CommandLine.h"
+#include "CutList.h"
+#include "Design.h"
+#include "DesignFile.h"
+#include "Exports.h"
+#include "NumberText.h"
+#include "Response.h"
+#include "Touchstone.h"
+
+namespace {
+
+// A five-resonator equal-ripple design; its prototype is symmetric
+// (g_k = g_n+1-k for odd n), so its line array is mirror-symmetric.
+const TDesignTexts Symmetric = {"5", "Tchebyscheff", "0.1", "1000", "100", "45", "10", "1", "Copper"};
+// A six-resonator maximally flat one.
+const TDesignTexts Even = {"6", "Maximally Flat", "0", "2400", "120", "40", "12.7", "2.1", "Brass"};
+
+TComblineData Ran(const TDesignTexts& texts)
+{
+    TComblineData design{};
+    StoreInputs(texts, '.', design);
+    CalcFilter(design);
+    return design;
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+double Parsed(const std::string& text)
+{
+    double value = std::numeric_limits<double>::quiet_NaN();
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        qWarning("not a number: %s", text.c_str());
+    return value;
+}
+
+// One data line of a Touchstone file: f and the four S-parameters.
+struct TTouchstoneLine {
+    double f;
+    TSParameters s;
+};
+
+struct TTouchstone {
+    std::vector<std::string> comments;
+    std::vector<std::string> options;
+    std::vector<TTouchstoneLine> lines;
+};
+
+TTouchstone ReadTouchstone(const std::string& text)
+{
+    TTouchstone file;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("!", 0) == 0) {
+            file.comments.push_back(line);
+            continue;
+        }
+        if (line.rfind("#", 0) == 0) {
+            file.options.push_back(line);
+            continue;
+        }
+        std::istringstream fields(line);
+        std::vector<double> numbers;
+        std::string field;
+        while (fields >> field)
+            numbers.push_back(Parsed(field));
+        if (numbers.size() != 9) {
+            qWarning("a data line of %zu fields: %s", numbers.size(), line.c_str());
+            continue;
+        }
+        file.lines.push_back({numbers[0],
+                              {{numbers[1], numbers[2]}, {numbers[3], numbers[4]}, {numbers[5], numbers[6]},
+                               {numbers[7], numbers[8]}}});
+    }
+    return file;
+}
+
+// RFC 4180: fields separated by commas, records by CRLF; a field in
+// double quotes may hold commas, CRLF and doubled quotes.
+std::vector<std::vector<std::string>> ReadCsv(const std::string& text, bool* wellFormed)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    bool quoted = false;
+    *wellFormed = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"' && field.empty()) {
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(field);
+            field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            record.push_back(field);
+            field.clear();
+            records.push_back(record);
+            record.clear();
+            ++i;
+        } else if (c == '\n' || c == '\r' || c == '"') {
+            *wellFormed = false;  // a bare line end or a stray quote
+        } else {
+            field += c;
+        }
+    }
+    if (quoted || !field.empty() || !record.empty())
+        *wellFormed = false;  // the last record must end with CRLF
+    return records;
+}
+
+// An XML document whose root element is <svg>.
+[[maybe_unused]] bool IsSvgDocument(const QByteArray& contents)
+{
+    QXmlStreamReader xml(contents);
+    bool svgRoot = false;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && !svgRoot)
+            svgRoot = xml.name() == QLatin1String("svg");
+    return svgRoot && !xml.hasError();
+}
+
+// A whole PDF file: its header, and its end-of-file marker last.
+[[maybe_unused]] bool IsPdfDocument(const QByteArray& contents)
+{
+    return contents.startsWith("%PDF-") && contents.trimmed().endsWith("%%EOF");
+}
+
+std::string Text(const QByteArray& bytes) { return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())); }
+
+// A run of the command line: exit code and what it printed.
+struct TRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+TRun Run(const QStringList& arguments)
+{
+    std::ostringstream out, err;
+    const int code = RunCommandLine(QStringList{"combline"} + arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(TDesignTexts)
+
+class TExportTests : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder;
+    QString design;  // a usable design file: Symmetric
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    // The files in the folder besides the design files.
+    QStringList outputs() const
+    {
+        QStringList files = QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        files.removeIf([](const QString& name) { return name.endsWith(".combline"); });
+        return files;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        design = path("symmetric.combline");
+        SaveDesignFile(design, Symmetric, '.');
+        // Qt has set the C library's locale from LC_ALL: printf now writes a comma.
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+        QCOMPARE(printed, "1,5");
+    }
+
+    void cleanup()
+    {
+        for (const QString& name : outputs())
+            QFile::remove(path(name));
+    }
+
+    // --- the Touchstone writer over a callable -----------------------------
+
+    // The option line, the comments, one line per frequency with the four
+    // parameters in the two-port order, every number read back exactly.
+    void touchstoneWriterLayout()
+    {
+        const auto network = [](double f) {
+            return TSParameters{{0.1, -0.2}, {1.0 / 3, f * 1e-3}, {-2e-300, 5e-324}, {-1.0, 0.0}};
+        };
+        const std::string text = TouchstoneText({"first", "tab\there\nnewline"}, {0.0, 1234.5678901234567, 1e4}, network);
+        const TTouchstone read = ReadTouchstone(text);
+        QCOMPARE(read.comments, (std::vector<std::string>{"! first", "! tab here newline"}));
+        QCOMPARE(read.options, std::vector<std::string>{"# MHz S RI R 50"});
+        QCOMPARE(read.lines.size(), std::size_t(3));
+        const double frequencies[] = {0.0, 1234.5678901234567, 1e4};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const TTouchstoneLine& line = read.lines[i];
+            QCOMPARE(line.f, frequencies[i]);
+            const TSParameters expected = network(frequencies[i]);
+            // 17 significant digits identify every double: exactly equal.
+            QVERIFY(line.s.S11 == expected.S11);
+            QVERIFY(line.s.S21 == expected.S21);
+            QVERIFY(line.s.S12 == expected.S12);
+            QVERIFY(line.s.S22 == expected.S22);
+        }
+        QVERIFY(text.find(',') == std::string::npos);
+        QVERIFY(text.find("3.3333333333333331e-01") != std::string::npos);  // 1/3 to 17 digits
+        // The option line comes before the first data line.
+        QVERIFY(text.find("# MHz S RI R 50\n") < text.find("0.0000000000000000e+00"));
+    }
+
+    void touchstoneWriterRefusesNonFiniteValues_data()
+    {
+        QTest::addColumn<int>("which");  // 0..7: S11 re, im, S21 re, ... ; 8: the frequency
+        for (int which : {0, 3, 5, 7, 8})
+            QTest::newRow(qPrintable(QString::number(which))) << which;
+    }
+    void touchstoneWriterRefusesNonFiniteValues()
+    {
+        QFETCH(int, which);
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const auto network = [which, nan, inf](double) {
+            double v[8] = {0.5, 0, 0.5, 0, 0.5, 0, 0.5, 0};
+            if (which < 8)
+                v[which] = which % 2 ? inf : nan;
+            return TSParameters{{v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, {v[6], v[7]}};
+        };
+        const std::vector<double> frequencies = {1.0, which == 8 ? nan : 2.0};
+        try {
+            TouchstoneText({}, frequencies, network);
+            QFAIL("written");
+        } catch (const ENonFiniteResponse& refused) {
+            QCOMPARE(refused.what(), which == 8 ? "A frequency of the sweep is not a finite number"
+                                                : "The simulated network has no finite S-parameters at 1 MHz");
+        }
+    }
+
+    // --- Touchstone files of real designs ---------------------------------
+
+    // Each line is the simulation at its frequency; the lossless network
+    // keeps |S11|^2 + |S21|^2 = 1 from either port; the mirror-symmetric
+    // design has S12 = S21 and S22 = S11 although each comes from its own
+    // solve. A record made lopsided (the first resonator's self capacitance
+    // 10 % up) shows that S22 is really solved for: it differs from S11,
+    // while reciprocity still gives S12 = S21.
+    void touchstoneOfADesignIsItsSimulation_data()
+    {
+        QTest::addColumn<TDesignTexts>("texts");
+        QTest::addColumn<bool>("symmetric");
+        QTest::newRow("n = 5 equal ripple") << Symmetric << true;
+        QTest::newRow("n = 6 maximally flat") << Even << true;
+        QTest::newRow("n = 5 made lopsided") << Symmetric << false;
+    }
+    void touchstoneOfADesignIsItsSimulation()
+    {
+        QFETCH(TDesignTexts, texts);
+        QFETCH(bool, symmetric);
+        TComblineData ran = Ran(texts);
+        if (!symmetric)
+            ran.SelfCap[1] *= 1.1L;
+        const TSweep sweep = DefaultSweep(ran);
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(ran, sweep));
+        QCOMPARE(read.lines.size(), std::size_t(1001));
+        // The response window's range, f0 +- 1.5 x the bandwidth, ends included.
+        const double f0 = static_cast<double>(ran.CentreFreq), bw = static_cast<double>(ran.Bandwidth);
+        QCOMPARE(read.lines.front().f, f0 - 1.5 * bw);
+        QCOMPARE(read.lines.back().f, f0 + 1.5 * bw);
+
+        const TResponseNetwork network(ran);
+        double worstPower = 0, worstMirror = 0, worstReciprocity = 0, largestAsymmetry = 0;
+        for (const TTouchstoneLine& line : read.lines) {
+            const TSParameters s = network.At(line.f);
+            QVERIFY(line.s.S11 == s.S11);  // 17 digits: the very doubles
+            QVERIFY(line.s.S21 == s.S21);
+            QVERIFY(line.s.S12 == s.S12);
+            QVERIFY(line.s.S22 == s.S22);
+            worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S11) + std::norm(line.s.S21) - 1));
+            worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S22) + std::norm(line.s.S12) - 1));
+            worstMirror = std::max({worstMirror, std::abs(line.s.S12 - line.s.S21), std::abs(line.s.S22 - line.s.S11)});
+            worstReciprocity = std::max(worstReciprocity, std::abs(line.s.S12 - line.s.S21));
+            largestAsymmetry = std::max(largestAsymmetry, std::abs(line.s.S22 - line.s.S11));
+        }
+        // Power conservation of a lossless two-port holds to the rounding
+        // of the nodal solve: a partially pivoted LU of an 8 x 8 matrix
+        // whose entries are O(1..100) loses well under 1e4 ulps (2e-12).
+        QVERIFY2(worstPower < 1e-12, qPrintable(QString::number(worstPower)));
+        // The mirrored solve differs from the direct one only in rounding,
+        // of the same order.
+        if (symmetric)
+            QVERIFY2(worstMirror < 1e-12, qPrintable(QString::number(worstMirror)));
+        QVERIFY2(worstReciprocity < 1e-12, qPrintable(QString::number(worstReciprocity)));
+        // A 10 % detuned end resonator moves the reflection by far more
+        // than rounding: near the band edges |S11| changes by tenths.
+        if (!symmetric)
+            QVERIFY2(largestAsymmetry > 1e-2, qPrintable(QString::number(largestAsymmetry)));
+    }
+
+    void touchstoneCommentsNameTheInputsAndTheVersion()
+    {
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(Ran(Symmetric), DefaultSweep(Ran(Symmetric))));
+        std::string comments;
+        for (const std::string& line : read.comments)
+            comments += line + "\n";
+        QVERIFY2(comments.find("combline " COMBLINE_TEST_VERSION) != std::string::npos, comments.c_str());
+        for (const char* input : {"NumElements = 5.00", "ResponseType = Tchebyscheff", "Ripple = 0.10 dB",
+                                  "CentreFreq = 1000.00 MHz", "Bandwidth = 100.00 MHz", "LineLength = 45.00 degrees",
+                                  "GPSpacing = 10.00 mm", "Dielectric = 1.00", "Material = Copper"})
+            QVERIFY2(comments.find(std::string("! ") + input + "\n") != std::string::npos, input);
+    }
+
+    // --- the cut list -----------------------------------------------------
+
+    void csvFieldsAreQuotedWhereNeeded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("plain") << "Copper" << "Copper";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comma") << "a,b" << "\"a,b\"";
+        QTest::newRow("quote") << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+        QTest::newRow("line end") << "a\r\nb" << "\"a\r\nb\"";
+    }
+    void csvFieldsAreQuotedWhereNeeded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, field);
+        QCOMPARE(QString::fromStdString(CsvField(text.toStdString())), field);
+    }
+
+    // Read back: one header, every record as wide, the values the results
+    // window shows with a full stop, empty cells where the design defines
+    // nothing, the left edges adding up widths and gaps.
+    void cutListReadsBack()
+    {
+        TComblineData ran = Ran(Symmetric);
+        ran.Material = "Cop,per \"A\"";  // a name that needs quoting reads back whole
+        bool wellFormed = false;
+        const auto records = ReadCsv(CutListText(ran), &wellFormed);
+        QVERIFY(wellFormed);
+        const std::vector<std::string> header(std::begin(CutListColumns), std::end(CutListColumns));
+        QCOMPARE(records.front(), header);
+        QCOMPARE(header.at(4), std::string("width_mm"));
+        for (const auto& record : records)
+            QCOMPARE(record.size(), header.size());
+
+        const auto find = [&records](const std::string& section, const std::string& name) {
+            for (const auto& record : records)
+                if (record[0] == section && record[1] == name)
+                    return record;
+            return std::vector<std::string>(8, "<missing>");
+        };
+        const auto number = [](long double value) { return FormatReal(value, '.'); };
+        QCOMPARE(find("input", "Material")[2], std::string("Cop,per \"A\""));
+        QCOMPARE(find("input", "CentreFreq")[2], std::string("1000.00"));
+        QCOMPARE(find("input", "CentreFreq")[3], std::string("MHz"));
+        QCOMPARE(find("band", "LowerFreq")[2], number(ran.LowerFreq));
+        QCOMPARE(find("band", "UpperFreq")[2], number(ran.UpperFreq));
+        for (int k = 0; k <= 6; ++k)
+            QCOMPARE(find("prototype", "G" + std::to_string(k))[2], number(ran.G[k]));
+        QCOMPARE(find("loss", "UnloadedQ")[2], number(ran.UnloadedQ));
+        QCOMPARE(find("loss", "InsertionLoss")[2], number(ran.InsertionLoss));
+
+        // The input and output lines' widths are not computed: empty.
+        const auto input = find("line", "Input line");
+        const auto output = find("line", "Output line");
+        QCOMPARE(input[4], std::string());
+        QCOMPARE(input[5], number(ran.Spacing[0]));
+        QCOMPARE(input[7], std::string());
+        QCOMPARE(output[4], std::string());
+        QCOMPARE(output[5], std::string());
+        // Left edges from the input line's inner edge: gap 0, then width and
+        // gap after gap, summed in extended precision.
+        long double left = ran.Spacing[0];
+        for (int k = 1; k <= 5; ++k) {
+            const auto line = find("line", "Resonator " + std::to_string(k));
+            QCOMPARE(line[4], number(ran.Width[k]));
+            QCOMPARE(line[5], number(ran.Spacing[k]));
+            QCOMPARE(line[6], number(left));
+            QCOMPARE(line[7], number(ran.EndCap));
+            left = left + ran.Width[k] + ran.Spacing[k];
+        }
+        QCOMPARE(output[6], number(left));
+        // Nothing of the locale's comma.
+        for (const auto& record : records)
+            for (std::size_t i = 2; i < record.size(); ++i)
+                if (record[1] != "Material")
+                    QVERIFY2(record[i].find(',') == std::string::npos, record[i].c_str());
+    }
+
+    // --- the command line -------------------------------------------------
+
+    void isCommandLineRun_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("windowless");
+        QTest::newRow("nothing") << QStringList{"combline"} << false;
+        QTest::newRow("one file") << QStringList{"combline", "a.combline"} << false;
+        QTest::newRow("two files") << QStringList{"combline", "a", "b"} << true;
+        QTest::newRow("export") << QStringList{"combline", "--export", "x.s2p", "a"} << true;
+        QTest::newRow("help") << QStringList{"combline", "--help"} << true;
+        QTest::newRow("short option") << QStringList{"combline", "-v"} << true;
+    }
+    void isCommandLineRun()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, windowless);
+        QCOMPARE(IsCommandLineRun(arguments), windowless);
+    }
+
+    // Exit code 0: every export written, nothing printed; the files are
+    // those the results window writes for the same design.
+    void exportsAreWritten()
+    {
+        const TRun run = Run({"--export", path("f.s2p"), "--export", path("f.csv"), design});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, std::string());
+        QCOMPARE(run.out, std::string());
+        const TComblineData ran = Ran(Symmetric);
+        QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
+        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(ran));
+        QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
+    }
+
+    void sweepOptionsSetTheTouchstoneFrequencies()
+    {
+        const TRun run = Run({"--from", "900", "--to", "1100.5", "--points", "5", "--export", path("s.s2p"), design});
+        QCOMPARE(run.code, 0);
+        const TTouchstone read = ReadTouchstone(Text(Contents(path("s.s2p"))));
+        QCOMPARE(read.lines.size(), std::size_t(5));
+        const double expected[] = {900, 950.125, 1000.25, 1050.375, 1100.5};  // exact binary fractions
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(read.lines[i].f, expected[i]);
+        // A single point lies at --from.
+        QCOMPARE(Run({"--from", "1000", "--to", "1000", "--points", "1", "--export", path("one.s2p"), design}).code, 0);
+        QCOMPARE(ReadTouchstone(Text(Contents(path("one.s2p")))).lines.size(), std::size_t(1));
+    }
+
+    // Exit code 1: the error box's message on standard error, no file.
+    void faultsPrintTheBoxMessageAndWriteNothing_data()
+    {
+        QTest::addColumn<TDesignTexts>("texts");  // written to fault.combline; empty count: see `file`
+        QTest::addColumn<QString>("file");        // the file given, when not fault.combline
+        QTest::addColumn<QStringList>("exports");
+        QTest::addColumn<QString>("message");
+        TDesignTexts zero = Symmetric;
+        zero.CentreFreq = "0";
+        TDesignTexts letters = Symmetric;
+        letters.NumElements = "abc";
+        TDesignTexts gold = Symmetric;
+        gold.Material = "Gold";
+        const QStringList both = {"x.s2p", "x.csv"};
+        QTest::newRow("a fault of the run") << zero << QString() << both << "Floating point division by zero.";
+        QTest::newRow("a text that is no number") << letters << QString() << both
+                                                  << "'abc' is not a valid integer value.";
+        QTest::newRow("an unknown material") << gold << QString() << both << "'Gold' is not a known resonator material.";
+        QTest::newRow("a file that is missing") << Symmetric << "missing.combline" << both
+                                                << "'missing.combline' cannot be read: No such file or directory.";
+        QTest::newRow("a file that is no design")
+            << Symmetric << "notes.combline" << both << "'notes.combline' is not a combline design: it is not a JSON object.";
+        // The first export could be written, the second cannot: neither is.
+        QTest::newRow("an export that cannot be written")
+            << Symmetric << QString() << QStringList{"x.csv", "/proc/x.s2p"} << "'x.s2p' cannot be written: ";
+    }
+    void faultsPrintTheBoxMessageAndWriteNothing()
+    {
+        QFETCH(TDesignTexts, texts);
+        QFETCH(QString, file);
+        QFETCH(QStringList, exports);
+        QFETCH(QString, message);
+        SaveDesignFile(path("fault.combline"), texts, '.');
+        { QFile notes(path("notes.combline")); QVERIFY(notes.open(QIODevice::WriteOnly)); notes.write("[]"); }
+        QStringList arguments;
+        for (const QString& name : exports)
+            arguments << "--export" << (QDir::isAbsolutePath(name) ? name : path(name));
+        const TRun run = Run(arguments << path(file.isEmpty() ? "fault.combline" : file));
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.out, std::string());
+        if (message.endsWith(": "))  // the system's reason follows
+            QVERIFY2(QString::fromStdString(run.err).startsWith(message), run.err.c_str());
+        else
+            QCOMPARE(QString::fromStdString(run.err), message + "\n");
+        QCOMPARE(outputs(), QStringList());
+    }
+
+    // Exit code 2: the reason and the usage line, nothing written.
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        const QString out = "OUT.s2p";
+        QTest::newRow("unknown option") << QStringList{"--bogus", "--export", out, "DESIGN"}
+                                        << "combline: Unknown option 'bogus'.";
+        QTest::newRow("no file") << QStringList{"--export", out} << "combline: no design file given";
+        QTest::newRow("two files") << QStringList{"--export", out, "DESIGN", "DESIGN"}
+                                   << "combline: more than one design file given";
+        QTest::newRow("nothing to export") << QStringList{"DESIGN", "--points", "3"}
+                                           << "combline: nothing to export: give --export PATH";
+        QTest::newRow("unknown extension") << QStringList{"--export", "OUT.txt", "DESIGN"}
+                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf)";
+        QTest::newRow("no extension") << QStringList{"--export", "OUT", "DESIGN"}
+                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf)";
+        QTest::newRow("export without path") << QStringList{"DESIGN", "--export"}
+                                             << "combline: Missing value after '--export'.";
+        QTest::newRow("points not a number") << QStringList{"--points", "many", "--export", out, "DESIGN"}
+                                             << "combline: --points needs a whole number from 1 to 1000000, not 'many'";
+        QTest::newRow("no points") << QStringList{"--points", "0", "--export", out, "DESIGN"}
+                                   << "combline: --points needs a whole number from 1 to 1000000, not '0'";
+        QTest::newRow("negative frequency") << QStringList{"--from", "-1", "--export", out, "DESIGN"}
+                                            << "combline: --from needs a frequency in MHz, not '-1'";
+        QTest::newRow("regional comma") << QStringList{"--to", "1000,5", "--export", out, "DESIGN"}
+                                        << "combline: --to needs a frequency in MHz, not '1000,5'";
+        QTest::newRow("sweep backwards") << QStringList{"--from", "1100", "--to", "900", "--export", out, "DESIGN"}
+                                         << "combline: the sweep ends below its start (--from, --to)";
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        for (QString& argument : arguments)
+            argument.replace("DESIGN", design).replace("OUT", path("out"));
+        reason.replace("OUT", path("out"));
+        const TRun run = Run(arguments);
+        QCOMPARE(run.code, 2);
+        QCOMPARE(run.out, std::string());
+        QCOMPARE(QString::fromStdString(run.err),
+                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] FILE\n");
+        QCOMPARE(outputs(), QStringList());
+    }
+
+    void helpAndVersion()
+    {
+        const TRun help = Run({"--help"});
+        QCOMPARE(help.code, 0);
+        for (const char* option : {"--export <PATH>", "--from <MHZ>", "--to <MHZ>", "--points <N>", "FILE"})
+            QVERIFY2(help.out.find(option) != std::string::npos, option);
+        QCOMPARE(help.err, std::string());
+        const TRun version = Run({"--version"});
+        QCOMPARE(version.code, 0);
+        QCOMPARE(version.out, std::string("combline " COMBLINE_TEST_VERSION "\n"));
+    }
+
+    // The real program with no display at all: it selects the offscreen
+    // platform itself.
+    void theProgramRunsWithoutADisplay()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        const auto run = [&environment](const QStringList& arguments) {
+            QProcess program;
+            program.setProcessEnvironment(environment);
+            program.start(COMBLINE_EXECUTABLE, arguments);
+            if (!program.waitForFinished(60000))
+                program.kill();
+            return TRun{program.exitCode(), Text(program.readAllStandardOutput()), Text(program.readAllStandardError())};
+        };
+        // Standard error carries the run's message alone, not Qt's notices;
+        // standard output nothing.
+        TRun done = run({"--export", path("p.s2p"), design});
+        QCOMPARE(done.code, 0);
+        QCOMPARE(done.err, std::string());
+        QCOMPARE(done.out, std::string());
+        QCOMPARE(ReadTouchstone(Text(Contents(path("p.s2p")))).lines.size(), std::size_t(1001));
+        // The drawings need fonts and a painter, which the offscreen
+        // platform gives.
+        done = run({"--export", path("p.svg"), "--export", path("p.pdf"), design});
+#ifdef COMBLINE_DRAWING_PENDING
+        QCOMPARE(done.code, 1);
+        QCOMPARE(done.err, std::string("'p.svg' cannot be written: this build has no workshop drawing.\n"));
+        QCOMPARE(outputs(), QStringList{"p.s2p"});
+#else
+        QCOMPARE(done.code, 0);
+        QCOMPARE(done.err, std::string());
+        QVERIFY(IsSvgDocument(Contents(path("p.svg"))));
+        QVERIFY(IsPdfDocument(Contents(path("p.pdf"))));
+#endif
+        QCOMPARE(done.out, std::string());
+        const TRun fault = run({"--export", path("p.csv"), path("missing.combline")});
+        QCOMPARE(fault.code, 1);
+        QCOMPARE(fault.err, std::string("'missing.combline' cannot be read: No such file or directory.\n"));
+        QCOMPARE(fault.out, std::string());
+        const TRun usage = run({"--export", path("p.txt"), design});
+        QCOMPARE(usage.code, 2);
+        QVERIFY2(usage.err.find("Usage: combline --export PATH") != std::string::npos, usage.err.c_str());
+        QCOMPARE(usage.out, std::string());
+    }
+};
+
+QTEST_MAIN(TExportTests)
+#include "ExportTests.moc"

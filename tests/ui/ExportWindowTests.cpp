@@ -1,0 +1,203 @@
+// The results window's exports on the offscreen platform: the Export
+// button beside Response, the real save dialog driven to each file type,
+// the files it writes, the refusals in the error box, and Ctrl+C putting
+// the values shown on the clipboard as rows and columns.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Combline.h"
+#include "ComblineResults.h"
+#include "CutList.h"
+#include "Design.h"
+#include "DesignTexts.h"
+#include "ErrorReport.h"
+#include "Exports.h"
+#include "WindowTestSupport.h"
+
+namespace {
+
+// Five resonators, equal ripple: rows G0..G6 and five bars.
+TComblineData Design()
+{
+    TComblineData design{};
+    StoreInputs({"5", "Tchebyscheff", "0.1", "1000", "100", "45", "10", "1", "Copper"}, '.', design);
+    return design;
+}
+
+std::string Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("<unreadable>");
+}
+
+}  // namespace
+
+class TExportWindowTests : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TInputForm> input;
+    std::unique_ptr<TComblineResultsForm> results;
+    std::unique_ptr<TBoxCatcher> catcher;
+    QTemporaryDir folder;
+    TComblineData shown;  // the record after the run the window shows
+
+    QPushButton* button(const char* name) { return Control<QPushButton>(results.get(), name); }
+    QString path(const char* name) const { return folder.filePath(QString::fromLatin1(name)); }
+
+    void exportTo(const QString& file)
+    {
+        catcher->AnswerFileDialog(file);
+        QTest::mouseClick(button("ExportButton"), Qt::LeftButton);
+        const QList<TCapturedDialog> dialogs = catcher->TakeDialogs();
+        QCOMPARE(dialogs.size(), 1);
+        QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
+        QCOMPARE(dialogs.front().mode, QFileDialog::AcceptSave);
+        QCOMPARE(dialogs.front().filters, (QStringList{"Touchstone (*.s2p)", "Cut list (*.csv)", "SVG drawing (*.svg)",
+                                                       "PDF drawing (*.pdf)"}));
+    }
+
+private slots:
+    void init()
+    {
+        catcher = std::make_unique<TBoxCatcher>();
+        input = std::make_unique<TInputForm>();
+        InputForm = input.get();
+        results = std::make_unique<TComblineResultsForm>();
+        ComblineResultsForm = results.get();
+        input->show();
+        shown = Design();
+        results->ShowResults(shown);
+        QVERIFY(QTest::qWaitForWindowActive(results.get()));
+    }
+
+    void cleanup()
+    {
+        ComblineResultsForm = nullptr;
+        results.reset();
+        input.reset();
+        InputForm = nullptr;
+        VerifyNoBoxLeft(catcher);
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+            QFile::remove(folder.filePath(name));
+    }
+
+    // Left of Response on its row, overlapping nothing, inside the first
+    // client area; after Response in the keyboard order.
+    void exportButtonSitsLeftOfResponse()
+    {
+        QPushButton* exportButton = button("ExportButton");
+        QCOMPARE(exportButton->geometry(), QRect(358, 484, 81, 25));
+        QCOMPARE(exportButton->text(), QStringLiteral("Export…"));
+        QVERIFY(!exportButton->isDefault());
+        QCOMPARE(exportButton->y(), button("ResponseButton")->y());
+        QVERIFY(exportButton->geometry().right() < button("ResponseButton")->x());
+        QVERIFY(exportButton->geometry().bottom() < 516);
+        for (QWidget* other : exportButton->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != exportButton)
+                QVERIFY2(!other->geometry().intersects(exportButton->geometry()), qPrintable(other->objectName()));
+        button("ResponseButton")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button("ResponseButton"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), exportButton);
+    }
+
+    // The type chosen by the file's extension, or by the chosen filter's
+    // where the name has none; the files are those of the design shown.
+    void exportWritesTheChosenType()
+    {
+        exportTo(path("filter.s2p"));
+        QCOMPARE(Contents(path("filter.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+        exportTo(path("filter.csv"));
+        QCOMPARE(Contents(path("filter.csv")), CutListText(shown));
+        exportTo(path("bare"));  // the first filter's extension
+        QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+    }
+
+    // The two drawing types are the workshop drawing's (Drawing.h), chosen
+    // by the extension.
+    void drawingsAreTheWorkshopDrawing()
+    {
+        exportTo(path("filter.svg"));
+        exportTo(path("filter.pdf"));
+#ifdef COMBLINE_DRAWING_PENDING
+        QCOMPARE(BoxTexts(catcher->Take()), (QStringList{"'filter.svg' cannot be written: this build has no workshop drawing.",
+                                                         "'filter.pdf' cannot be written: this build has no workshop drawing."}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+#else
+        QVERIFY(catcher->Take().isEmpty());
+        QVERIFY(Contents(path("filter.svg")).find("<svg") != std::string::npos);
+        QVERIFY(Contents(path("filter.pdf")).rfind("%PDF-", 0) == 0);
+#endif
+    }
+
+    // The cut list's widths, gaps and totals are the window's texts.
+    void cutListAgreesWithTheWindow()
+    {
+        const std::string csv = CutListText(shown);
+        for (int k = 1; k <= 5; ++k) {
+            const std::string row = "line,Resonator " + std::to_string(k) + "," + ",," +
+                                    results->findChild<QLabel*>(QStringLiteral("Width%1").arg(k))->text().toStdString() +
+                                    ",";
+            QVERIFY2(csv.find(row) != std::string::npos, row.c_str());
+        }
+        const std::string loss = "loss,InsertionLoss," +
+                                 results->findChild<QLabel*>(QStringLiteral("InsertionLoss"))->text().toStdString() +
+                                 ",dB";
+        QVERIFY2(csv.find(loss) != std::string::npos, loss.c_str());
+    }
+
+    // What cannot be exported is said in the error box, and nothing is written.
+    void refusedExportsAreReported()
+    {
+        exportTo(path("filter.txt"));
+        QList<TCapturedBox> boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported.");
+        exportTo(QStringLiteral("/proc/filter.csv"));  // no process may create a file in /proc, root neither
+        boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.front().text.startsWith("'filter.csv' cannot be written: "), qPrintable(boxes.front().text));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+        QVERIFY(!QFile::exists("/proc/filter.csv"));
+    }
+
+    // Ctrl+C: tab-separated rows a spreadsheet pastes as rows and columns.
+    void ctrlCCopiesTheValuesAsRows()
+    {
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(results.get(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, results->ClipboardText());
+        const QStringList rows = copied.split('\n');
+        QCOMPARE(rows.front(), QStringLiteral("Centre Frequency\t1000.00\tMHz"));
+        QVERIFY(rows.contains("Resonator material used\tCopper\t"));
+        QVERIFY(rows.contains("Estimated insertion loss\t" + results->findChild<QLabel*>("InsertionLoss")->text() + "\tdB"));
+        // The G table: G(0) .. G(6), caption and value.
+        for (int k = 0; k <= 6; ++k)
+            QVERIFY2(rows.contains(QStringLiteral("G(%1) =\t%2").arg(k).arg(
+                         results->findChild<QLabel*>(QStringLiteral("G%1").arg(k))->text())),
+                     qPrintable(QString::number(k)));
+        QVERIFY(!copied.contains("G(7) ="));
+        // The dimension table: a heading row, then one row per bar, four columns.
+        const qsizetype heading = rows.indexOf("Resonator Number\tWidth (mm)\tSpacing from last (mm)\tTotal width (mm)");
+        QVERIFY(heading > 0);
+        QCOMPARE(rows.mid(heading + 1).filter(QRegularExpression("^\\d+\\t")).size(), 5);
+        QCOMPARE(rows.at(heading + 1).split('\t').size(), 4);
+        QCOMPARE(rows.at(heading + 1).split('\t').at(2), QString());  // no gap before the first bar
+        QCOMPARE(rows.at(heading + 5).split('\t').at(3), results->findChild<QLabel*>("TotWidth5")->text());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication application(argc, argv);
+    TExportWindowTests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "ExportWindowTests.moc"

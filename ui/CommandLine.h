@@ -1,0 +1,23 @@
+// The program run from a script, without a window:
+//
+//   combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] FILE
+//
+// runs the design of the design file FILE and writes one export per
+// --export, chosen by its extension (Exports.h). The sweep options set the
+// Touchstone file's frequencies (default: the response window's). Exit
+// codes: 0 done; 1 the design file cannot be used or the run or an export
+// faults (the message the error box would show, on standard error, and no
+// file written); 2 a usage error (a usage line on standard error).
+#pragma once
+
+#include <QStringList>
+#include <ostream>
+
+// Whether the arguments ask for a run without a window: any option at all
+// ("--export", "--help", an unknown "-x"), or more than one file. A single
+// file alone opens the window with that design.
+bool IsCommandLineRun(const QStringList& arguments);
+
+// Runs the command line (arguments[0] is the program); needs a
+// QCoreApplication, and a QGuiApplication for the drawings.
+int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err);

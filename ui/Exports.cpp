@@ -1,0 +1,91 @@
+#include "Exports.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <stdexcept>
+
+#include "CutList.h"
+#include "DesignFile.h"
+#include "Drawing.h"
+#include "Response.h"
+#include "Touchstone.h"
+
+namespace {
+
+// The designed network, lossless as the response window shows it; each of
+// the four parameters from its own excitation.
+TTwoPortAt NetworkOf(const TComblineData& design)
+{
+    const TResponseNetwork network(design);
+    return [network](double f) { return network.At(f); };
+}
+
+std::vector<std::string> TouchstoneComments(const TComblineData& design)
+{
+    std::vector<std::string> comments = {"Comb-line band-pass filter designed by combline " +
+                                         ProgramVersion().toStdString()};
+    for (const TQuantity& input : InputQuantities(design))
+        comments.push_back(input.name + " = " + input.value + (input.unit.empty() ? "" : " " + input.unit));
+    comments.push_back("Lossless coupled-line network, ports of 50 ohms");
+    return comments;
+}
+
+QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+void WriteTouchstone(const TComblineData& design, const TSweep& sweep, const QString& path)
+{
+    SaveFileContents(path, Bytes(TouchstoneOf(design, sweep)));
+}
+
+void WriteCutList(const TComblineData& design, const TSweep&, const QString& path)
+{
+    SaveFileContents(path, Bytes(CutListText(design)));
+}
+
+// SVG or PDF by the path's suffix.
+void WriteDrawing(const TComblineData& design, const TSweep&, const QString& path) { ExportDrawing(design, path); }
+
+}  // namespace
+
+QString ProgramVersion() { return QStringLiteral(COMBLINE_VERSION); }
+
+TSweep DefaultSweep(const TComblineData& design)
+{
+    const TFrequencyWindow window = ResponseWindowRange(design);
+    return {window.First, window.Last, DefaultSweepPoints};
+}
+
+std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
+{
+    return TouchstoneText(TouchstoneComments(design), EvenFrequencies(sweep.First, sweep.Last, sweep.Count),
+                          NetworkOf(design));
+}
+
+const std::vector<TExportFormat>& ExportFormats()
+{
+    static const std::vector<TExportFormat> formats = {
+        {"s2p", "Touchstone", WriteTouchstone},
+        {"csv", "Cut list", WriteCutList},
+        {"svg", "SVG drawing", WriteDrawing},
+        {"pdf", "PDF drawing", WriteDrawing},
+    };
+    return formats;
+}
+
+const TExportFormat* ExportFormatFor(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const auto& formats = ExportFormats();
+    const auto found = std::find_if(formats.begin(), formats.end(), [&suffix](const TExportFormat& format) {
+        return suffix == QLatin1String(format.extension);
+    });
+    return found == formats.end() ? nullptr : &*found;
+}
+
+QStringList ExportFilters()
+{
+    QStringList filters;
+    for (const TExportFormat& format : ExportFormats())
+        filters << QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.description), QLatin1String(format.extension));
+    return filters;
+}
