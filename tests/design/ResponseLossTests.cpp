@@ -205,8 +205,8 @@ TEST(ResponseDelay, DelayIsTheDerivativeOfThePhase)
 // with one resonator's capacitor a unit in the last place larger (1e-16 of
 // it, far below anything the response shows) goes through the dense LU.
 // The two agree to 1e-9 at every frequency from 0 to 3 f0 and finely
-// across the band, with and without loss, delays included (1e-7 of the
-// delay; both solves round to about 1e-13 away from the modes' own
+// across the band, with and without loss, the delays of S21 and S11
+// included (1e-7 of the delay; both solves round to about 1e-13 away from the modes' own
 // resonances, and the modal one to about 1e-16 / 1e-5 nearest them); the
 // lossless modal solve conserves power to 1e-10.
 TEST(ResponseNetwork, ModalSolveAgreesWithTheDenseSolve)
@@ -244,6 +244,15 @@ TEST(ResponseNetwork, ModalSolveAgreesWithTheDenseSolve)
             if (f > 0 && std::abs(s.S21) > 1e-6) {
                 const double delay = a.PointAt(f).DelayNs;
                 ASSERT_NEAR(delay, b.PointAt(f).DelayNs, 1e-7 * std::fabs(delay) + 1e-12) << f << " MHz, lossy " << lossy;
+            }
+            if (f > 0 && std::abs(s.S11) > 1e-6) {
+                // The delay is -Im(dS11 / S11): the solves' rounding of S11
+                // and its derivative, some 1e-11 absolute, grows by 1 / |S11|
+                // near a reflection zero.
+                const double delay = a.PointAt(f).ReflectionDelayNs;
+                const double relative = 1e-7 + 1e-10 / std::abs(s.S11);
+                ASSERT_NEAR(delay, b.PointAt(f).ReflectionDelayNs, relative * std::fabs(delay) + 1e-12)
+                    << f << " MHz, lossy " << lossy;
             }
         }
     }
