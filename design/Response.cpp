@@ -2,6 +2,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -138,6 +139,12 @@ double MagnitudeDb(std::complex<double> s)
     return std::max(MinimumDb, 20.0 * std::log10(magnitude));
 }
 
+double MismatchLossDb(const TSParameters& s)
+{
+    const double transmitted = 1.0 - std::norm(s.S11);
+    return transmitted > 0 ? -10.0 * std::log10(transmitted) : -MinimumDb;
+}
+
 double InsertionLossDb(const TSParameters& s) { return -MagnitudeDb(s.S21); }
 double ReturnLossDb(const TSParameters& s) { return -MagnitudeDb(s.S11); }
 
@@ -227,6 +234,11 @@ double ExactEndCapPf(const TComblineData& design)
     return static_cast<double>(farads * 1e12L);
 }
 
+double LineQualityFactor(double resonatorQ, double theta0)
+{
+    return resonatorQ / (1.0 + std::sin(2.0 * theta0) / (2.0 * theta0));
+}
+
 // What one solve gives: the port voltages for each excitation (incident
 // wave 1 at the driven port) and, when asked, d S21 / d omega.
 struct TResponseNetwork::TSolution {
@@ -280,11 +292,157 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
         for (int k = 0; k < lines_; ++k)
             if (std::abs(i - k) > 1 && array.Admittance[i * lines_ + k] != 0)
                 tridiagonal_ = false;
+    if (!tridiagonal_ && !tapped_)
+        PrepareModes();
+}
+
+void TResponseNetwork::PrepareModes()
+{
+    const int n = lines_;
+    int other = 0;
+    while (other == array_.InputLine || other == array_.OutputLine)
+        ++other;
+    if (other >= n)
+        return;
+    commonCap_ = array_.EndCap[other];
+    for (int k = 0; k < n; ++k)
+        if (k != array_.InputLine && k != array_.OutputLine && array_.EndCap[k] != commonCap_)
+            return;
+    const Eigen::Map<const Eigen::MatrixXd> matrix(normalised_.data(), n, n);
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(matrix);
+    if (solver.info() != Eigen::Success)
+        return;
+    modes_.assign(solver.eigenvalues().data(), solver.eigenvalues().data() + n);
+    portShapes_.resize(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        portShapes_[2 * i] = solver.eigenvectors()(array_.InputLine, i);
+        portShapes_[2 * i + 1] = solver.eigenvectors()(array_.OutputLine, i);
+    }
+    modal_ = true;
 }
 
 TResponseNetwork::TSolution TResponseNetwork::Solve(double frequencyMHz, bool bothPorts, bool delay) const
 {
-    return tapped_ ? SolveTapped(frequencyMHz, bothPorts, delay) : SolveAtOpenEnds(frequencyMHz, bothPorts, delay);
+    if (tapped_)
+        return SolveTapped(frequencyMHz, bothPorts, delay);
+    TSolution modal;
+    if (modal_ && SolveModal(frequencyMHz, bothPorts, delay, modal))
+        return modal;
+    return SolveAtOpenEnds(frequencyMHz, bothPorts, delay);
+}
+
+namespace {
+
+// A 2 x 2 complex matrix, row-major, and the little algebra the modal
+// solve needs.
+using T2x2 = std::array<TComplex, 4>;
+
+T2x2 Product(const T2x2& a, const T2x2& b)
+{
+    return {a[0] * b[0] + a[1] * b[2], a[0] * b[1] + a[1] * b[3], a[2] * b[0] + a[3] * b[2],
+            a[2] * b[1] + a[3] * b[3]};
+}
+
+T2x2 Inverse(const T2x2& a)
+{
+    const TComplex det = a[0] * a[3] - a[1] * a[2];
+    return {a[3] / det, -a[1] / det, -a[2] / det, a[0] / det};
+}
+
+// The smallest |mu| of a mode, against the largest, for which the modal
+// solve keeps a few 1e-11 of accuracy: the ports' block of a mode that
+// resonates by itself is the difference of large terms.
+constexpr double NearestModalResonance = 1e-5;
+
+}  // namespace
+
+// A full line's electrical length phi = theta0 (1 - j / 2Q) omega / omega0
+// at omega (rad/s): d phi / d omega, sin phi and cos phi (real without loss).
+TResponseNetwork::TPhase TResponseNetwork::Phase(double omega) const
+{
+    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
+    const TComplex dPhi = array_.LineLength * kappa / omega0;
+    const TComplex phi = dPhi * omega;
+    if (lossy_)
+        return {dPhi, std::sin(phi), std::cos(phi)};
+    return {dPhi, std::sin(phi.real()), std::cos(phi.real())};
+}
+
+// The scaled nodal matrix of SolveAtOpenEnds, A = -j cos(phi) Y0 / Y_A +
+// sin(phi) D, with D = d0 I + the ports' own terms: in the modes of Y0 the
+// first part is diagonal, mu_i = -j cos(phi) lambda_i + sin(phi) d0, so
+// A = U diag(mu) U^T + E Delta E^T with E the two port columns. The
+// ports' block of A^-1 is X = (G^-1 + Delta)^-1 with G = sum u u^T / mu
+// over the ports' rows u of the modes (Woodbury), and its derivative
+// dX = (I + G Delta)^-1 dG (I + Delta G)^-1 - X dDelta X (for the delays of
+// S21 and S11). False where a
+// mode is too near its own resonance, or a value is not finite: the dense
+// solve then answers.
+bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const
+{
+    const int n = lines_;
+    const double yPort = 1.0 / PortImpedance;
+    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const TPhase phase = Phase(omega);
+    const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
+    const TComplex d0 = J * (omega * commonCap_ / yPort);
+    const TComplex dd0 = J * (commonCap_ / yPort);
+
+    T2x2 g{};
+    T2x2 dg{};
+    double smallest = std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (int i = 0; i < n; ++i) {
+        const TComplex mu = -J * c * modes_[i] + s * d0;
+        smallest = std::min(smallest, std::abs(mu));
+        largest = std::max(largest, std::abs(mu));
+        const double p = portShapes_[2 * i];
+        const double q = portShapes_[2 * i + 1];
+        const TComplex inverse = 1.0 / mu;
+        const T2x2 shape{p * p, p * q, p * q, q * q};
+        for (int e = 0; e < 4; ++e)
+            g[e] += shape[e] * inverse;
+        if (delay) {
+            const TComplex dMu = (J * s * modes_[i] + c * d0) * dPhi + s * dd0;
+            for (int e = 0; e < 4; ++e)
+                dg[e] -= shape[e] * dMu * inverse * inverse;
+        }
+    }
+    if (!(smallest > NearestModalResonance * largest))
+        return false;
+
+    const int ports[2] = {array_.InputLine, array_.OutputLine};
+    TComplex delta[2];
+    TComplex dDelta[2];
+    for (int e = 0; e < 2; ++e) {
+        const double extraCap = array_.EndCap[ports[e]] - commonCap_;
+        const TComplex extra = J * (omega * extraCap / yPort) + 1.0;
+        delta[e] = s * extra;
+        dDelta[e] = c * dPhi * extra + s * J * (extraCap / yPort);
+    }
+    const T2x2 gDelta{g[0] * delta[0], g[1] * delta[1], g[2] * delta[0], g[3] * delta[1]};
+    const T2x2 left = Inverse({1.0 + gDelta[0], gDelta[1], gDelta[2], 1.0 + gDelta[3]});  // (I + G Delta)^-1
+    const T2x2 x = Product(left, g);
+    out.S.S11 = 2.0 * s * x[0] - 1.0;
+    out.S.S21 = 2.0 * s * x[2];
+    if (bothPorts) {
+        out.S.S12 = 2.0 * s * x[1];
+        out.S.S22 = 2.0 * s * x[3] - 1.0;
+    }
+    if (delay) {
+        const T2x2 deltaG{delta[0] * g[0], delta[0] * g[1], delta[1] * g[2], delta[1] * g[3]};
+        const T2x2 right = Inverse({1.0 + deltaG[0], deltaG[1], deltaG[2], 1.0 + deltaG[3]});  // (I + Delta G)^-1
+        const T2x2 first = Product(Product(left, dg), right);
+        const T2x2 xd{x[0] * dDelta[0], x[1] * dDelta[1], x[2] * dDelta[0], x[3] * dDelta[1]};
+        const T2x2 second = Product(xd, x);
+        const TComplex dX11 = first[0] - second[0];
+        const TComplex dX21 = first[2] - second[2];
+        out.dS11 = 2.0 * c * dPhi * x[0] + 2.0 * s * dX11;
+        out.dS21 = 2.0 * c * dPhi * x[2] + 2.0 * s * dX21;
+    }
+    const TComplex all[6] = {out.S.S11, out.S.S21, out.S.S12, out.S.S22, out.dS21, out.dS11};
+    return AllFinite(all, 6);
 }
 
 // Ports on the open ends: one node per line there. The nodal equations
@@ -300,12 +458,8 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
     const double omega = 2.0 * PiD * frequencyMHz * 1e6;
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
-    const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
-    const TComplex dPhi = array_.LineLength * kappa / omega0;  // d phi / d omega
-    const TComplex phi = dPhi * omega;
-    const TComplex s = lossy_ ? std::sin(phi) : TComplex(std::sin(phi.real()), 0.0);
-    const TComplex c = lossy_ ? std::cos(phi) : TComplex(std::cos(phi.real()), 0.0);
+    const TPhase phase = Phase(omega);
+    const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
 
     TComplex load[ArraySize];   // D
     TComplex dLoad[ArraySize];  // d D / d omega
@@ -695,17 +849,21 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     const int count = 100 * network.Lines() + 1001;
     std::vector<double> frequency(count);
     std::vector<TSParameters> s(count);
-    std::vector<double> grid(count);  // insertion loss, dB
+    std::vector<double> grid(count);      // insertion loss, dB
+    std::vector<double> mismatch(count);  // MismatchLossDb, dB
     for (int i = 0; i < count; ++i) {
         frequency[i] = window.First + (window.Last - window.First) * i / (count - 1);
         s[i] = network.ForwardAt(frequency[i]);
         grid[i] = InsertionLossDb(s[i]);
+        mismatch[i] = MismatchLossDb(s[i]);
     }
+    if (network.IsLossy())
+        figures.Reference = *std::min_element(grid.begin(), grid.end());
     const double level = figures.Level;
     int low = -1;
     int high = -1;
     for (int i = 0; i < count; ++i) {
-        if (grid[i] <= level) {
+        if (mismatch[i] <= level) {
             if (low < 0)
                 low = i;
             high = i;
@@ -714,8 +872,9 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     if (low <= 0 || high < 0 || high >= count - 1)
         return figures;  // no band, or one reaching beyond the window
 
-    figures.LowerEdge = Crossing(loss, level, frequency[low - 1], frequency[low]);
-    figures.UpperEdge = Crossing(loss, level, frequency[high + 1], frequency[high]);
+    const auto reflected = [&network](double f) { return MismatchLossDb(network.ForwardAt(f)); };
+    figures.LowerEdge = Crossing(reflected, level, frequency[low - 1], frequency[low]);
+    figures.UpperEdge = Crossing(reflected, level, frequency[high + 1], frequency[high]);
     figures.Centre = 0.5 * (figures.LowerEdge + figures.UpperEdge);
     figures.Width = figures.UpperEdge - figures.LowerEdge;
     figures.Found = true;

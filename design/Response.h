@@ -21,7 +21,11 @@
 // by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
 // dense LU otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
-// the same factors.
+// the same factors. A dense array whose lines other than the ports all carry
+// the same capacitor is solved in the modes of Y0 instead (found once):
+// then A is diagonal in the modes but for the two port lines, and the
+// ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
+// frequency; near a mode's own resonance the dense LU takes over.
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once
@@ -55,6 +59,10 @@ double MagnitudeDb(std::complex<double> s);
 // Insertion loss -20 log10 |S21| and return loss -20 log10 |S11|, in dB.
 double InsertionLossDb(const TSParameters& s);
 double ReturnLossDb(const TSParameters& s);
+// The loss of the power port 1 reflects, -10 log10(1 - |S11|^2), in dB:
+// the insertion loss of a lossless network, and for a lossy one the part
+// of its loss that its tuning causes, which dissipation hardly moves.
+double MismatchLossDb(const TSParameters& s);
 
 inline constexpr double Lossless = std::numeric_limits<double>::infinity();
 
@@ -95,6 +103,19 @@ TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<dou
 // 0.1 pF). Needs a finished run (LineLength in radians).
 double ExactEndCapPf(const TComblineData& design);
 
+// The unloaded Q a line must have (TLineArray::Q) for a resonator made of
+// it to have the unloaded Q `resonatorQ`: a line theta0 long, shorted at one
+// end and tuned to f0 by a lossless capacitor at the other. Its susceptance
+// B = omega C - Y0 cot theta has the slope parameter (Matthaei, Young &
+// Jones' susceptance slope)
+//   b = (omega0 / 2) dB/domega = (Y0 / 2) (cot theta0 + theta0 csc^2 theta0),
+// and the line's loss, theta (1 - j / 2Q), adds the conductance
+// G = Y0 theta0 csc^2 theta0 / 2Q, so the resonator's Q = b / G is
+//   Q_line (1 + sin 2 theta0 / (2 theta0)).
+// The capacitor stores energy but loses none, so the resonator's Q exceeds
+// its line's: twice it for a short line, equal to it for a quarter wave.
+double LineQualityFactor(double resonatorQ, double theta0);
+
 struct TResponsePoint {
     double Frequency;   // MHz
     TSParameters S;
@@ -133,9 +154,15 @@ public:
 
 private:
     struct TSolution;
+    struct TPhase {
+        std::complex<double> DPhi, Sin, Cos;  // d phi / d omega (s), sin phi, cos phi
+    };
+    TPhase Phase(double omega) const;
     TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
+    bool SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const;
+    void PrepareModes();
     bool SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const;
 
     TLineArray array_;
@@ -145,6 +172,14 @@ private:
     bool tapped_ = false;       // a port sits part-way up its line
     std::vector<double> inverse_;  // (Y0 / Y_A)^-1, row-major, for ports at one cut; empty if singular
     bool lossy_ = false;
+    // A dense array whose lines other than the two ports all carry the
+    // same capacitor (every built comb-line) is solved in the modes of its
+    // admittance matrix: Y0 / Y_A = sum of lambda_i u_i u_i^T, and the
+    // ports' rows of the eigenvectors u_i.
+    bool modal_ = false;
+    std::vector<double> modes_;       // lambda_i
+    std::vector<double> portShapes_;  // u_i at port 1, u_i at port 2, for each i
+    double commonCap_ = 0;            // farads, on every line but the ports
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,
@@ -173,10 +208,15 @@ TFrequencyWindow ResponseWindowRange(const TComblineData& design);
 TFrequencyWindow WideWindowRange(const TComblineData& design);
 
 // Measured figures of the simulated response. The pass band is the range
-// between the outermost crossings of the level inside the window: the
-// lower edge is where the insertion loss, coming up from the window's
-// lower end, first falls to the level, the upper edge likewise from the
-// upper end. In-band means between the edges, both included.
+// between the outermost crossings of the level inside the window, taken
+// on the mismatch loss (MismatchLossDb): the lower edge is where it,
+// coming up from the window's lower end, first falls to the level, the
+// upper edge likewise from the upper end. For a lossless network that is
+// the insertion loss; a lossy one is measured as a filter with dissipation
+// is on the bench, by its return loss, since dissipation lowers and rounds
+// |S21| across the band (by more than a 0.1 dB ripple at a Q of 1000) but
+// leaves the edges where the tuning puts them. In-band means between the
+// edges, both included; the in-band losses are insertion losses.
 struct TResponseFigures {
     double Level = 0;          // dB, PassBandLevel
     bool Found = false;        // both edges lie inside the window
@@ -189,6 +229,7 @@ struct TResponseFigures {
     double RipplePeak = 0;     // dB, largest insertion loss at a peak strictly inside the band
     bool HasRipplePeak = false;// false when the loss has no interior peak (maximally flat)
     double CentreLoss = 0;     // dB, insertion loss at f0 (valid even when !Found)
+    double Reference = 0;      // dB, the least insertion loss in the window for a lossy network, else 0
     double LowerAttenuation = 0;// dB, insertion loss at f0 - bandwidth
     double UpperAttenuation = 0;// dB, insertion loss at f0 + bandwidth
 };

@@ -1,5 +1,6 @@
 #include "ComblineResults.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -329,6 +330,8 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
 
     // 5. Shown, in front and active; without a window manager Qt does not
     // activate a window by showing it.
+    if (!isVisible())
+        opener_ = QApplication::activeWindow();
     show();
     raise();
     activateWindow();
@@ -339,7 +342,8 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     printedBarsWarning_->setVisible(!warning.isEmpty());
 
     lastDesign_ = data;
-    RefreshResponseWindow(*lastDesign_);
+    if (response_ && response_->isVisible())
+        response_->SetDesign(*lastDesign_);
     if (barsForm_ && barsForm_->isVisible())
         barsForm_->SetDesign(*lastDesign_);
 }
@@ -350,8 +354,11 @@ void TComblineResultsForm::CloseButtonClick() { hideAndHandBack(); }
 
 void TComblineResultsForm::ResponseButtonClick()
 {
-    if (lastDesign_)
-        ShowResponseWindow(*lastDesign_);
+    if (!lastDesign_)
+        return;
+    if (!response_)
+        response_ = new TResponseForm(this);
+    response_->Open(*lastDesign_);
 }
 
 void TComblineResultsForm::ExportButtonClick()
@@ -429,6 +436,6 @@ void TComblineResultsForm::hideAndHandBack()
 {
     const bool wasActive = isActiveWindow();
     hide();
-    if (wasActive && InputForm && InputForm->isVisible())
-        InputForm->activateWindow();
+    if (wasActive && opener_ && opener_->isVisible())
+        opener_->activateWindow();
 }

@@ -8,6 +8,7 @@
 // (NumberText.h); Print goes through TWindowPrinter (Printing.h).
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -19,6 +20,7 @@ class QLabel;
 class QPushButton;
 class TBarsForm;
 class QScrollArea;
+class TResponseForm;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
@@ -39,10 +41,14 @@ public:
     // EPrintError (Printing.h) when the job cannot start. A failure after
     // the job started is reported through ReportError once it is known.
     void PrintButtonClick();
-    // Hides the window; the design input window becomes active again.
+    // Hides the window; the window that was active when it was shown
+    // becomes active again.
     void CloseButtonClick();
-    // Opens the response window on the last design that ran to its end.
+    // Opens the response window (created on first use, owned by this
+    // window) on the last design that ran to its end.
     void ResponseButtonClick();
+    // The response window, once the Response button created it.
+    TResponseForm* ResponseWindow() const { return response_; }
     // Asks for a file in the save dialog and writes the last design's
     // export of the chosen type there (Exports.h).
     void ExportButtonClick();
@@ -78,6 +84,8 @@ private:
     std::optional<TComblineData> lastDesign_;
     TBarsForm* barsForm_ = nullptr;
     QLabel* printedBarsWarning_ = nullptr;
+    TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
+    QPointer<QWidget> opener_;           // active when this window was shown
 
     // Value labels, looked up once by name.
     TAutoLabel* centreFreq_;

@@ -315,3 +315,46 @@ std::string FormatRealDecimals(long double value, int decimals, char decimalSepa
     }
     return text;
 }
+
+// The tick labels, built on FormatReal's text alone so that they follow its
+// rounding, its forms and its separator whatever its internals.
+namespace {
+
+// Whether step is a whole multiple of unit (at least one unit), to the
+// rounding of a step computed in floating point.
+bool IsWholeMultiple(long double step, long double unit)
+{
+    const long double ratio = std::fabs(step) / unit;
+    return ratio >= 0.999999L && std::fabs(ratio - std::round(ratio)) <= 1e-6L * ratio;
+}
+
+}  // namespace
+
+std::string FormatTick(long double value, long double step, char decimalSeparator)
+{
+    std::string text = FormatReal(value, decimalSeparator);
+    // Only the fixed form ends in the separator and two decimals.
+    if (text.size() < 4 || text[text.size() - 3] != decimalSeparator || text.find('E') != std::string::npos)
+        return text;
+    if (IsWholeMultiple(step, 1))
+        text.erase(text.size() - 3);
+    else if (IsWholeMultiple(step, 0.1L))
+        text.erase(text.size() - 1);
+    return text;
+}
+
+long double FormatResolution(long double value)
+{
+    // The digits before the point of the text FormatReal writes: counted in
+    // the fixed form, one more than the exponent in the scientific form.
+    const std::string text = FormatReal(std::fabs(value), '.');
+    if (!std::isfinite(value))
+        return HUGE_VALL;
+    int digits = 0;
+    const std::size_t exponent = text.find('E');
+    if (exponent != std::string::npos)
+        digits = std::stoi(text.substr(exponent + 1)) + 1;
+    else
+        digits = static_cast<int>(text.find('.'));
+    return digits <= 6 ? 0.01L : std::pow(10.0L, digits - 8);
+}

@@ -77,3 +77,17 @@ std::string FormatReal(long double value, char decimalSeparator);
 // the text is FormatReal's. decimals = 2 gives FormatReal's text for every
 // value. Throws std::invalid_argument for decimals outside 0 to 8.
 std::string FormatRealDecimals(long double value, int decimals, char decimalSeparator);
+
+// The label of an axis tick at `value` on an axis whose ticks stand `step`
+// apart: FormatReal's text with only as many of its two decimals as the
+// step needs -- none for a whole step ("950", "-10", "0"), one for a step
+// of tenths ("0.5"), both otherwise ("0.25"); the scientific form, and the
+// texts of values that are not finite, unchanged. The value should lie on
+// the step's grid; the digits dropped are then zeros.
+std::string FormatTick(long double value, long double step, char decimalSeparator);
+
+// The smallest difference FormatReal shows between values near `value`:
+// a hundredth while it writes at most six digits before the point, then a
+// unit in the eighth significant digit (0.1 from 10^6, 1 from 10^7, 10^(d -
+// 8) for d digits). Ticks closer than this would print equal labels.
+long double FormatResolution(long double value);

@@ -1,69 +1,131 @@
 // The "Frequency Response" window: the simulated response of the last
-// design that ran to its end, opened from the results window.
+// design that ran to its end, owned and opened by the results window.
 //
-// It plots |S21| and |S11| in dB over f0 +- 1.5 x the bandwidth (the
-// lossless coupled-line network of Response.h, 1001 frequencies), marks
-// the requested band edges, shows the measured pass band beside the
-// requested one, and reads out the frequency and both values under the
-// mouse. It keeps its own copy of the design, so it changes only when a
-// new calculation succeeds (RefreshResponseWindow) or the results window
-// opens it again. Close hides it.
+// It plots |S21| and |S11| in dB and the group delay of S21 in ns (the
+// coupled-line network of Response.h) for the realisation chosen in it
+// (Realisation.h: as designed, or the bars that will be cut), with the
+// conductor loss of the design's unloaded Q unless "Lossless" is ticked.
+// It marks the requested band edges (dashed) and the measured ones (on the
+// pass-band level), shows the measured figures beside the requested ones,
+// and reads out the response under the mouse. The plot is explored with
+// the mouse (wheel: zoom about the pointer; drag: pan; right-button drag:
+// zoom to the rectangle; double click or Home: back to the view chosen)
+// and three views (f0 +- 1.5 bandwidths, the pass band, the wide span up to
+// the first spurious band); every span is sampled afresh at full
+// resolution. Where a design cannot be simulated, built or labelled, the
+// window shows a plain notice in place of the plot and the figures.
+//
+// It keeps its own copy of the design, so it changes only when the results
+// window hands it a new one (a successful Calculate while it is visible,
+// or the Response button). Close, Esc and the title-bar close hide it and
+// hand activation back to the window that was active when it opened.
 #pragma once
 
+#include <QPointer>
+#include <QRectF>
 #include <QWidget>
 #include <optional>
 
 #include "ComblineData.h"
+#include "Realisation.h"
 #include "Response.h"
 
+class QCheckBox;
 class QChart;
 class QChartView;
+class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineSeries;
 class QPushButton;
+class QScatterSeries;
+class QStackedWidget;
 
-// Opens the window (created on first use) showing the design.
-void ShowResponseWindow(const TComblineData& design);
-
-// Refreshes the window with a new design if it is open; does nothing otherwise.
-void RefreshResponseWindow(const TComblineData& design);
-
-// The window, once created (objectName "ResponseForm").
-class TResponseForm;
-TResponseForm* ResponseForm();
+// What the plot shows: a span of frequencies (MHz) and of dB.
+struct TPlotRange {
+    double First = 0;
+    double Last = 0;
+    double Bottom = 0;
+    double Top = 0;
+};
 
 class TResponseForm : public QWidget {
     Q_OBJECT
 public:
+    // A window of its own even with a parent (which destroys it).
     explicit TResponseForm(QWidget* parent = nullptr);
 
-    // Simulates the design, replots it and refills the figures.
+    // The views, in the order of the view list.
+    enum class TView { Default, PassBand, Wide };
+
+    // Shows the design; remembers the window active before it, if it was
+    // hidden, to hand activation back to when it hides.
+    void Open(const TComblineData& design);
+    // Simulates the design, replots it and refills the figures; a design
+    // it cannot simulate or build gets the notice. Never throws.
     void SetDesign(const TComblineData& design);
     // Fills the readout for the frequency under the mouse; an empty
     // optional (the mouse left the plot) clears it.
     void ShowCursorAt(std::optional<double> frequencyMHz);
     void CloseButtonClick();
 
+    void SelectView(TView view);
+    // The chosen view's span again (double click, Home).
+    void ResetView();
+    // Zooms by `factor` (below 1 zooms in) about a point of the plot
+    // (frequency, dB); pans by a difference of frequency and dB; zooms to a
+    // rectangle (frequencies x, dB y). Each resamples the visible span.
+    void ZoomAbout(QPointF value, double factor);
+    void PanBy(double frequencyMHz, double dB);
+    void ZoomTo(const QRectF& values);
+
     const TComblineData& Design() const { return design_; }
     QChart* Chart() const { return chart_; }
+    TPlotRange Visible() const { return visible_; }
+    // The notice shown in place of the plot, empty while the plot shows.
+    QString Notice() const;
 
-    // The number of frequencies of the plotted sweep.
+    // The fewest frequencies of a plotted sweep; a span much wider than
+    // the band gets more, so the band keeps its resolution.
     static constexpr int SweepPoints = 1001;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void buildFigures(class QGridLayout* grid);
-    void plot(const TFrequencyWindow& window, const std::vector<TResponsePoint>& points);
+    void buildFigures(QGridLayout* grid, QWidget* page);
+    double widestSpan() const;
+    void rebuild();
+    void showNotice(const QString& text);
+    TPlotRange viewRange(TView view) const;
+    void plot(const TPlotRange& range);
     void fillFigures(const TResponseFigures& figures);
+    void hideAndHandBack();
 
     TComblineData design_{};
+    std::optional<TDesignBuild> build_;
     std::optional<TResponseNetwork> network_;
+    TResponseFigures figures_{};
+    TView view_ = TView::Default;
+    TPlotRange visible_{};
+    QPointer<QWidget> opener_;
+
+    QComboBox* realisationList_;
+    QComboBox* viewList_;
+    QCheckBox* losslessCheck_;
+    QStackedWidget* pages_;
+    QLabel* notice_;
     QChart* chart_;
-    QChartView* view_;
+    QChartView* chartView_;
     QLineSeries* s21_;
     QLineSeries* s11_;
+    QLineSeries* delay_;
     QLineSeries* lowerMarker_;
     QLineSeries* upperMarker_;
+    QScatterSeries* measuredEdges_;
     QLabel* readout_;
     QLabel* levelNote_;
+    QLabel* lossNote_;
+    QLabel* realisationNote_;
     QPushButton* closeButton_;
 };

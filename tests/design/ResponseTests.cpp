@@ -140,32 +140,69 @@ TEST(ResponseHandCases, DielectricLeavesTheResponseUnchanged)
 //   Y1  = -j c (Y_a + a + b) + j B + c^2 (m_a^2 + m_b^2) / (1 - j c),
 //   V1  = -2 j c m_a / ((1 - j c) Y1),   V2 = -j c m_b V1 / (1 - j c),
 //   V0  = (2 - j c m_a V1) / (1 - j c);  S21 = V2, S11 = V0 - 1.
-TEST(ResponseHandCases, OneResonatorAtEveryFrequency)
-{
-    for (double degrees : {30.0, 45.0, 60.0}) {
-        const double a = 0.06;
-        const double b = 0.03;
-        SCOPED_TRACE(testing::Message() << degrees << " degrees");
-        THandNetwork h = OneResonator(a, b, degrees);
-        h.data.EndCap = 20.5;  // off tune: the formula holds for any loading
-        const TResponseNetwork network(h.data);
-        const double theta0 = static_cast<double>(h.theta0());
+struct THandOneResonator {
+    double a, b, theta0, endCapPf;  // end terms, theta0 in radians, loading in pF at f0 = 100 MHz
+
+    TSParameters At(double f) const
+    {
         const double ya = 0.0143 / 0.02;
         const double ma = std::sqrt(a) / std::cos(theta0);
         const double mb = std::sqrt(b) / std::cos(theta0);
+        const double c = 1.0 / std::tan(theta0 * f / 100.0);
+        const double bLoad = 2 * PiD * f * 1e6 * endCapPf * 1e-12 / 0.02;
+        const std::complex<double> y1 = -J * c * (ya + a + b) + J * bLoad + c * c * (ma * ma + mb * mb) / (1.0 - J * c);
+        const std::complex<double> v1 = -2.0 * J * c * ma / ((1.0 - J * c) * y1);
+        const std::complex<double> v2 = -J * c * mb * v1 / (1.0 - J * c);
+        const std::complex<double> v0 = (2.0 - J * c * ma * v1) / (1.0 - J * c);
+        return {v0 - 1.0, v2, v2, 0.0};
+    }
+};
+
+TEST(ResponseHandCases, OneResonatorAtEveryFrequency)
+{
+    for (double degrees : {30.0, 45.0, 60.0}) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        THandNetwork h = OneResonator(0.06, 0.03, degrees);
+        h.data.EndCap = 20.5;  // off tune: the formula holds for any loading
+        const TResponseNetwork network(h.data);
+        const THandOneResonator hand{0.06, 0.03, static_cast<double>(h.theta0()), 20.5};
         for (double f = 60.0; f <= 140.0; f += 0.37) {
-            const double c = 1.0 / std::tan(theta0 * f / 100.0);
-            const double bLoad = 2 * PiD * f * 1e6 * 20.5e-12 / 0.02;
-            const std::complex<double> y1 =
-                -J * c * (ya + a + b) + J * bLoad + c * c * (ma * ma + mb * mb) / (1.0 - J * c);
-            const std::complex<double> v1 = -2.0 * J * c * ma / ((1.0 - J * c) * y1);
-            const std::complex<double> v2 = -J * c * mb * v1 / (1.0 - J * c);
-            const std::complex<double> v0 = (2.0 - J * c * ma * v1) / (1.0 - J * c);
             const TSParameters s = network.At(f);
-            ExpectNear(s.S21, v2, 1e-12);
-            ExpectNear(s.S11, v0 - 1.0, 1e-12);
+            ExpectNear(s.S21, hand.At(f).S21, 1e-12);
+            ExpectNear(s.S11, hand.At(f).S11, 1e-12);
         }
     }
+}
+
+// The group delay of one resonator, -d arg S21 / d omega, against the
+// hand solution's phase differenced centrally over 1 kHz (its error, the
+// step squared over 6 times the phase's third derivative, is below 1e-7 of
+// the delay for a band some MHz wide), tuned and off tune. At f0 the tuned
+// resonator's delay is near 2 Q_L / omega0 of its loaded Q: within 10 %,
+// the end lines adding their own small delay.
+TEST(ResponseHandCases, OneResonatorDelay)
+{
+    for (double endCap : {-1.0, 20.5}) {
+        THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+        if (endCap > 0)
+            h.data.EndCap = endCap;
+        const TResponseNetwork network(h.data);
+        const THandOneResonator hand{0.05, 0.05, static_cast<double>(h.theta0()), static_cast<double>(h.data.EndCap)};
+        for (double f = 80.0; f <= 120.0; f += 1.3) {
+            const double step = 1e-3;  // MHz
+            const double phase = std::arg(hand.At(f + step).S21 / hand.At(f - step).S21);
+            const double delay = -phase / (2 * PiD * 2 * step * 1e6) * 1e9;  // ns
+            EXPECT_NEAR(network.PointAt(f).DelayNs / delay, 1.0, 1e-6) << f << " MHz, end cap " << endCap;
+        }
+    }
+    // Loaded Q of the tuned resonator: slope b = (Y_a / 2)(cot theta0 +
+    // theta0 csc^2 theta0) over the load a + b = 0.1 (Y_A = 1).
+    const double theta0 = PiD / 4;
+    const double slope = 0.5 * (0.0143 / 0.02) * (1 / std::tan(theta0) + theta0 / std::pow(std::sin(theta0), 2));
+    const double loadedQ = slope / 0.1;
+    const double expected = 2 * loadedQ / (2 * PiD * 100e6) * 1e9;  // ns
+    const TResponseNetwork tuned(OneResonator(0.05, 0.05, 45.0).data);
+    EXPECT_NEAR(tuned.PointAt(100.0).DelayNs / expected, 1.0, 0.1);
 }
 
 // Two resonators at f0: each end line leaves its resonator the conductance

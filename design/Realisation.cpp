@@ -1,0 +1,115 @@
+#include "Realisation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A number of mm as a sentence shows it.
+std::string Millimetres(long double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2Lf mm", value);
+    return text;
+}
+
+// The array of a bar section, loaded by endCapPf on every resonator.
+TLineArray ArrayOfBars(const TComblineData& design, const TBarSection& bars, double endCapPf)
+{
+    return ArrayOfCapacitance(design, BarCapacitance(bars), endCapPf);
+}
+
+// The design's field-solved bars, or a BarSynthesisError that says what
+// could not be built, `what` leading: the synthesis names the line.
+const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what)
+{
+    try {
+        return build.FieldSolvedBars();
+    } catch (const BarSynthesisError& failure) {
+        throw BarSynthesisError(what + failure.what() + ".");
+    }
+}
+
+}  // namespace
+
+const TBarSection& TDesignBuild::FieldSolvedBars() const
+{
+    if (!bars_ && !barsFailure_) {
+        try {
+            bars_ = SynthesiseBars(design_);
+        } catch (const BarSynthesisError&) {
+            barsFailure_ = std::current_exception();
+        }
+    }
+    if (barsFailure_)
+        std::rethrow_exception(barsFailure_);
+    return *bars_;
+}
+
+const std::vector<TRealisation>& Realisations()
+{
+    static const std::vector<TRealisation> table = {
+        {"As designed", "The network the design run computed, each line coupled to its neighbours only.",
+         AsDesigned},
+        {"Printed bars",
+         "The resonator widths and gaps the results window prints, with field-solved input and output lines "
+         "and the printed end capacitance; every coupling of the bars included.",
+         PrintedBars},
+        {"Field-solved bars",
+         "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
+         "coupling of the bars included.",
+         FieldSolvedBars},
+    };
+    return table;
+}
+
+TLineArray AsDesigned(const TDesignBuild& build) { return DesignedArray(build.Design()); }
+
+TBarSection PrintedSection(const TDesignBuild& build)
+{
+    const TComblineData& design = build.Design();
+    const int n = RequireElementCount(design);
+    // The printed values first: they need no field solution to be refused.
+    for (int k = 1; k <= n; ++k)
+        if (!(design.Width[k] > 0) || !std::isfinite(design.Width[k]))
+            throw SimulationError("The printed bars cannot be simulated: resonator " + std::to_string(k) +
+                                  " is printed " + Millimetres(design.Width[k]) + " wide, and a bar needs a width.");
+    for (int k = 1; k < n; ++k)
+        if (!(design.Spacing[k] > 0) || !std::isfinite(design.Spacing[k]))
+            throw SimulationError("The printed bars cannot be simulated: the gap between resonators " +
+                                  std::to_string(k) + " and " + std::to_string(k + 1) + " is printed " +
+                                  Millimetres(design.Spacing[k]) + ", and bars need a gap between them.");
+    TBarSection bars =
+        SolvedBars(build, "The printed bars need the field-solved input and output lines, and there are none: ");
+    for (int k = 1; k <= n; ++k)
+        bars.Width[k] = static_cast<double>(design.Width[k]);
+    for (int k = 1; k < n; ++k)
+        bars.Gap[k] = static_cast<double>(design.Spacing[k]);
+    return bars;
+}
+
+TLineArray PrintedBars(const TDesignBuild& build)
+{
+    const TBarSection bars = PrintedSection(build);
+    return ArrayOfBars(build.Design(), bars, static_cast<double>(build.Design().EndCap));
+}
+
+TLineArray FieldSolvedBars(const TDesignBuild& build)
+{
+    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
+    return ArrayOfBars(build.Design(), bars, ExactEndCapPf(build.Design()));
+}
+
+bool HasUnloadedQ(const TComblineData& design)
+{
+    const double q = static_cast<double>(design.UnloadedQ);
+    return q > 0 && std::isfinite(q);
+}
+
+TLineArray WithUnloadedQ(TLineArray array, const TComblineData& design)
+{
+    if (HasUnloadedQ(design))
+        array.Q = LineQualityFactor(static_cast<double>(design.UnloadedQ), array.LineLength);
+    return array;
+}

@@ -1,0 +1,75 @@
+// What a design becomes when it is built, as the response simulates it.
+//
+// A realisation turns a finished design into the TLineArray of Response.h:
+// "As designed" is the network the design run wrote into the record
+// (DesignedArray); "Printed bars" the bars the results window prints;
+// "Field-solved bars" the bars SynthesiseBars finds. The bars are
+// simulated with their full field-solved Maxwell matrix (BarCapacitance),
+// the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
+// and a function; the response window lists the rows in order and
+// simulates the one chosen. A TDesignBuild carries the design to them and
+// keeps what several rows share and is costly to find, computed on first
+// use and kept while the design stays.
+//
+// Losses are the design's: the record's UnloadedQ is the Q of a resonator,
+// which WithUnloadedQ turns into the Q of its lines (LineQualityFactor).
+//
+// Qt-free.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "Bars.h"
+#include "ComblineData.h"
+#include "Response.h"
+
+// A finished design on its way to being built.
+class TDesignBuild {
+public:
+    explicit TDesignBuild(const TComblineData& design) : design_(design) {}
+    const TComblineData& Design() const { return design_; }
+    // SynthesiseBars of the design, solved on first use and kept (or its
+    // BarSynthesisError, thrown again on every call).
+    const TBarSection& FieldSolvedBars() const;
+
+private:
+    TComblineData design_;
+    mutable std::optional<TBarSection> bars_;
+    mutable std::exception_ptr barsFailure_;
+};
+
+struct TRealisation {
+    std::string_view Name;
+    std::string_view Description;  // one sentence: what is simulated
+    // The lossless array; throws DesignError (SimulationError or a
+    // synthesis's error) with a plain sentence when it cannot be built.
+    TLineArray (*Build)(const TDesignBuild& build);
+};
+
+// Every realisation, in the order the response window lists them.
+const std::vector<TRealisation>& Realisations();
+
+// The network as designed: DesignedArray of the record.
+TLineArray AsDesigned(const TDesignBuild& build);
+// The bars as the results window prints them: its resonator widths
+// (Width[1..n], mm) and the gaps between resonators (Spacing[1..n-1]),
+// with the field-solved input and output lines and their gaps (which it
+// does not print), every resonator loaded by the printed end capacitance
+// (EndCap, rounded to 0.1 pF).
+TLineArray PrintedBars(const TDesignBuild& build);
+// The field-solved bars with the exact end capacitance (ExactEndCapPf).
+TLineArray FieldSolvedBars(const TDesignBuild& build);
+// The section PrintedBars simulates.
+TBarSection PrintedSection(const TDesignBuild& build);
+
+// Whether the design's unloaded Q is a loss the simulation can apply: a
+// positive finite number. The design run allows a Q of zero or below
+// (from a negative ground-plane spacing or material factor).
+bool HasUnloadedQ(const TComblineData& design);
+
+// The array with the conductor loss of resonators of the design's unloaded
+// Q; unchanged (lossless) where HasUnloadedQ is false.
+TLineArray WithUnloadedQ(TLineArray array, const TComblineData& design);
