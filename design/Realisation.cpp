@@ -47,6 +47,20 @@ const TBarSection& TDesignBuild::FieldSolvedBars() const
     return *bars_;
 }
 
+const TTappedDesign& TDesignBuild::TappedDesign() const
+{
+    if (!tapped_ && !tappedFailure_) {
+        try {
+            tapped_ = TapDesign(design_);
+        } catch (const TappedDesignError&) {
+            tappedFailure_ = std::current_exception();
+        }
+    }
+    if (tappedFailure_)
+        std::rethrow_exception(tappedFailure_);
+    return *tapped_;
+}
+
 const std::vector<TRealisation>& Realisations()
 {
     static const std::vector<TRealisation> table = {
@@ -60,6 +74,10 @@ const std::vector<TRealisation>& Realisations()
          "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
          "coupling of the bars included.",
          FieldSolvedBars},
+        {"Tapped bars",
+         "The resonator bars alone, fed at taps on the first and last resonator, each with its own loading "
+         "capacitance; every coupling of the bars included.",
+         TappedBars},
     };
     return table;
 }
@@ -100,6 +118,9 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
     const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
     return ArrayOfBars(build.Design(), bars, ExactEndCapPf(build.Design()));
 }
+
+// TapDesign's refusals are whole sentences that name the resonator or gap.
+TLineArray TappedBars(const TDesignBuild& build) { return TappedArray(build.Design(), build.TappedDesign()); }
 
 bool HasUnloadedQ(const TComblineData& design)
 {

@@ -3,7 +3,9 @@
 // A realisation turns a finished design into the TLineArray of Response.h:
 // "As designed" is the network the design run wrote into the record
 // (DesignedArray); "Printed bars" the bars the results window prints;
-// "Field-solved bars" the bars SynthesiseBars finds. The bars are
+// "Field-solved bars" the bars SynthesiseBars finds; "Tapped bars" the n
+// resonator bars of the tapped realisation (TapDesign), fed at their taps
+// with no input and output lines. The bars are
 // simulated with their full field-solved Maxwell matrix (BarCapacitance),
 // the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
 // and a function; the response window lists the rows in order and
@@ -25,6 +27,7 @@
 #include "Bars.h"
 #include "ComblineData.h"
 #include "Response.h"
+#include "Tapped.h"
 
 // A finished design on its way to being built.
 class TDesignBuild {
@@ -34,11 +37,15 @@ public:
     // SynthesiseBars of the design, solved on first use and kept (or its
     // BarSynthesisError, thrown again on every call).
     const TBarSection& FieldSolvedBars() const;
+    // TapDesign of the design, likewise kept (or its TappedDesignError).
+    const TTappedDesign& TappedDesign() const;
 
 private:
     TComblineData design_;
     mutable std::optional<TBarSection> bars_;
     mutable std::exception_ptr barsFailure_;
+    mutable std::optional<TTappedDesign> tapped_;
+    mutable std::exception_ptr tappedFailure_;
 };
 
 struct TRealisation {
@@ -62,6 +69,9 @@ TLineArray AsDesigned(const TDesignBuild& build);
 TLineArray PrintedBars(const TDesignBuild& build);
 // The field-solved bars with the exact end capacitance (ExactEndCapPf).
 TLineArray FieldSolvedBars(const TDesignBuild& build);
+// The tapped realisation: n field-solved bars, each with its own loading
+// capacitance, the ports at the taps on resonators 1 and n (TappedArray).
+TLineArray TappedBars(const TDesignBuild& build);
 // The section PrintedBars simulates.
 TBarSection PrintedSection(const TDesignBuild& build);
 

@@ -760,6 +760,7 @@ void TResponseWindowTests::listsTheRealisations()
     QCOMPARE(list->itemText(0), QStringLiteral("As designed"));
     QCOMPARE(list->itemText(1), QStringLiteral("Printed bars"));
     QCOMPARE(list->itemText(2), QStringLiteral("Field-solved bars"));
+    QCOMPARE(list->itemText(3), QStringLiteral("Tapped bars"));
     QCOMPARE(list->currentIndex(), 0);
 }
 
@@ -807,6 +808,18 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     QVERIFY(figures() != designed);
     QVERIFY(figures() != solved);
 
+    // Tapped, the same five resonators meet the same bounds: the tapped
+    // realisation is matched on its singly loaded ends and refined against
+    // the whole filter's band, and this design's bars and taps are within
+    // the practical limits.
+    list->setCurrentIndex(3);
+    QCOMPARE(form->Notice(), QString());
+    QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("taps")));
+    QVERIFY(figures() != solved);
+    QVERIFY2(std::fabs(Number(form, "MeasuredCentre") - 1000.0) <= 10.0, qPrintable(Text(form, "MeasuredCentre")));
+    QVERIFY2(std::fabs(Number(form, "MeasuredWidth") - 100.0) <= 15.0, qPrintable(Text(form, "MeasuredWidth")));
+    QVERIFY2(Number(form, "MeasuredLoss") <= 0.1 + 0.25, qPrintable(Text(form, "MeasuredLoss")));
+
     list->setCurrentIndex(0);
     QCOMPARE(figures(), designed);
     // The choice stays for the next design.
@@ -840,6 +853,14 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     list->setCurrentIndex(0);
     QCOMPARE(form.Notice(), QString());
     QCOMPARE(Points(&form, "S21Series").size(), TResponseForm::SweepPoints);
+
+    // One resonator has no tapped realisation: both ports would tap the
+    // same bar.
+    form.SetDesign(RunKnownDesign(1, "Maximally Flat", 1000, 100));
+    list->setCurrentIndex(3);
+    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar."));
+    list->setCurrentIndex(0);
+    QCOMPARE(form.Notice(), QString());
 }
 
 // Under a regional setting with a decimal comma every number text of the
@@ -862,7 +883,7 @@ void TResponseWindowTests::showsTheRegionalSeparator()
 }
 
 // With COMBLINE_RESPONSE_SCREENSHOTS naming a folder, the window's images
-// in the three views, of the printed bars, at the minimum size and with a
+// in the three views, of the printed and the tapped bars, at the minimum size and with a
 // notice are saved there, for a person to look at.
 void TResponseWindowTests::screenshots()
 {
@@ -888,6 +909,9 @@ void TResponseWindowTests::screenshots()
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(1);
     QTest::qWait(50);
     QVERIFY(form->grab().save(folder + QStringLiteral("/response-printed.png")));
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(3);
+    QTest::qWait(50);
+    QVERIFY(form->grab().save(folder + QStringLiteral("/response-tapped.png")));
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
     // At its minimum size.
     const QSize normal = form->size();
