@@ -122,6 +122,12 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
 // TapDesign's refusals are whole sentences that name the resonator or gap.
 TLineArray TappedBars(const TDesignBuild& build) { return TappedArray(build.Design(), build.TappedDesign()); }
 
+TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice)
+{
+    const TLineArray array = Realisations().at(choice.Realisation).Build(build);
+    return choice.Lossless ? array : WithUnloadedQ(array, build.Design());
+}
+
 bool HasUnloadedQ(const TComblineData& design)
 {
     const double q = static_cast<double>(design.UnloadedQ);

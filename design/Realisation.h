@@ -75,6 +75,19 @@ TLineArray TappedBars(const TDesignBuild& build);
 // The section PrintedBars simulates.
 TBarSection PrintedSection(const TDesignBuild& build);
 
+// What is simulated of a design: one of Realisations() (by its index) and
+// whether its lines lose. The response window's choice; the Touchstone
+// file writes the same network.
+struct TSimulationChoice {
+    std::size_t Realisation = 0;  // "As designed"
+    bool Lossless = false;
+};
+
+// The array of the choice: the realisation's, with the conductor loss of
+// the design's unloaded Q unless Lossless or the Q cannot be applied
+// (HasUnloadedQ). Throws as the realisation's Build does.
+TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice);
+
 // Whether the design's unloaded Q is a loss the simulation can apply: a
 // positive finite number. The design run allows a Q of zero or below
 // (from a negative ground-plane spacing or material factor).

@@ -372,7 +372,11 @@ void TComblineResultsForm::ExportButtonClick()
     if (!format)
         throw std::invalid_argument(
             (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
-    format->write(*lastDesign_, DefaultSweep(*lastDesign_), path);
+    // The Touchstone file is of the network the response window shows.
+    TSweep sweep = DefaultSweep(*lastDesign_);
+    if (response_)
+        sweep.Network = response_->Choice();
+    format->write(*lastDesign_, sweep, path);
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }

@@ -24,7 +24,7 @@ constexpr int ExitUsage = 2;
 constexpr int MaximumPoints = 1000000;
 
 const char* const UsageLine =
-    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] FILE";
+    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE";
 
 // A usage error: its reason and the usage line.
 struct TUsageError {
@@ -138,7 +138,8 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
     try {
         StoreInputs(LoadDesignFile(file, '.'), '.', design);
         CalcFilter(design);
-        const TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
+        TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
+        sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
         TStagedExports exports;
         for (std::size_t i = 0; i < formats.size(); ++i)
             exports.Write(*formats[i], design, sweep, paths[static_cast<qsizetype>(i)]);
@@ -178,6 +179,8 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
         {QStringLiteral("to"), QStringLiteral("Touchstone sweep end."), QStringLiteral("MHZ")},
         {QStringLiteral("points"), QStringLiteral("Touchstone sweep points (default %1).").arg(DefaultSweepPoints),
          QStringLiteral("N")},
+        {QStringLiteral("lossless"),
+         QStringLiteral("Touchstone of the lossless network (default: the conductor loss of the unloaded Q).")},
     });
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

@@ -7,26 +7,38 @@
 #include "CutList.h"
 #include "DesignFile.h"
 #include "Drawing.h"
+#include "NumberText.h"
 #include "Response.h"
 #include "Touchstone.h"
 
 namespace {
 
-// The designed network, lossless as the response window shows it; each of
-// the four parameters from its own excitation.
-TTwoPortAt NetworkOf(const TComblineData& design)
+// The network the response window simulates for the sweep's choice; each
+// of the four parameters from its own excitation.
+TTwoPortAt NetworkOf(const TComblineData& design, const TSimulationChoice& choice)
 {
-    const TResponseNetwork network(design);
+    const TResponseNetwork network(SimulatedArray(TDesignBuild(design), choice));
     return [network](double f) { return network.At(f); };
 }
 
-std::vector<std::string> TouchstoneComments(const TComblineData& design)
+std::string LossComment(const TComblineData& design, const TSimulationChoice& choice)
+{
+    if (choice.Lossless)
+        return "Lossless";
+    if (!HasUnloadedQ(design))
+        return "Lossless (the unloaded Q is not a positive number)";
+    // As the results window shows it, with a full stop whatever the locale.
+    return "Conductor loss of the unloaded Q " + FormatReal(design.UnloadedQ, '.');
+}
+
+std::vector<std::string> TouchstoneComments(const TComblineData& design, const TSimulationChoice& choice)
 {
     std::vector<std::string> comments = {"Comb-line band-pass filter designed by combline " +
                                          ProgramVersion().toStdString()};
     for (const TQuantity& input : InputQuantities(design))
         comments.push_back(input.name + " = " + input.value + (input.unit.empty() ? "" : " " + input.unit));
-    comments.push_back("Lossless coupled-line network, ports of 50 ohms");
+    comments.push_back(std::string(Realisations().at(choice.Realisation).Name) + "; " +
+                       LossComment(design, choice) + "; ports of 50 ohms");
     return comments;
 }
 
@@ -57,8 +69,8 @@ TSweep DefaultSweep(const TComblineData& design)
 
 std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
 {
-    return TouchstoneText(TouchstoneComments(design), EvenFrequencies(sweep.First, sweep.Last, sweep.Count),
-                          NetworkOf(design));
+    return TouchstoneText(TouchstoneComments(design, sweep.Network),
+                          EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(design, sweep.Network));
 }
 
 const std::vector<TExportFormat>& ExportFormats()

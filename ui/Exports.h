@@ -10,17 +10,20 @@
 #include <vector>
 
 #include "ComblineData.h"
+#include "Realisation.h"
 
-// The frequencies of the Touchstone file: count points evenly from First
-// to Last, in MHz.
+// The frequencies of the Touchstone file, count points evenly from First
+// to Last in MHz, and the network it simulates (Realisation.h).
 struct TSweep {
     double First;
     double Last;
     int Count;
+    TSimulationChoice Network{};
 };
 
 // The response window's sweep: 1001 points over f0 +- 1.5 x the bandwidth
-// (ResponseWindowRange, Response.h).
+// (ResponseWindowRange, Response.h), of the network as designed with the
+// conductor loss of its unloaded Q, as the window opens.
 TSweep DefaultSweep(const TComblineData& design);
 inline constexpr int DefaultSweepPoints = 1001;
 

@@ -443,6 +443,11 @@ void TResponseForm::SetDesign(const TComblineData& design)
     rebuild();
 }
 
+TSimulationChoice TResponseForm::Choice() const
+{
+    return {static_cast<std::size_t>(realisationList_->currentIndex()), losslessCheck_->isChecked()};
+}
+
 // Simulates the chosen realisation of the design and shows the chosen view.
 void TResponseForm::rebuild()
 {
@@ -450,11 +455,10 @@ void TResponseForm::rebuild()
     if (!build_)
         return;
     try {
-        const TRealisation& realisation = Realisations().at(static_cast<std::size_t>(realisationList_->currentIndex()));
-        TLineArray array = realisation.Build(*build_);
-        const bool lossless = losslessCheck_->isChecked() || !HasUnloadedQ(design_);
-        if (!lossless)
-            array = WithUnloadedQ(array, design_);
+        const TSimulationChoice choice = Choice();
+        const TRealisation& realisation = Realisations().at(choice.Realisation);
+        const TLineArray array = SimulatedArray(*build_, choice);
+        const bool lossless = choice.Lossless || !HasUnloadedQ(design_);
         // The default span refuses what cannot be sampled; the view's own
         // span is checked again when it is plotted.
         const TFrequencyWindow window = ResponseWindowRange(design_);

@@ -80,6 +80,8 @@ public:
     void ZoomTo(const QRectF& values);
 
     const TComblineData& Design() const { return design_; }
+    // The realisation and the losses chosen in the window.
+    TSimulationChoice Choice() const;
     QChart* Chart() const { return chart_; }
     TPlotRange Visible() const { return visible_; }
     // The notice shown in place of the plot, empty while the plot shows.

@@ -273,27 +273,34 @@ private slots:
     // --- Touchstone files of real designs ---------------------------------
 
     // Each line is the simulation at its frequency; the lossless network
-    // keeps |S11|^2 + |S21|^2 = 1 from either port; the mirror-symmetric
-    // design has S12 = S21 and S22 = S11 although each comes from its own
-    // solve. A record made lopsided (the first resonator's self capacitance
-    // 10 % up) shows that S22 is really solved for: it differs from S11,
-    // while reciprocity still gives S12 = S21.
+    // keeps |S11|^2 + |S21|^2 = 1 from either port, the network with the
+    // conductor loss of the unloaded Q (the response window's, and the
+    // file's, default) stays below 1; the mirror-symmetric design has
+    // S12 = S21 and S22 = S11 although each comes from its own solve. A
+    // record made lopsided (the first resonator's self capacitance 10 % up)
+    // shows that S22 is really solved for: it differs from S11, while
+    // reciprocity still gives S12 = S21.
     void touchstoneOfADesignIsItsSimulation_data()
     {
         QTest::addColumn<TDesignTexts>("texts");
         QTest::addColumn<bool>("symmetric");
-        QTest::newRow("n = 5 equal ripple") << Symmetric << true;
-        QTest::newRow("n = 6 maximally flat") << Even << true;
-        QTest::newRow("n = 5 made lopsided") << Symmetric << false;
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("n = 5 equal ripple") << Symmetric << true << true;
+        QTest::newRow("n = 6 maximally flat") << Even << true << true;
+        QTest::newRow("n = 5 made lopsided") << Symmetric << false << true;
+        QTest::newRow("n = 5 equal ripple with loss") << Symmetric << true << false;
     }
     void touchstoneOfADesignIsItsSimulation()
     {
         QFETCH(TDesignTexts, texts);
         QFETCH(bool, symmetric);
+        QFETCH(bool, lossless);
         TComblineData ran = Ran(texts);
         if (!symmetric)
             ran.SelfCap[1] *= 1.1L;
-        const TSweep sweep = DefaultSweep(ran);
+        TSweep sweep = DefaultSweep(ran);
+        QCOMPARE(sweep.Network.Lossless, false);
+        sweep.Network.Lossless = lossless;
         const TTouchstone read = ReadTouchstone(TouchstoneOf(ran, sweep));
         QCOMPARE(read.lines.size(), std::size_t(1001));
         // The response window's range, f0 +- 1.5 x the bandwidth, ends included.
@@ -301,16 +308,19 @@ private slots:
         QCOMPARE(read.lines.front().f, f0 - 1.5 * bw);
         QCOMPARE(read.lines.back().f, f0 + 1.5 * bw);
 
-        const TResponseNetwork network(ran);
-        double worstPower = 0, worstMirror = 0, worstReciprocity = 0, largestAsymmetry = 0;
+        const TResponseNetwork network(lossless ? DesignedArray(ran) : WithUnloadedQ(DesignedArray(ran), ran));
+        double worstPower = 0, worstMirror = 0, worstReciprocity = 0, largestAsymmetry = 0, mostPower = 0;
         for (const TTouchstoneLine& line : read.lines) {
             const TSParameters s = network.At(line.f);
             QVERIFY(line.s.S11 == s.S11);  // 17 digits: the very doubles
             QVERIFY(line.s.S21 == s.S21);
             QVERIFY(line.s.S12 == s.S12);
             QVERIFY(line.s.S22 == s.S22);
-            worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S11) + std::norm(line.s.S21) - 1));
-            worstPower = std::max(worstPower, std::fabs(std::norm(line.s.S22) + std::norm(line.s.S12) - 1));
+            for (double power : {std::norm(line.s.S11) + std::norm(line.s.S21),
+                                 std::norm(line.s.S22) + std::norm(line.s.S12)}) {
+                worstPower = std::max(worstPower, std::fabs(power - 1));
+                mostPower = std::max(mostPower, power);
+            }
             worstMirror = std::max({worstMirror, std::abs(line.s.S12 - line.s.S21), std::abs(line.s.S22 - line.s.S11)});
             worstReciprocity = std::max(worstReciprocity, std::abs(line.s.S12 - line.s.S21));
             largestAsymmetry = std::max(largestAsymmetry, std::abs(line.s.S22 - line.s.S11));
@@ -318,7 +328,11 @@ private slots:
         // Power conservation of a lossless two-port holds to the rounding
         // of the nodal solve: a partially pivoted LU of an 8 x 8 matrix
         // whose entries are O(1..100) loses well under 1e4 ulps (2e-12).
-        QVERIFY2(worstPower < 1e-12, qPrintable(QString::number(worstPower)));
+        // With loss the network is passive: it returns less than it takes.
+        if (lossless)
+            QVERIFY2(worstPower < 1e-12, qPrintable(QString::number(worstPower)));
+        else
+            QVERIFY2(mostPower < 1, qPrintable(QString::number(mostPower, 'g', 17)));
         // The mirrored solve differs from the direct one only in rounding,
         // of the same order.
         if (symmetric)
@@ -470,6 +484,27 @@ private slots:
         QCOMPARE(ReadTouchstone(Text(Contents(path("one.s2p")))).lines.size(), std::size_t(1));
     }
 
+    // The file is of the network the response window opens on, with the
+    // conductor loss of the unloaded Q, unless --lossless; its last comment
+    // says which.
+    void losslessOptionWritesTheLosslessNetwork()
+    {
+        const TComblineData ran = Ran(Symmetric);
+        QCOMPARE(Run({"--export", path("lossy.s2p"), design}).code, 0);
+        QCOMPARE(Run({"--lossless", "--export", path("lossless.s2p"), design}).code, 0);
+        const TTouchstone lossy = ReadTouchstone(Text(Contents(path("lossy.s2p"))));
+        const TTouchstone lossless = ReadTouchstone(Text(Contents(path("lossless.s2p"))));
+        QCOMPARE(lossy.comments.back(), "! As designed; Conductor loss of the unloaded Q " +
+                                            FormatReal(ran.UnloadedQ, '.') + "; ports of 50 ohms");
+        QCOMPARE(lossless.comments.back(), std::string("! As designed; Lossless; ports of 50 ohms"));
+        // At f0 the lossless network passes all, the lossy one loses.
+        const auto atCentre = [](const TTouchstone& file) {
+            return std::norm(file.lines[file.lines.size() / 2].s.S21);
+        };
+        QCOMPARE(lossless.lines[lossless.lines.size() / 2].f, 1000.0);
+        QVERIFY(atCentre(lossy) < atCentre(lossless));
+    }
+
     // Exit code 1: the error box's message on standard error, no file.
     void faultsPrintTheBoxMessageAndWriteNothing_data()
     {
@@ -558,7 +593,7 @@ private slots:
         QCOMPARE(run.code, 2);
         QCOMPARE(run.out, std::string());
         QCOMPARE(QString::fromStdString(run.err),
-                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] FILE\n");
+                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE\n");
         QCOMPARE(outputs(), QStringList());
     }
 
@@ -566,7 +601,7 @@ private slots:
     {
         const TRun help = Run({"--help"});
         QCOMPARE(help.code, 0);
-        for (const char* option : {"--export <PATH>", "--from <MHZ>", "--to <MHZ>", "--points <N>", "FILE"})
+        for (const char* option : {"--export <PATH>", "--from <MHZ>", "--to <MHZ>", "--points <N>", "--lossless", "FILE"})
             QVERIFY2(help.out.find(option) != std::string::npos, option);
         QCOMPARE(help.err, std::string());
         const TRun version = Run({"--version"});

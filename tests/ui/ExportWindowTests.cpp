@@ -2,7 +2,9 @@
 // button beside Response, the real save dialog driven to each file type,
 // the files it writes, the refusals in the error box, and Ctrl+C putting
 // the values shown on the clipboard as rows and columns.
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -18,6 +20,7 @@
 #include "DesignTexts.h"
 #include "ErrorReport.h"
 #include "Exports.h"
+#include "ResponseWindow.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -116,6 +119,24 @@ private slots:
         QCOMPARE(Contents(path("filter.csv")), CutListText(shown));
         exportTo(path("bare"));  // the first filter's extension
         QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+    }
+
+    // With the response window open, the Touchstone file is of what it
+    // shows: here the field-solved bars, lossless.
+    void touchstoneFollowsTheResponseWindow()
+    {
+        QTest::mouseClick(button("ResponseButton"), Qt::LeftButton);
+        TResponseForm* response = results->ResponseWindow();
+        QVERIFY(response);
+        response->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(2);
+        response->findChild<QCheckBox*>(QStringLiteral("LosslessCheck"))->setChecked(true);
+        exportTo(path("solved.s2p"));
+        const std::string written = Contents(path("solved.s2p"));
+        QVERIFY(written.find("! Field-solved bars; Lossless; ports of 50 ohms\n") != std::string::npos);
+        TSweep sweep = DefaultSweep(shown);
+        sweep.Network = {2, true};
+        QCOMPARE(written, TouchstoneOf(shown, sweep));
+        QVERIFY(written != TouchstoneOf(shown, DefaultSweep(shown)));
     }
 
     // The two drawing types are the workshop drawing's (Drawing.h), chosen
