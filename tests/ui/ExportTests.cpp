@@ -156,13 +156,21 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text, bool* wel
 
 using TRecords = std::vector<std::vector<std::string>>;
 
-// The record of a section's quantity, or one of "<missing>" cells.
-std::vector<std::string> Find(const TRecords& records, const std::string& section, const std::string& name)
+// The records of a section's quantity.
+TRecords All(const TRecords& records, const std::string& section, const std::string& name)
 {
+    TRecords found;
     for (const auto& record : records)
         if (record.size() > 1 && record[0] == section && record[1] == name)
-            return record;
-    return std::vector<std::string>(std::size(CutListColumns), "<missing>");
+            found.push_back(record);
+    return found;
+}
+
+// The first record of a section's quantity, or one of "<missing>" cells.
+std::vector<std::string> Find(const TRecords& records, const std::string& section, const std::string& name)
+{
+    const TRecords found = All(records, section, name);
+    return found.empty() ? std::vector<std::string>(std::size(CutListColumns), "<missing>") : found.front();
 }
 
 // The column of a header name, or the header's width.
@@ -171,16 +179,6 @@ std::size_t Column(const char* name)
     const auto found = std::find_if(std::begin(CutListColumns), std::end(CutListColumns),
                                     [name](const char* column) { return std::string(column) == name; });
     return std::size_t(found - std::begin(CutListColumns));
-}
-
-// The records of a section's quantity.
-std::vector<std::vector<std::string>> All(const TRecords& records, const std::string& section, const std::string& name)
-{
-    TRecords found;
-    for (const auto& record : records)
-        if (record.size() > 1 && record[0] == section && record[1] == name)
-            found.push_back(record);
-    return found;
 }
 
 // Line k's name as the cut list gives it.
