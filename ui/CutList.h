@@ -4,20 +4,30 @@
 //
 // One header row, then one row per quantity, all with the same columns:
 //
-//   section,quantity,value,unit,width_mm,gap_to_next_mm,left_edge_mm,end_capacitance_pF
+//   section,quantity,value,unit,width_mm,gap_to_next_mm,left_edge_mm,end_capacitance_pF,
+//   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF
 //
 // Sections in order: "input" (the nine inputs), "band" (band edges and
-// line length in mm), "prototype" (g_0 ..
-// g_n+1), "line" (input line, resonators 1..n, output line: width, gap to
-// the next line, position of the left edge; end capacitance of each
-// resonator), "loss" (unloaded Q and insertion loss). A value the design
-// does not define is an empty cell: the widths of the input and output
-// lines, the gap after the output line. The left edges are measured from
-// the input line's inner edge (the one facing resonator 1), since the run
-// does not size the input line itself. Further columns (field-solved
-// dimensions) will follow the last one; readers go by the header names.
+// line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
+// resonators 1..n, output line), "bars" (the field-solved bars as a whole)
+// and "loss" (unloaded Q and insertion loss).
 //
-// Numbers are FormatReal(value, '.'), the results window's own digits.
+// A "line" row carries two sets of dimensions. The printed ones are the
+// results window's closed-form bars: width, gap to the next line, left
+// edge measured from the input line's inner edge (the one facing resonator
+// 1) and the end capacitance rounded as the window shows it; the run does
+// not size the input and output lines, so their widths and the gap after
+// the output line are empty cells. The field-solved ones are the Bars
+// window's (BarTable.h): every line's width, every gap, the left edge
+// measured from the input line's outer edge, and the loading capacitance
+// each resonator needs, to 0.001 pF. The "bars" section holds their total
+// width and one "Limit" row per practical limit the bars cross. A design
+// that cannot be built as bars leaves every field-solved cell empty and
+// says why in one "bars" row "Not buildable", in the Bars window's words;
+// the cut list is still written. Readers go by the header names.
+//
+// Numbers are FormatReal(value, '.'), the results and Bars windows' own
+// digits; the loading capacitance has three decimals.
 #pragma once
 
 #include <string>
@@ -45,6 +55,12 @@ std::string CutListText(const TComblineData& design);
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
-inline constexpr const char* CutListColumns[] = {"section",        "quantity",     "value",
-                                                 "unit",           "width_mm",     "gap_to_next_mm",
-                                                 "left_edge_mm",   "end_capacitance_pF"};
+// The header row. The first eight are the results window's printed values,
+// the last four the field-solved bars'.
+inline constexpr const char* CutListColumns[] = {
+    "section",         "quantity",
+    "value",           "unit",
+    "width_mm",        "gap_to_next_mm",
+    "left_edge_mm",    "end_capacitance_pF",
+    "field_solved_width_mm",     "field_solved_gap_to_next_mm",
+    "field_solved_left_edge_mm", "loading_capacitance_pF"};

@@ -2,7 +2,8 @@
 // writer over a callable, the Touchstone file of real designs read back
 // and checked against the simulation and the physics of a lossless,
 // mirror-symmetric two-port, the cut list read back with an RFC 4180
-// parser, and RunCommandLine's exit codes, messages and files -- also the
+// parser (the printed bars and the field-solved ones beside them), and
+// RunCommandLine's exit codes, messages and files -- also the
 // real executable with no display at all. CTest runs this under
 // LC_ALL=de_DE.UTF-8, so a number written through the user's locale would
 // show a comma.
@@ -13,11 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <sstream>
 
+#include "BarTable.h"
+#include "Bars.h"
 #include "CommandLine.h"
 #include "CutList.h"
 #include "Design.h"
@@ -34,6 +39,13 @@ namespace {
 const TDesignTexts Symmetric = {"5", "Tchebyscheff", "0.1", "1000", "100", "45", "10", "1", "Copper"};
 // A six-resonator maximally flat one.
 const TDesignTexts Even = {"6", "Maximally Flat", "0", "2400", "120", "40", "12.7", "2.1", "Brass"};
+// One resonator 4 % wide at 100 MHz, 72.5 degrees long: its end gaps fall
+// under 1 % of b and a bar under 2 % of b, past the practical limits.
+const TDesignTexts NarrowBar = {"1", "Maximally Flat", "0.1", "100", "4", "72.5", "12.7", "1", "Copper"};
+// Twenty maximally flat resonators, 10 % wide at 1000 MHz, b 12.7 mm: the
+// network asks the terminating lines for a negative self capacitance
+// (C_0 / eps = -0.62), which no bar has.
+const TDesignTexts NoBars = {"20", "Maximally Flat", "0", "1000", "100", "45", "12.7", "1", "Copper"};
 
 TComblineData Ran(const TDesignTexts& texts)
 {
@@ -140,6 +152,51 @@ std::vector<std::vector<std::string>> ReadCsv(const std::string& text, bool* wel
     if (quoted || !field.empty() || !record.empty())
         *wellFormed = false;  // the last record must end with CRLF
     return records;
+}
+
+using TRecords = std::vector<std::vector<std::string>>;
+
+// The records of a section's quantity.
+TRecords All(const TRecords& records, const std::string& section, const std::string& name)
+{
+    TRecords found;
+    for (const auto& record : records)
+        if (record.size() > 1 && record[0] == section && record[1] == name)
+            found.push_back(record);
+    return found;
+}
+
+// The first record of a section's quantity, or one of "<missing>" cells.
+std::vector<std::string> Find(const TRecords& records, const std::string& section, const std::string& name)
+{
+    const TRecords found = All(records, section, name);
+    return found.empty() ? std::vector<std::string>(std::size(CutListColumns), "<missing>") : found.front();
+}
+
+// The column of a header name, or the header's width.
+std::size_t Column(const char* name)
+{
+    const auto found = std::find_if(std::begin(CutListColumns), std::end(CutListColumns),
+                                    [name](const char* column) { return std::string(column) == name; });
+    return std::size_t(found - std::begin(CutListColumns));
+}
+
+// Line k's name as the cut list gives it.
+std::string LineCalled(int k, int n)
+{
+    return k == 0 ? "Input line" : k == n + 1 ? "Output line" : "Resonator " + std::to_string(k);
+}
+
+// Every cell from the width column on is empty or a whole number text
+// with a full stop: std::from_chars knows no locale, so a comma stops it.
+bool NumberCellsAreNumbers(const TRecords& records)
+{
+    bool numbers = true;
+    for (std::size_t r = 1; r < records.size(); ++r)
+        for (std::size_t i = Column("width_mm"); i < records[r].size(); ++i)
+            if (!records[r][i].empty() && std::isnan(Parsed(records[r][i])))
+                numbers = false;
+    return numbers;
 }
 
 // An XML document whose root element is <svg>.
@@ -393,10 +450,7 @@ private slots:
             QCOMPARE(record.size(), header.size());
 
         const auto find = [&records](const std::string& section, const std::string& name) {
-            for (const auto& record : records)
-                if (record[0] == section && record[1] == name)
-                    return record;
-            return std::vector<std::string>(8, "<missing>");
+            return Find(records, section, name);
         };
         const auto number = [](long double value) { return FormatReal(value, '.'); };
         QCOMPARE(find("input", "Material")[2], std::string("Cop,per \"A\""));
@@ -429,11 +483,129 @@ private slots:
             left = left + ran.Width[k] + ran.Spacing[k];
         }
         QCOMPARE(output[6], number(left));
-        // Nothing of the locale's comma.
+        // Nothing of the locale's comma in a number; the texts (the
+        // material, the notes on the bars) are words.
         for (const auto& record : records)
             for (std::size_t i = 2; i < record.size(); ++i)
-                if (record[1] != "Material")
+                if (record[1] != "Material" && record[0] != "bars")
                     QVERIFY2(record[i].find(',') == std::string::npos, record[i].c_str());
+        QVERIFY(NumberCellsAreNumbers(records));
+    }
+
+    // Beside the printed bars, the field-solved ones of every line: the
+    // widths and gaps SynthesiseBars gives, to the digits written; left
+    // edges that add up those widths and gaps from the input line's outer
+    // edge; the exact loading capacitance; the total width; one "Limit"
+    // row per gap under 1 % or width under 2 % of b. All with full stops
+    // under the de_DE locale this test runs in.
+    void cutListCarriesTheFieldSolvedBars_data()
+    {
+        QTest::addColumn<TDesignTexts>("texts");
+        QTest::addColumn<bool>("narrowBar");  // a bar under 2 % of b, as well as any narrow gaps
+        QTest::newRow("n = 5 equal ripple") << Symmetric << false;
+        QTest::newRow("n = 6 maximally flat, dielectric") << Even << false;
+        QTest::newRow("n = 1 with a narrow bar") << NarrowBar << true;
+    }
+    void cutListCarriesTheFieldSolvedBars()
+    {
+        QFETCH(TDesignTexts, texts);
+        QFETCH(bool, narrowBar);
+        const TComblineData ran = Ran(texts);
+        const int n = ran.NumElements;
+        const TBarSection bars = SynthesiseBars(ran);
+        bool wellFormed = false;
+        const TRecords records = ReadCsv(CutListText(ran), &wellFormed);
+        QVERIFY(wellFormed);
+        for (const auto& record : records)
+            QCOMPARE(record.size(), std::size(CutListColumns));
+        QVERIFY(NumberCellsAreNumbers(records));
+
+        const std::size_t width = Column("field_solved_width_mm"), gap = Column("field_solved_gap_to_next_mm"),
+                          edge = Column("field_solved_left_edge_mm"), capacitance = Column("loading_capacitance_pF");
+        QVERIFY(capacitance < std::size(CutListColumns));
+        // A two-decimal text is within half its last place of the value;
+        // 1e-9 mm more covers the rounding of a sum of a few doubles.
+        const double rounding = 0.005 + 1e-9;
+        const std::string loading = FormatRealDecimals(LoadingCapacitance(ran), 3, '.');
+        QCOMPARE(loading.substr(loading.find('.') + 1).size(), std::size_t(3));
+        long double left = 0;
+        for (int k = 0; k <= n + 1; ++k) {
+            const std::size_t i = std::size_t(k);
+            const auto line = Find(records, "line", LineCalled(k, n));
+            QCOMPARE(line[width], FormatReal(bars.Width[i], '.'));
+            QVERIFY2(std::fabs(Parsed(line[width]) - bars.Width[i]) <= rounding, line[width].c_str());
+            if (k <= n) {
+                QCOMPARE(line[gap], FormatReal(bars.Gap[i], '.'));
+                QVERIFY2(std::fabs(Parsed(line[gap]) - bars.Gap[i]) <= rounding, line[gap].c_str());
+            } else {
+                QCOMPARE(line[gap], std::string());  // nothing follows the output line
+            }
+            QVERIFY2(std::fabs(Parsed(line[edge]) - static_cast<double>(left)) <= rounding, line[edge].c_str());
+            QCOMPARE(line[capacitance], k >= 1 && k <= n ? loading : std::string());
+            left += bars.Width[i];
+            if (k <= n)
+                left += bars.Gap[i];
+        }
+        const auto total = Find(records, "bars", "TotalWidth");
+        QVERIFY2(std::fabs(Parsed(total[2]) - static_cast<double>(left)) <= rounding, total[2].c_str());
+        QCOMPARE(total[3], std::string("mm"));
+
+        int crossed = 0, narrowWidths = 0;
+        for (const double g : bars.Gap)
+            crossed += g < 0.01 * bars.GPSpacing;
+        for (const double w : bars.Width)
+            narrowWidths += w < 0.02 * bars.GPSpacing;
+        crossed += narrowWidths;
+        QCOMPARE(narrowWidths > 0, narrowBar);
+        const TRecords limits = All(records, "bars", "Limit");
+        QCOMPARE(int(limits.size()), crossed);
+        for (const auto& limit : limits)
+            QVERIFY2(limit[2].find(" would be ") != std::string::npos && limit[2].find(" of b: ") != std::string::npos,
+                     limit[2].c_str());
+        QVERIFY(All(records, "bars", "Not buildable").empty());
+    }
+
+    // A design the run completes but no bars can give: its cut list is
+    // still written, by the command line too, with the printed bars, every
+    // field-solved cell empty and one row that says why in the Bars
+    // window's words.
+    void cutListOfADesignWithoutBarsSaysWhy()
+    {
+        const TComblineData ran = Ran(NoBars);
+        const int n = ran.NumElements;
+        std::string refusal;
+        try {
+            SynthesiseBars(ran);
+            QFAIL("bars were synthesised");
+        } catch (const DesignError& error) {
+            refusal = BarsRefusal(error, n, '.');
+        }
+        bool wellFormed = false;
+        const std::string text = CutListText(ran);
+        const TRecords records = ReadCsv(text, &wellFormed);
+        QVERIFY(wellFormed);
+        for (int k = 0; k <= n + 1; ++k) {
+            const auto line = Find(records, "line", LineCalled(k, n));
+            QCOMPARE(line.size(), std::size(CutListColumns));
+            for (std::size_t i = Column("field_solved_width_mm"); i < line.size(); ++i)
+                QCOMPARE(line[i], std::string());
+            if (k >= 1 && k <= n)
+                QCOMPARE(line[Column("width_mm")], FormatReal(ran.Width[k], '.'));
+        }
+        const TRecords why = All(records, "bars", "Not buildable");
+        QCOMPARE(why.size(), std::size_t(1));
+        QCOMPARE(why.front()[2], refusal);
+        QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.62") == 0,
+                 why.front()[2].c_str());
+        QCOMPARE(All(records, "bars", "TotalWidth").size(), std::size_t(0));
+        QCOMPARE(All(records, "bars", "Limit").size(), std::size_t(0));
+        QVERIFY(NumberCellsAreNumbers(records));
+
+        SaveDesignFile(path("nobars.combline"), NoBars, '.');
+        const TRun run = Run({"--export", path("nobars.csv"), path("nobars.combline")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, std::string());
+        QCOMPARE(Text(Contents(path("nobars.csv"))), text);
     }
 
     // --- the command line -------------------------------------------------
@@ -467,6 +639,7 @@ private slots:
         const TComblineData ran = Ran(Symmetric);
         QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
         QCOMPARE(Text(Contents(path("f.csv"))), CutListText(ran));
+        QVERIFY(Text(Contents(path("f.csv"))).find(",field_solved_width_mm,") != std::string::npos);
         QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
     }
 

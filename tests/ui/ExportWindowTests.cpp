@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
+#include "BarsWindow.h"
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "CutList.h"
@@ -164,6 +167,37 @@ private slots:
                                  results->findChild<QLabel*>(QStringLiteral("InsertionLoss"))->text().toStdString() +
                                  ",dB";
         QVERIFY2(csv.find(loss) != std::string::npos, loss.c_str());
+    }
+
+    // The field-solved cells of the file the Export button writes are the
+    // Bar Dimensions window's texts for the same design, mark aside: each
+    // line's record ends with its width, gap, left edge and loading
+    // capacitance as the window's table shows them.
+    void exportedCutListCarriesTheBarsWindowsTable()
+    {
+        exportTo(path("bars.csv"));
+        const QString csv = QString::fromStdString(Contents(path("bars.csv")));
+        QTest::mouseClick(button("BarsButton"), Qt::LeftButton);
+        QVERIFY(results->BarsForm());
+        const auto* table = results->BarsForm()->findChild<QTableWidget*>(QStringLiteral("BarTable"));
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 7);
+        const QStringList records = csv.split(QStringLiteral("\r\n"));
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const auto text = [&](int column) {
+                const QTableWidgetItem* item = table->item(row, column);
+                return item ? item->text().remove(QStringLiteral(" *")) : QString();
+            };
+            const QString ending = QStringList{text(TBarsForm::WidthColumn), text(TBarsForm::GapColumn),
+                                               text(TBarsForm::EdgeColumn), text(TBarsForm::CapacitanceColumn)}
+                                       .join(QLatin1Char(','));
+            const QString opening = QStringLiteral("line,") + text(TBarsForm::LineColumn) + QLatin1Char(',');
+            const auto record = std::find_if(records.begin(), records.end(),
+                                             [&opening](const QString& r) { return r.startsWith(opening); });
+            QVERIFY2(record != records.end(), qPrintable(opening));
+            QVERIFY2(record->endsWith(QLatin1Char(',') + ending), qPrintable(*record + QStringLiteral(" | ") + ending));
+        }
+        results->BarsForm()->hide();
     }
 
     // What cannot be exported is said in the error box, and nothing is written.
