@@ -17,7 +17,7 @@
 //   I1 = Y0 (-j cot phi V1 + j csc phi V2), likewise I2 with 1 and 2 swapped,
 // and a line of quality factor Q propagates with phi (1 - j / 2Q), the
 // textbook TEM line whose attenuation is alpha = beta / 2Q (Pozar, Microwave
-// Engineering, 6.7). The nodal equations are solved in double precision:
+// Engineering, ch. 6, the Q = beta / 2 alpha of a line resonator). The nodal equations are solved in double precision:
 // by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
 // dense LU otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
