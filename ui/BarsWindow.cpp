@@ -212,6 +212,7 @@ void TBarsForm::showChoice()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         tapped_.Made = true;
+        ++tappedSearches_;
         try {
             tapped_.Value = MakeTappedTable(design_, separator_);
         } catch (const DesignError& refusal) {

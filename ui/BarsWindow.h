@@ -68,6 +68,8 @@ public:
     // coupled lines.
     void ShowTapped(bool tapped);
     bool TappedShown() const;
+    // How many times it has looked for a tapped design (TapDesign).
+    int TappedSearches() const { return tappedSearches_; }
 
     const TComblineData& Design() const { return design_; }
 
@@ -100,6 +102,7 @@ private:
     char separator_ = '.';  // the one the found tables were written in
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;
+    int tappedSearches_ = 0;
     TCrossSectionView* section_;
     QTableWidget* table_;
     QTableWidget* tappedTable_;

@@ -265,7 +265,8 @@ TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSectio
     const QFontMetricsF smallMetrics(small);
     if (tapped) {
         // The ports' leads, in the plane of the taps, from the housing's
-        // sides to the outer resonators; each named under its lead.
+        // sides to the outer resonators; each named under its lead where
+        // the planes leave room.
         const double joint = std::max(strip, 0.25 * t);
         for (const bool input : {true, false}) {
             const double bar = input ? x0 : x0 + total;
@@ -276,8 +277,9 @@ TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSectio
             p.setBrush(Qt::NoBrush);
             const QString name = input ? QStringLiteral("IN") : QStringLiteral("OUT");
             const double width = smallMetrics.horizontalAdvance(name);
-            p.drawText(QPointF(input ? bar - 0.15 * t - width : bar + 0.15 * t, mid + strip + smallMetrics.ascent()),
-                       name);
+            if (bottom - mid > strip + 1.3 * smallMetrics.height())
+                p.drawText(QPointF(input ? bar - 0.15 * t - width : bar + 0.15 * t, mid + strip + smallMetrics.ascent()),
+                           name);
         }
     }
     if (mid - top > 1.6 * smallMetrics.height()) {
@@ -333,12 +335,13 @@ struct TSheet {
 // the right: the line length dimension on the left and the output
 // connector's name on the right; with taps, each tap's height dimension
 // and its port's connector beside the outer bar.
-double TopViewLeft(const TSheet& sheet) { return sheet.Tapped ? 6.2 : 4.0; }
-double TopViewRight(const TSheet& sheet) { return sheet.Tapped ? 4.0 : 1.5; }
+double TopViewLeft(const TSheet& sheet) { return sheet.Tapped ? 6.6 : 4.0; }
+double TopViewRight(const TSheet& sheet) { return sheet.Tapped ? 5.6 : 1.5; }
 
 // The port fed at a tap on an outer bar: a lead from the tap point out to
-// the connector on the housing's side, the connector named over it, and the
-// tap's height from the wall's face dimensioned between bar and connector.
+// the connector on the housing's side, the connector named outward of it,
+// and the tap's height from the wall's face dimensioned between bar and
+// connector.
 void PaintTap(QPainter& p, double t, double barSide, double outward, double tapY, double shorted, const QString& name,
               double tapMm)
 {
@@ -351,10 +354,12 @@ void PaintTap(QPainter& p, double t, double barSide, double outward, double tapY
     p.drawEllipse(QPointF(barSide, tapY), 0.12 * t, 0.12 * t);  // the joint on the bar
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(connector, tapY), 0.3 * t, 0.3 * t);
-    p.drawText(QPointF(connector - metrics.horizontalAdvance(name) / 2, tapY - 0.55 * t), name);
+    const double nameWidth = metrics.horizontalAdvance(name);
+    p.drawText(QPointF(outward < 0 ? connector - 0.5 * t - nameWidth : connector + 0.5 * t, tapY + 0.35 * t), name);
     DimensionLine(p, QPointF(dimension, tapY), QPointF(dimension, shorted), 0.6 * t);
     // Its text read from the left, on the dimension's outer side, along
-    // the span where it fits, else over the lead.
+    // the span where it fits, else level over the lead, beside the
+    // dimension line's end (clear of the connector under it).
     const QString text = Mm(tapMm);
     const double width = metrics.horizontalAdvance(text);
     p.save();
@@ -364,10 +369,8 @@ void PaintTap(QPainter& p, double t, double barSide, double outward, double tapY
         p.rotate(-90);
         p.drawText(QPointF(0, 0), text);
     } else {
-        const double y = tapY - 1.5 * t;
         const double x = outward < 0 ? dimension - width - 0.2 * t : dimension + 0.2 * t;
-        p.drawText(QPointF(x, y), text);
-        p.drawLine(QPointF(dimension, tapY - 0.3 * t), QPointF(dimension, y + 0.2 * t));
+        p.drawText(QPointF(x, tapY - 0.6 * t), text);
     }
     p.restore();
 }
@@ -477,7 +480,7 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TSh
     }
 
     // The line length, wall face to open end, on the left.
-    const double lengthLine = x0 - (tapped ? 4.6 : 3) * t;
+    const double lengthLine = x0 - (tapped ? 5.0 : 3) * t;
     p.setPen(ThinPen(t, QColor(110, 110, 110)));
     p.drawLine(QPointF(x0 - 0.3 * t, open), QPointF(lengthLine - 0.4 * t, open));
     p.setPen(ThinPen(t));
@@ -575,7 +578,7 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
     const double rowHeight = std::min(4.0 * u, 80 * u / (n + 4));
     const std::vector<TTableColumn> columns =
         sheet.Tapped ? std::vector<TTableColumn>{{"Resonator", 15, false}, {"Width", 13, true}, {"Gap to next", 16, true},
-                                                 {"Left edge", 14, true}, {"C (pF)", 13, true}, {"Tap", 13, true}}
+                                                 {"Left edge", 14, true}, {"C (pF)", 13, true}, {"Tap height", 13, true}}
                      : std::vector<TTableColumn>{{"Line", 12, false}, {"Width", 13, true}, {"Gap to next", 16, true},
                                                  {"Left edge", 14, true}, {"(Printed w)", 14, true},
                                                  {"(Printed gap)", 15, true}};
@@ -648,8 +651,8 @@ void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, do
         notes << QStringLiteral("* ") + QString::fromStdString(limit);
     notes << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
-                            "left edges from the %1's outer edge.")
-                 .arg(sheet.Tapped ? QStringLiteral("resonator 1") : QStringLiteral("input line"))
+                            "left edges from %1's outer edge.")
+                 .arg(sheet.Tapped ? QStringLiteral("resonator 1") : QStringLiteral("the input line"))
           << QStringLiteral("No side walls in the field solution: keep the housing's walls 2 b or more from the "
                             "outer lines (the field falls off as exp(-pi x / b)).")
           << RealisationNotes(sheet);
