@@ -146,6 +146,9 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     choice->addButton(coupledChoice_);
     choice->addButton(tappedChoice_);
     connect(tappedChoice_, &QRadioButton::toggled, this, Guarded([this] { showChoice(); }));
+    // Tab goes from the choice to Close, as they stand on the row.
+    setTabOrder(coupledChoice_, tappedChoice_);
+    setTabOrder(tappedChoice_, closeButton_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choiceLabel);

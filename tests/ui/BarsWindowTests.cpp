@@ -1162,7 +1162,7 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
 }
 
 // Images of the window showing the tapped choice, for a person to look at:
-// eight resonators, and twenty.
+// eight resonators, twenty, taps beyond the limits, a design refused.
 void TBarsWindowTests::tappedScreenshot()
 {
     TInputs eight = FiveTapped;
@@ -1180,6 +1180,18 @@ void TBarsWindowTests::tappedScreenshot()
     QCOMPARE(calculate(twenty), QStringList());
     QTest::qWait(50);
     QVERIFY(form->grab().save(Artifact("bars-window-tapped-n20.png")));
+    // Taps named beyond the limits (0.1 % wide), and a design refused.
+    TInputs narrow = FiveTapped;
+    narrow.count = L("3");
+    narrow.bandwidth = L("1");
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    for (const auto& [inputs, name] : {std::pair{narrow, "bars-window-tapped-limits.png"},
+                                       std::pair{one, "bars-window-tapped-refused.png"}}) {
+        QCOMPARE(calculate(inputs), QStringList());
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(Artifact(name)));
+    }
     choose("CoupledChoice");
 }
 
