@@ -27,11 +27,11 @@ QString Format(double value) { return QString::fromStdString(FormatReal(value, D
 // the line under the table says why.
 const QString Mark = QStringLiteral(" *");
 
-QString Fine(double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
+QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
-// Whether two finished runs are the same design: the same inputs give the
-// same network, and the network and the inputs are all a realisation of
-// the bars is made from.
+// Whether two finished runs show the same bars: the inputs and the
+// network are all either realisation is made from, and the printed widths
+// and gaps all the coupled table adds to them.
 bool SameDesign(const TComblineData& a, const TComblineData& b)
 {
     const auto same = [](const long double* x, const long double* y) { return std::equal(x, x + ArraySize, y); };
@@ -204,8 +204,7 @@ void TBarsForm::showChoice()
                 coupled_.Refusal = QString::fromStdString(BarsRefusal(refusal, design_.NumElements, separator_));
             }
         }
-        showFound(coupled_.Value.has_value(), coupled_.Value ? &*coupled_.Value : nullptr, coupled_.Refusal,
-                  TFeed::CoupledLines);
+        showFound(coupled_.Value ? &*coupled_.Value : nullptr, coupled_.Refusal, TFeed::CoupledLines);
         if (coupled_.Value)
             fillTable(*coupled_.Value);
         return;
@@ -222,15 +221,16 @@ void TBarsForm::showChoice()
             tapped_.Refusal = QString::fromStdString(TappedRefusal(refusal, separator_));
         }
     }
-    showFound(tapped_.Value.has_value(), tapped_.Value ? &*tapped_.Value : nullptr, tapped_.Refusal, TFeed::Tapped);
+    showFound(tapped_.Value ? &*tapped_.Value : nullptr, tapped_.Refusal, TFeed::Tapped);
     if (tapped_.Value)
         fillTappedTable(*tapped_.Value);
 }
 
-// Shows the section and the table of the chosen realisation, or the reason
-// there is none in their place.
-void TBarsForm::showFound(bool made, const TBarLayout* layout, const QString& refusal, TFeed feed)
+// Shows the section and the table of the chosen realisation, or, with no
+// layout, the reason there is none in their place.
+void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFeed feed)
 {
+    const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
@@ -277,7 +277,7 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, GapColumn, gapped ? Format(t.Bars.Gap[i]) : QString(), gapped && t.NarrowGap[i]);
         set(k, EdgeColumn, Format(t.LeftEdge[i]));
         set(k, CapacitanceColumn,
-            resonator ? Fine(static_cast<double>(t.LoadingCapacitance)) : QString());
+            resonator ? Fine(t.LoadingCapacitance) : QString());
         set(k, PrintedWidthColumn, resonator ? Format(static_cast<double>(design_.Width[k])) : QString());
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());

@@ -93,7 +93,7 @@ private:
     };
 
     void showChoice();
-    void showFound(bool made, const TBarLayout* layout, const QString& refusal, TFeed feed);
+    void showFound(const TBarLayout* layout, const QString& refusal, TFeed feed);
     void fillTable(const TBarTable& table);
     void fillTappedTable(const TTappedTable& table);
     void fillLimits(const TBarLayout& layout);

@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "BarsWindow.h"
 #include "Combline.h"
@@ -979,22 +981,21 @@ void TBarsWindowTests::tappedTableIsTapDesigns()
 // Calculate while tapped is shown does.
 void TBarsWindowTests::tappedDesignIsFoundOnlyWhenShownAndKept()
 {
-    QCOMPARE(calculate(FiveTapped), QStringList());
+    TInputs two = FiveTapped;
+    two.count = L("2");
+    QCOMPARE(calculate(two), QStringList());
     TBarsForm* form = openBars();
     choose("CoupledChoice");
-    TInputs six = FiveTapped;
-    six.count = L("6");
-    QCOMPARE(calculate(six), QStringList());
     const int before = form->TappedSearches();
-    TInputs seven = FiveTapped;
-    seven.count = L("7");
-    QCOMPARE(calculate(seven), QStringList());
-    QCOMPARE(form->Design().NumElements, 7);
+    TInputs three = FiveTapped;
+    three.count = L("3");
+    QCOMPARE(calculate(three), QStringList());
+    QCOMPARE(form->Design().NumElements, 3);
     QCOMPARE(form->TappedSearches(), before);
 
     choose("TappedChoice");
     QCOMPARE(form->TappedSearches(), before + 1);
-    QCOMPARE(tappedTable()->rowCount(), 7);
+    QCOMPARE(tappedTable()->rowCount(), 3);
     choose("CoupledChoice");
     choose("TappedChoice");
     form->hide();
@@ -1002,9 +1003,9 @@ void TBarsWindowTests::tappedDesignIsFoundOnlyWhenShownAndKept()
     QVERIFY(form->TappedShown());
     QCOMPARE(form->TappedSearches(), before + 1);
 
-    QCOMPARE(calculate(six), QStringList());
+    QCOMPARE(calculate(two), QStringList());
     QCOMPARE(form->TappedSearches(), before + 2);
-    QCOMPARE(tappedTable()->rowCount(), 6);
+    QCOMPARE(tappedTable()->rowCount(), 2);
     choose("CoupledChoice");
 }
 
@@ -1116,14 +1117,19 @@ void TBarsWindowTests::tapLimitNamesEachEnd()
 // The tapped sheet as SVG and PDF, kept in build/artifacts for a person to
 // look at: it says it is the tapped bars, carries every width, both taps
 // and every loading capacitance; each renders to a page with a drawing on
-// it. Five resonators and twenty (the most crowded). A design with no
+// it. Five resonators and, in the optimised build, twenty (the most
+// crowded). A design with no
 // tapped realisation is refused in the window's words and writes nothing.
 void TBarsWindowTests::exportWritesTheTappedSheet()
 {
     TComblineData twenty = KnownDesign(20, "Tchebyscheff");
     twenty.Bandwidth = 50;  // 5 %: the twenty-resonator 10 % design has no bars
-    for (const auto& [record, base] : {std::pair{KnownDesign(5), L("tapped-drawing-n5")},
-                                       std::pair{twenty, L("tapped-drawing-n20")}}) {
+    std::vector<std::pair<TComblineData, QString>> sheets = {{KnownDesign(5), L("tapped-drawing-n5")}};
+#ifndef COMBLINE_SANITIZE_SAMPLE
+    // Its tapped design takes half a minute unoptimised under the sanitizers.
+    sheets.emplace_back(twenty, L("tapped-drawing-n20"));
+#endif
+    for (const auto& [record, base] : sheets) {
         TComblineData design = record;
         CalcFilter(design);
         const TTappedDesign tapped = TapDesign(design);
@@ -1162,7 +1168,8 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
 }
 
 // Images of the window showing the tapped choice, for a person to look at:
-// eight resonators, twenty, taps beyond the limits, a design refused.
+// eight resonators, twenty (in the optimised build), taps beyond the
+// limits, a design refused.
 void TBarsWindowTests::tappedScreenshot()
 {
     TInputs eight = FiveTapped;
@@ -1174,12 +1181,15 @@ void TBarsWindowTests::tappedScreenshot()
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QTest::qWait(50);  // the layout settles in the event loop
     QVERIFY(form->grab().save(Artifact("bars-window-tapped.png")));
+#ifndef COMBLINE_SANITIZE_SAMPLE
+    // Half a minute unoptimised under the sanitizers.
     TInputs twenty = eight;
     twenty.count = L("20");
     twenty.bandwidth = L("50");
     QCOMPARE(calculate(twenty), QStringList());
     QTest::qWait(50);
     QVERIFY(form->grab().save(Artifact("bars-window-tapped-n20.png")));
+#endif
     // Taps named beyond the limits (0.1 % wide), and a design refused.
     TInputs narrow = FiveTapped;
     narrow.count = L("3");
