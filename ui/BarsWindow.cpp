@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ErrorReport.h"
+#include "FileDialogs.h"
 #include "Layout.h"
 #include "NumberText.h"
 #include "Regional.h"
@@ -133,6 +134,9 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
     connect(closeButton_, &QPushButton::clicked, this, Guarded([this] { CloseButtonClick(); }));
+    exportButton_ = new QPushButton(QStringLiteral("Export drawing..."), this);
+    exportButton_->setObjectName(QStringLiteral("ExportDrawingButton"));
+    connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportDrawingButtonClick(); }));
 
     // The choice of realisation on the Close button's row, left.
     auto* choiceLabel = new QLabel(QStringLiteral("Input and output:"), this);
@@ -146,15 +150,17 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     choice->addButton(coupledChoice_);
     choice->addButton(tappedChoice_);
     connect(tappedChoice_, &QRadioButton::toggled, this, Guarded([this] { showChoice(); }));
-    // Tab goes from the choice to Close, as they stand on the row.
+    // Tab goes from the choice to Export and Close, as they stand on the row.
     setTabOrder(coupledChoice_, tappedChoice_);
-    setTabOrder(tappedChoice_, closeButton_);
+    setTabOrder(tappedChoice_, exportButton_);
+    setTabOrder(exportButton_, closeButton_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choiceLabel);
     buttons->addWidget(coupledChoice_);
     buttons->addWidget(tappedChoice_);
     buttons->addStretch(1);
+    buttons->addWidget(exportButton_);
     buttons->addWidget(closeButton_);
     auto* column = new QVBoxLayout(this);
     // The section keeps its height; the table takes what the window has left.
@@ -232,6 +238,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
 {
     const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
+    exportButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
     section_->setVisible(made);
@@ -319,6 +326,19 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
 }
 
 void TBarsForm::CloseButtonClick() { hide(); }
+
+void TBarsForm::ExportDrawingButtonClick()
+{
+    const QString path = ChooseFileToSave(this, QStringLiteral("Export drawing"),
+                                          {QStringLiteral("SVG drawing (*.svg)"), QStringLiteral("PDF drawing (*.pdf)")});
+    if (path.isEmpty())
+        return;
+    // The tapped design already found for the table, not found again.
+    if (TappedShown() && tapped_.Value)
+        ExportDrawing(design_, tapped_.Value->Tapped, path);
+    else if (!TappedShown() && coupled_.Value)
+        ExportDrawing(design_, path);
+}
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)
 {

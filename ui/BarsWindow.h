@@ -17,7 +17,10 @@
 // resonators 1 and n, the section with the ports' leads, the limits of the
 // bars and the taps; or why the design has none. The tapped design takes
 // up to half a second to find: it is found only while that choice is
-// shown, and kept for the design it was found for.
+// shown, and kept for the design it was found for. "Export drawing..."
+// beside Close writes the workshop drawing (Drawing.h) of the realisation
+// shown, as SVG or PDF; it is disabled while the window gives a reason
+// instead of bars.
 #pragma once
 
 #include <QWidget>
@@ -64,6 +67,7 @@ public:
     // design no bars can give shows the reason instead of the table.
     void SetDesign(const TComblineData& design);
     void CloseButtonClick();
+    void ExportDrawingButtonClick();
     // The choice of input and output: the tapped realisation, or the
     // coupled lines.
     void ShowTapped(bool tapped);
@@ -113,4 +117,5 @@ private:
     QLabel* printedNote_;
     QLabel* refusal_;
     QPushButton* closeButton_;
+    QPushButton* exportButton_;
 };

@@ -147,6 +147,7 @@ private slots:
     void tapLimitNamesEachEnd_data();
     void tapLimitNamesEachEnd();
     void exportWritesTheTappedSheet();
+    void exportButtonWritesTheDrawingShown();
     void tappedScreenshot();
 
 private:
@@ -1165,6 +1166,47 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
     QCOMPARE(DrawingRefusal(one, path, TFeed::Tapped), L("This design has no tapped realisation.\n\nA single resonator has no tapped design here: both "
                         "ports would tap the one bar."));
     QVERIFY(!QFile::exists(path));
+}
+
+// Export drawing writes the sheet of the choice shown: the tapped one with
+// the tapped design the table shows (not looked for again), the coupled
+// one with the input and output lines. While the window gives a reason
+// instead of bars, the button is disabled.
+void TBarsWindowTests::exportButtonWritesTheDrawingShown()
+{
+    QCOMPARE(calculate(FiveTapped), QStringList());
+    TBarsForm* form = openBars();
+    choose("TappedChoice");
+    const int searches = form->TappedSearches();
+    auto* button = form->findChild<QPushButton*>(L("ExportDrawingButton"));
+    QVERIFY(button && button->isEnabled());
+    const auto exported = [&](const char* name) {
+        const QString path = Artifact(name);
+        QFile::remove(path);
+        boxes_->AnswerFileDialog(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    TComblineData record = KnownDesign(5);
+    CalcFilter(record);
+    const QString tapped = exported("bars-window-export-tapped.svg");
+    QVERIFY(tapped.contains(L("Comb-line band-pass filter: tapped bars")));
+    QVERIFY(tapped.contains(QString::fromStdString(FormatReal(TapDesign(record).TapInMm, '.'))));
+    QCOMPARE(form->TappedSearches(), searches);
+    choose("CoupledChoice");
+    const QString coupled = exported("bars-window-export-coupled.svg");
+    QVERIFY(coupled.contains(L("Comb-line band-pass filter: bars")) && !coupled.contains(L("tapped")));
+    QVERIFY(coupled.contains(QString::fromStdString(FormatReal(SynthesiseBars(record).Width[0], '.'))));
+    QVERIFY(boxes_->Take().isEmpty());
+
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    QCOMPARE(calculate(one), QStringList());
+    choose("TappedChoice");
+    QVERIFY(!button->isEnabled());
+    choose("CoupledChoice");
+    QVERIFY(button->isEnabled());
 }
 
 // Images of the window showing the tapped choice, for a person to look at:
