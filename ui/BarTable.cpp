@@ -56,15 +56,17 @@ void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator
 // the fractional bandwidth (through the inverters J) and with the line
 // length (the inner ones go as tan theta0 J), and the self capacitances of
 // the bars shrink as their couplings grow.
-void FindLimits(const TComblineData& d, TBarTable& table, char separator)
+void FindLimits(TBarLayout& layout, int firstLine, char separator)
 {
-    const int n = d.NumElements;
-    const double b = table.Bars.GPSpacing;
+    const int n = layout.NumElements;
+    const TBarSection& bars = layout.Bars;
+    const double b = bars.GPSpacing;
     const std::string relax = "; a narrower bandwidth or a shorter line length relaxes it.";
-    for (int k = 0; k <= n; ++k) {
-        const double gap = table.Bars.Gap[std::size_t(k)];
-        table.NarrowGap.push_back(gap < SmallestGapOfB * b);
-        if (!table.NarrowGap.back())
+    for (std::size_t i = 0; i < bars.Gap.size(); ++i) {
+        const int k = firstLine + int(i);
+        const double gap = bars.Gap[i];
+        layout.NarrowGap.push_back(gap < SmallestGapOfB * b);
+        if (!layout.NarrowGap.back())
             continue;
         std::string what;
         if (k == 0)
@@ -74,15 +76,15 @@ void FindLimits(const TComblineData& d, TBarTable& table, char separator)
         else
             what = "resonators " + std::to_string(k) + " and " + std::to_string(k + 1) +
                    " cannot couple this strongly";
-        table.Limits.push_back("Gap " + std::to_string(k) + " would be " + Fine(gap, separator) +
-                               " mm, under 1 % of b: " + what + relax);
+        layout.Limits.push_back("Gap " + std::to_string(k) + " would be " + Fine(gap, separator) +
+                                " mm, under 1 % of b: " + what + relax);
     }
-    for (int k = 0; k <= n + 1; ++k) {
-        const double width = table.Bars.Width[std::size_t(k)];
-        table.NarrowWidth.push_back(width < SmallestWidthOfB * b);
-        if (table.NarrowWidth.back())
-            table.Limits.push_back(LineName(k, n) + " would be " + Fine(width, separator) +
-                                   " mm wide, under 2 % of b: too narrow a bar to cut and hold" + relax);
+    for (std::size_t i = 0; i < bars.Width.size(); ++i) {
+        const double width = bars.Width[i];
+        layout.NarrowWidth.push_back(width < SmallestWidthOfB * b);
+        if (layout.NarrowWidth.back())
+            layout.Limits.push_back(LineName(firstLine + int(i), n) + " would be " + Fine(width, separator) +
+                                    " mm wide, under 2 % of b: too narrow a bar to cut and hold" + relax);
     }
 }
 
@@ -140,15 +142,22 @@ std::string LineName(int k, int n)
     return "Resonator " + std::to_string(k);
 }
 
+TBarLayout LayOutBars(const TBarSection& bars, int numElements, int firstLine, char decimalSeparator)
+{
+    TBarLayout layout;
+    layout.NumElements = numElements;
+    layout.Bars = bars;
+    layout.LeftEdge = LeftEdges(bars);
+    layout.TotalWidth = TotalWidth(bars);
+    FindLimits(layout, firstLine, decimalSeparator);
+    return layout;
+}
+
 TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
 {
     TBarTable table;
-    table.NumElements = design.NumElements;
-    table.Bars = SynthesiseBars(design);
-    table.LeftEdge = LeftEdges(table.Bars);
-    table.TotalWidth = TotalWidth(table.Bars);
+    static_cast<TBarLayout&>(table) = LayOutBars(SynthesiseBars(design), design.NumElements, 0, decimalSeparator);
     table.LoadingCapacitance = LoadingCapacitance(design);
-    FindLimits(design, table, decimalSeparator);
     CompareWithPrinted(design, table, decimalSeparator);
     return table;
 }

@@ -12,21 +12,38 @@
 
 #include "Bars.h"
 #include "ComblineData.h"
+#include "Tapped.h"
 
 // A gap below 1 % of b, or a bar narrower than 2 % of b, is hard to hold
 // to its dimension: the tolerance of the cut is a large part of it, and
-// the field of a narrow gap changes fastest with it.
-inline constexpr double SmallestGapOfB = 0.01;
-inline constexpr double SmallestWidthOfB = 0.02;
+// the field of a narrow gap changes fastest with it (the limits of Tapped.h,
+// which the tapped bars share).
+inline constexpr double SmallestGapOfB = PracticalGap;
+inline constexpr double SmallestWidthOfB = PracticalWidth;
 
-struct TBarTable {
+// What the coupled-line bars and the tapped ones have in common: the bars
+// from the first line drawn (line 0, the input line, or resonator 1 when
+// the ends are tapped) to the last, where their edges lie, and the limits
+// they cross.
+struct TBarLayout {
     int NumElements = 0;
-    TBarSection Bars;                  // field-solved, lines 0 .. n+1
-    std::vector<double> LeftEdge;      // mm from line 0's outer edge, lines 0 .. n+1
-    double TotalWidth = 0;             // mm, line 0's outer edge to line n+1's
+    TBarSection Bars;                  // field-solved, the lines drawn
+    std::vector<double> LeftEdge;      // mm from the first line's outer edge
+    double TotalWidth = 0;             // mm, the first line's outer edge to the last one's
+    std::vector<bool> NarrowWidth;     // each line, below SmallestWidthOfB
+    std::vector<bool> NarrowGap;       // each gap, below SmallestGapOfB
+    // One line per practical limit the bars cross.
+    std::vector<std::string> Limits;
+};
+
+// The layout of `bars` of a design of n resonators whose first line is
+// line `firstLine` (0 or 1): edges, total width, and the limits named in
+// the separator given, gap k lying between lines k and k + 1.
+TBarLayout LayOutBars(const TBarSection& bars, int numElements, int firstLine, char decimalSeparator);
+
+struct TBarTable : TBarLayout {
+    // Lines 0 .. n+1 of the layout.
     long double LoadingCapacitance = 0;  // pF, unrounded (Design.h)
-    std::vector<bool> NarrowWidth;     // lines 0 .. n+1 below SmallestWidthOfB
-    std::vector<bool> NarrowGap;       // gaps 0 .. n below SmallestGapOfB
     // The printed bars' (PrintedBars) field-solved capacitances against the
     // network's, in per cent: self capacitance of resonator k (index k, 1
     // .. n; entries 0 and n+1 unused) and mutual capacitance of the printed
@@ -36,8 +53,6 @@ struct TBarTable {
     std::vector<double> PrintedMutualMiss;
     // Why the printed bars cannot be field-solved, when they cannot.
     std::string PrintedNote;
-    // One line per practical limit the field-solved bars cross.
-    std::vector<std::string> Limits;
 };
 
 // The table of a design that ran to its end (LineLength in radians).

@@ -20,6 +20,7 @@
 #include "Design.h"
 #include "NumberText.h"
 #include "Regional.h"
+#include "TappedTable.h"
 
 #ifndef COMBLINE_VERSION
 #define COMBLINE_VERSION "unknown"
@@ -158,8 +159,9 @@ double CrossSectionFit(const QRectF& area, const TBarSection& bars, double textH
 }
 
 TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSection& bars, double textHeight,
-                               double unitsPerMm)
+                               double unitsPerMm, TFeed feed)
 {
+    const bool tapped = feed == TFeed::Tapped;
     const double t = textHeight;
     const double s = std::min(unitsPerMm, CrossSectionFit(area, bars, t));
     const double total = TotalWidth(bars) * s;
@@ -261,10 +263,32 @@ TViewPainted PaintCrossSection(QPainter& p, const QRectF& area, const TBarSectio
     QFont small = DrawingFont(0.75 * t);
     p.setFont(small);
     const QFontMetricsF smallMetrics(small);
+    if (tapped) {
+        // The ports' leads, in the plane of the taps, from the housing's
+        // sides to the outer resonators; each named under its lead where
+        // the planes leave room.
+        const double joint = std::max(strip, 0.25 * t);
+        for (const bool input : {true, false}) {
+            const double bar = input ? x0 : x0 + total;
+            const double side = input ? planeLeft : planeRight;
+            p.drawLine(QPointF(side, mid), QPointF(bar, mid));
+            p.setBrush(Qt::black);
+            p.drawEllipse(QPointF(bar, mid), joint / 2, joint / 2);
+            p.setBrush(Qt::NoBrush);
+            const QString name = input ? QStringLiteral("IN") : QStringLiteral("OUT");
+            const double width = smallMetrics.horizontalAdvance(name);
+            if (bottom - mid > strip + 1.3 * smallMetrics.height())
+                p.drawText(QPointF(input ? bar - 0.15 * t - width : bar + 0.15 * t, mid + strip + smallMetrics.ascent()),
+                           name);
+        }
+    }
     if (mid - top > 1.6 * smallMetrics.height()) {
         double end = -1e300;
         for (int k = 0; k < lines; ++k) {
-            const QString name = k == 0 ? QStringLiteral("in") : k == lines - 1 ? QStringLiteral("out") : QString::number(k);
+            const QString name = tapped      ? QString::number(k + 1)
+                                 : k == 0      ? QStringLiteral("in")
+                                 : k == lines - 1 ? QStringLiteral("out")
+                                                  : QString::number(k);
             const double width = smallMetrics.horizontalAdvance(name);
             const double centre = X(edges[std::size_t(k)]) + bars.Width[std::size_t(k)] * s / 2;
             if (centre - width / 2 < end + 0.3 * t)
@@ -298,22 +322,75 @@ double StandardScale(double fit, double unitsPerPaperMm, QString* text)
 
 namespace {
 
-// The top view's room beside the bars, in text heights: the line length
-// dimension on the left, the output connector's name on the right.
-constexpr double TopViewMargins = 5.5;
+// What one sheet shows: the design and the bars of one of its two
+// realisations, coupled input and output lines or tapped end resonators.
+struct TSheet {
+    const TComblineData& Design;
+    const TBarLayout& Layout;
+    const TBarTable* Coupled;    // exactly one of the two is given
+    const TTappedTable* Tapped;
+};
+
+// The top view's room beside the bars, in text heights, on the left and on
+// the right: the line length dimension on the left and the output
+// connector's name on the right; with taps, each tap's height dimension
+// and its port's connector beside the outer bar.
+double TopViewLeft(const TSheet& sheet) { return sheet.Tapped ? 6.6 : 4.0; }
+double TopViewRight(const TSheet& sheet) { return sheet.Tapped ? 5.6 : 1.5; }
+
+// The port fed at a tap on an outer bar: a lead from the tap point out to
+// the connector on the housing's side, the connector named outward of it,
+// and the tap's height from the wall's face dimensioned between bar and
+// connector.
+void PaintTap(QPainter& p, double t, double barSide, double outward, double tapY, double shorted, const QString& name,
+              double tapMm)
+{
+    const QFontMetricsF metrics(p.font());
+    const double connector = barSide + outward * 2.6 * t;
+    const double dimension = barSide + outward * 0.9 * t;
+    p.setPen(ThinPen(t));
+    p.drawLine(QPointF(barSide, tapY), QPointF(connector - outward * 0.3 * t, tapY));
+    p.setBrush(Qt::black);
+    p.drawEllipse(QPointF(barSide, tapY), 0.12 * t, 0.12 * t);  // the joint on the bar
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(connector, tapY), 0.3 * t, 0.3 * t);
+    const double nameWidth = metrics.horizontalAdvance(name);
+    p.drawText(QPointF(outward < 0 ? connector - 0.5 * t - nameWidth : connector + 0.5 * t, tapY + 0.35 * t), name);
+    DimensionLine(p, QPointF(dimension, tapY), QPointF(dimension, shorted), 0.6 * t);
+    // Its text read from the left, on the dimension's outer side, along
+    // the span where it fits, else level over the lead, beside the
+    // dimension line's end (clear of the connector under it).
+    const QString text = Mm(tapMm);
+    const double width = metrics.horizontalAdvance(text);
+    p.save();
+    if (shorted - tapY >= width + 0.4 * t) {
+        const double x = outward < 0 ? dimension - 0.25 * t : dimension + 0.25 * t + metrics.ascent();
+        p.translate(x, (tapY + shorted) / 2 + width / 2);
+        p.rotate(-90);
+        p.drawText(QPointF(0, 0), text);
+    } else {
+        const double x = outward < 0 ? dimension - width - 0.2 * t : dimension + 0.2 * t;
+        p.drawText(QPointF(x, tapY - 0.6 * t), text);
+    }
+    p.restore();
+}
 
 // The top view: bars seen from the open side of the housing, standing on
-// the short-circuit wall, their open ends loaded by the capacitors.
-void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TComblineData& d,
-                  const TBarTable& table)
+// the short-circuit wall, their open ends loaded by the capacitors; the
+// ports at the open ends of the input and output lines, or at the taps.
+void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TSheet& sheet)
 {
-    const TBarSection& bars = table.Bars;
-    const std::vector<double>& edges = table.LeftEdge;
+    const TComblineData& d = sheet.Design;
+    const TBarLayout& layout = sheet.Layout;
+    const TBarSection& bars = layout.Bars;
+    const std::vector<double>& edges = layout.LeftEdge;
     const int lines = static_cast<int>(bars.Width.size());
-    const double total = table.TotalWidth * s;
+    const bool tapped = sheet.Tapped != nullptr;
+    const double total = layout.TotalWidth * s;
     const double length = static_cast<double>(d.LineLengthMm) * s;
     const double wall = 1.2 * t;
-    const double x0 = area.left() + 4 * t + (area.width() - TopViewMargins * t - total) / 2;
+    const double x0 =
+        area.left() + TopViewLeft(sheet) * t + (area.width() - (TopViewLeft(sheet) + TopViewRight(sheet)) * t - total) / 2;
     const double open = area.top() + 4.5 * t + (area.height() - 7.5 * t - length) / 2;  // the open ends
     const double shorted = open + length;                                             // the wall's face
     const auto X = [&](double mm) { return x0 + mm * s; };
@@ -336,10 +413,12 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TCo
     // The bars, and what their open ends carry.
     const double lead = 0.9 * t;
     const auto centre = [&](int k) { return X(edges[std::size_t(k)]) + bars.Width[std::size_t(k)] * s / 2; };
+    const auto loaded = [&](int k) { return tapped || (k > 0 && k < lines - 1); };
     // A connector at a line's centre needs its circle clear of the next
     // resonator's capacitor; closer than that (long lines at a small scale),
     // both connectors are led out sideways, clear of the array.
-    const bool ledOut = lines > 2 && (centre(1) - centre(0) < 1.6 * t || centre(lines - 1) - centre(lines - 2) < 1.6 * t);
+    const bool ledOut = !tapped && lines > 2 &&
+                        (centre(1) - centre(0) < 1.6 * t || centre(lines - 1) - centre(lines - 2) < 1.6 * t);
     for (int k = 0; k < lines; ++k) {
         const double left = X(edges[std::size_t(k)]);
         const double width = bars.Width[std::size_t(k)] * s;
@@ -349,7 +428,7 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TCo
         p.drawRect(QRectF(left, open, width, length));
         p.setBrush(Qt::NoBrush);
         p.setPen(ThinPen(t));
-        if (k == 0 || k == lines - 1) {
+        if (!loaded(k)) {
             // The terminating lines meet the connectors at their open ends,
             // each named outward, clear of the neighbouring capacitor.
             const double outward = k == 0 ? -1 : 1;
@@ -371,9 +450,9 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TCo
             // plates no wider than the bar (within limits) nor than leaves
             // room for a neighbouring resonator's.
             double pitch = 2 * t;
-            if (k > 1)
+            if (k > 0 && loaded(k - 1))
                 pitch = std::min(pitch, middle - centre(k - 1));
-            if (k < lines - 2)
+            if (k < lines - 1 && loaded(k + 1))
                 pitch = std::min(pitch, centre(k + 1) - middle);
             const double plate = std::min(std::min(std::max(width, 0.5 * t), 0.9 * t) / 2, 0.4 * pitch);
             const double y1 = open - lead;
@@ -387,13 +466,21 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TCo
             p.drawLine(QPointF(middle - plate, y2 - 0.5 * lead), QPointF(middle + plate, y2 - 0.5 * lead));
         }
     }
-    const QString capacitors = QStringLiteral("C = %1 pF from each resonator's open end (top) to the housing")
-                                   .arg(QString::fromStdString(
-                                       FormatRealDecimals(table.LoadingCapacitance, 3, DecimalSeparator())));
+    const QString capacitors =
+        tapped ? QStringLiteral("C from each resonator's open end (top) to the housing: each its own, see the table")
+               : QStringLiteral("C = %1 pF from each resonator's open end (top) to the housing")
+                     .arg(QString::fromStdString(
+                         FormatRealDecimals(sheet.Coupled->LoadingCapacitance, 3, DecimalSeparator())));
     p.drawText(QPointF(area.left() + t, area.top() + metrics.ascent()), capacitors);
 
+    if (tapped) {
+        const TTappedDesign& taps = sheet.Tapped->Tapped;
+        PaintTap(p, t, x0, -1, shorted - taps.TapInMm * s, shorted, QStringLiteral("IN"), taps.TapInMm);
+        PaintTap(p, t, x0 + total, 1, shorted - taps.TapOutMm * s, shorted, QStringLiteral("OUT"), taps.TapOutMm);
+    }
+
     // The line length, wall face to open end, on the left.
-    const double lengthLine = x0 - 3 * t;
+    const double lengthLine = x0 - (tapped ? 5.0 : 3) * t;
     p.setPen(ThinPen(t, QColor(110, 110, 110)));
     p.drawLine(QPointF(x0 - 0.3 * t, open), QPointF(lengthLine - 0.4 * t, open));
     p.setPen(ThinPen(t));
@@ -448,8 +535,10 @@ QString Value(long double value) { return Mm(static_cast<double>(value)); }
 
 // The top view over the cross-section, each at its own scale of the
 // standard series, with its caption.
-void PaintViews(QPainter& p, const QRectF& views, double u, double t, const TComblineData& d, const TBarTable& table)
+void PaintViews(QPainter& p, const QRectF& views, double u, double t, const TSheet& sheet)
 {
+    const TComblineData& d = sheet.Design;
+    const TBarLayout& layout = sheet.Layout;
     const QRectF topArea(views.left() + 1 * u, views.top() + 8 * u, views.width() - 2 * u, views.height() * 0.5 - 10 * u);
     const QRectF sectionArea(views.left() + 1 * u, views.top() + views.height() * 0.5 + 6 * u, views.width() - 2 * u,
                              views.height() * 0.5 - 8 * u);
@@ -457,74 +546,116 @@ void PaintViews(QPainter& p, const QRectF& views, double u, double t, const TCom
     p.drawLine(QPointF(views.left(), views.center().y()), QPointF(views.right(), views.center().y()));
     QString topScale;
     QString sectionScale;
-    const double topFit = std::min((topArea.width() - TopViewMargins * t) / table.TotalWidth,
-                                   (topArea.height() - 7.5 * t) / static_cast<double>(d.LineLengthMm));
-    PaintTopView(p, topArea, t, StandardScale(topFit, u, &topScale), d, table);
-    const TViewPainted section = PaintCrossSection(
-        p, sectionArea, table.Bars, t, StandardScale(CrossSectionFit(sectionArea, table.Bars, t), u, &sectionScale));
+    const double topFit =
+        std::min((topArea.width() - (TopViewLeft(sheet) + TopViewRight(sheet)) * t) / layout.TotalWidth,
+                 (topArea.height() - 7.5 * t) / static_cast<double>(d.LineLengthMm));
+    PaintTopView(p, topArea, t, StandardScale(topFit, u, &topScale), sheet);
+    const TViewPainted section =
+        PaintCrossSection(p, sectionArea, layout.Bars, t,
+                          StandardScale(CrossSectionFit(sectionArea, layout.Bars, t), u, &sectionScale),
+                          sheet.Tapped ? TFeed::Tapped : TFeed::CoupledLines);
 
     p.setFont(DrawingFont(t * 1.2));
     p.setPen(ThinPen(t));
     p.drawText(QPointF(views.left() + 3 * u, views.top() + 6 * u), QStringLiteral("TOP VIEW   scale %1").arg(topScale));
     p.drawText(QPointF(views.left() + 3 * u, views.center().y() + 6 * u),
-               QStringLiteral("CROSS-SECTION   scale %1%2")
-                   .arg(sectionScale, section.TextsLeftOut > 0 ? QStringLiteral("   (crowded dimensions: see the table)")
-                                                               : QString()));
+               QStringLiteral("CROSS-SECTION%1   scale %2%3")
+                   .arg(sheet.Tapped ? QStringLiteral(" AT THE TAPS") : QString(), sectionScale,
+                        section.TextsLeftOut > 0 ? QStringLiteral("   (crowded dimensions: see the table)") : QString()));
 }
 
-// The table of field-solved bars, the printed closed-form ones in
-// brackets; returns the y below it.
-double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, const TComblineData& d,
-                      const TBarTable& table)
+// The table of field-solved bars: for coupled lines the printed
+// closed-form ones in brackets, for tapped ends each resonator's loading
+// capacitance and the taps; returns the y below it.
+double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, const TSheet& sheet)
 {
+    const TComblineData& d = sheet.Design;
+    const TBarLayout& layout = sheet.Layout;
     const int n = d.NumElements;
+    const int lines = static_cast<int>(layout.Bars.Width.size());
     // 4 mm rows, closer for many lines: at 3.3 mm (n = 20) the 2 mm text still
     // stands clear, and the notes keep room under the table.
     const double rowHeight = std::min(4.0 * u, 80 * u / (n + 4));
-    const std::vector<TTableColumn> columns = {
-        {"Line", 12, false}, {"Width", 13, true}, {"Gap to next", 16, true}, {"Left edge", 14, true},
-        {"(Printed w)", 14, true}, {"(Printed gap)", 15, true}};
+    const std::vector<TTableColumn> columns =
+        sheet.Tapped ? std::vector<TTableColumn>{{"Resonator", 15, false}, {"Width", 13, true}, {"Gap to next", 16, true},
+                                                 {"Left edge", 14, true}, {"C (pF)", 13, true}, {"Tap height", 13, true}}
+                     : std::vector<TTableColumn>{{"Line", 12, false}, {"Width", 13, true}, {"Gap to next", 16, true},
+                                                 {"Left edge", 14, true}, {"(Printed w)", 14, true},
+                                                 {"(Printed gap)", 15, true}};
     const QString mark = QStringLiteral("*");
     std::vector<QStringList> rows;
-    for (int k = 0; k <= n + 1; ++k) {
-        const std::size_t i = std::size_t(k);
-        const bool gapped = k <= n;
+    for (int i = 0; i < lines; ++i) {
+        const std::size_t at = std::size_t(i);
+        const bool gapped = i + 1 < lines;
+        const QString width = Mm(layout.Bars.Width[at]) + (layout.NarrowWidth[at] ? mark : QString());
+        const QString gap = gapped ? Mm(layout.Bars.Gap[at]) + (layout.NarrowGap[at] ? mark : QString()) : QString();
+        if (sheet.Tapped) {
+            const TTappedTable& tapped = *sheet.Tapped;
+            QString tap;
+            if (i == 0)
+                tap = Mm(tapped.Tapped.TapInMm) + (tapped.TapInImpractical ? mark : QString());
+            else if (i == lines - 1)
+                tap = Mm(tapped.Tapped.TapOutMm) + (tapped.TapOutImpractical ? mark : QString());
+            rows.push_back({QString::number(i + 1), width, gap, Mm(layout.LeftEdge[at]),
+                            Picofarads(tapped.Tapped.EndCapPf[at]), tap});
+            continue;
+        }
+        const int k = i;
         const QString name = k == 0 ? QStringLiteral("Input") : k == n + 1 ? QStringLiteral("Output") : QString::number(k);
-        const QString width = Mm(table.Bars.Width[i]) + (table.NarrowWidth[i] ? mark : QString());
-        const QString gap = gapped ? Mm(table.Bars.Gap[i]) + (table.NarrowGap[i] ? mark : QString()) : QString();
         const QString printedWidth = k >= 1 && k <= n ? QStringLiteral("(%1)").arg(Value(d.Width[k])) : QString();
         const QString printedGap = k >= 1 && k < n ? QStringLiteral("(%1)").arg(Value(d.Spacing[k])) : QString();
-        rows.push_back({name, width, gap, Mm(table.LeftEdge[i]), printedWidth, printedGap});
+        rows.push_back({name, width, gap, Mm(layout.LeftEdge[at]), printedWidth, printedGap});
     }
-    rows.push_back({QStringLiteral("Total"), Mm(table.TotalWidth), QString(), QString(), QString(), QString()});
+    rows.push_back({QStringLiteral("Total"), Mm(layout.TotalWidth), QString(), QString(), QString(), QString()});
 
     p.setPen(ThinPen(t));
     p.setFont(DrawingFont(1.0 * t));
-    p.drawText(QPointF(column.left() + 2 * u, column.top() + 6 * u), QStringLiteral("BARS (mm), field-solved"));
+    p.drawText(QPointF(column.left() + 2 * u, column.top() + 6 * u),
+               sheet.Tapped ? QStringLiteral("TAPPED BARS (mm), field-solved") : QStringLiteral("BARS (mm), field-solved"));
     p.setFont(DrawingFont(0.8 * t));
     const QPointF at(column.left() + 1 * u, column.top() + 8 * u);
     PaintTable(p, at, u, rowHeight, columns, rows);
     return at.y() + (double(rows.size()) + 1) * rowHeight;
 }
 
+// The notes that differ between the realisations: what the table's
+// columns mean and what loads and feeds the resonators.
+QStringList RealisationNotes(const TSheet& sheet)
+{
+    const TComblineData& d = sheet.Design;
+    if (!sheet.Tapped)
+        return {QStringLiteral("Bracketed: the closed-form bars the results window prints."),
+                QStringLiteral("Each bar %1 mm long from the wall; resonators loaded by %2 pF.")
+                    .arg(Value(d.LineLengthMm), Picofarads(sheet.Coupled->LoadingCapacitance))};
+    const TTappedTable& tapped = *sheet.Tapped;
+    const auto fraction = [&](double value) {
+        return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator()));
+    };
+    return {QStringLiteral("No input and output lines: the ports are wired to taps on resonators 1 and %1, IN at %2 mm "
+                           "and OUT at %3 mm from the wall's face (%4 and %5 of the bar's length).")
+                .arg(d.NumElements)
+                .arg(Mm(tapped.Tapped.TapInMm), Mm(tapped.Tapped.TapOutMm), fraction(tapped.TapInFraction),
+                     fraction(tapped.TapOutFraction)),
+            QStringLiteral("Each bar %1 mm long from the wall; each resonator loaded by the C of its row.")
+                .arg(Value(d.LineLengthMm))};
+}
+
 // The practical limits the starred values cross, then what the workshop
 // must know beside the numbers, between `top` and `bottom`: in the largest
 // of a few text heights at which all fit, else as many as fit at the
 // smallest and a line that says so.
-void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, double u, const TComblineData& d,
-                const TBarTable& table)
+void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, double u, const TSheet& sheet)
 {
     QStringList notes;
-    for (const std::string& limit : table.Limits)
+    for (const std::string& limit : sheet.Layout.Limits)
         notes << QStringLiteral("* ") + QString::fromStdString(limit);
     notes << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
-                            "left edges from the input line's outer edge.")
+                            "left edges from %1's outer edge.")
+                 .arg(sheet.Tapped ? QStringLiteral("resonator 1") : QStringLiteral("the input line"))
           << QStringLiteral("No side walls in the field solution: keep the housing's walls 2 b or more from the "
                             "outer lines (the field falls off as exp(-pi x / b)).")
-          << QStringLiteral("Bracketed: the closed-form bars the results window prints.")
-          << QStringLiteral("Each bar %1 mm long from the wall; resonators loaded by %2 pF.")
-                 .arg(Value(d.LineLengthMm), Picofarads(table.LoadingCapacitance));
+          << RealisationNotes(sheet);
     const QRectF area(column.left() + 2 * u, top, column.width() - 4 * u, bottom - top);
     const double spacing = 0.6 * u;
     // The height the notes take at the painter's font.
@@ -555,14 +686,16 @@ void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, do
 }
 
 // The title block: what was designed, from which inputs, by what, when.
-void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const TComblineData& d,
-                     const TBarTable& table)
+void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const TSheet& sheet)
 {
+    const TComblineData& d = sheet.Design;
     p.setPen(OutlinePen(t));
     p.drawRect(title);
     p.setPen(ThinPen(t));
     p.setFont(DrawingFont(1.3 * t));
-    p.drawText(QPointF(title.left() + 2 * u, title.top() + 6 * u), QStringLiteral("Comb-line band-pass filter: bars"));
+    p.drawText(QPointF(title.left() + 2 * u, title.top() + 6 * u),
+               sheet.Tapped ? QStringLiteral("Comb-line band-pass filter: tapped bars")
+                            : QStringLiteral("Comb-line band-pass filter: bars"));
     p.setFont(DrawingFont(0.85 * t));
     const checked::Real<false> radians(d.LineLength);
     const QStringList inputs = {
@@ -574,7 +707,9 @@ void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const
             .arg(Value((radians * 180 / Pi).value()), Value(d.LineLengthMm)),
         QStringLiteral("Ground-plane spacing b %1 mm, dielectric constant %2").arg(Value(d.GPSpacing), Value(d.Dielectric)),
         QStringLiteral("Resonator material %1").arg(QString::fromStdString(d.Material)),
-        QStringLiteral("Loading capacitance %1 pF per resonator").arg(Picofarads(table.LoadingCapacitance)),
+        sheet.Tapped ? QStringLiteral("Input and output tapped; loading capacitances in the table")
+                     : QStringLiteral("Loading capacitance %1 pF per resonator")
+                           .arg(Picofarads(sheet.Coupled->LoadingCapacitance)),
     };
     double line = title.top() + 12 * u;
     for (const QString& input : inputs) {
@@ -589,9 +724,7 @@ void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const
     p.drawText(QPointF(title.left() + 64 * u, title.bottom() - 3 * u), QStringLiteral("Sheet 1 of 1"));
 }
 
-}  // namespace
-
-void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblineData& d, const TBarTable& table)
+void PaintSheetOf(QPainter& p, const QRectF& page, double u, const TSheet& sheet)
 {
     const double t = 2.5 * u;  // the text height on paper, 2.5 mm
     p.save();
@@ -605,11 +738,23 @@ void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblin
     const double titleHeight = 48 * u;
     const QRectF column(frame.right() - columnWidth, frame.top(), columnWidth, frame.height());
     p.drawLine(column.topLeft(), column.bottomLeft());
-    PaintViews(p, QRectF(frame.left(), frame.top(), frame.width() - columnWidth, frame.height()), u, t, d, table);
-    const double below = PaintBarsTable(p, column, u, t, d, table);
-    PaintNotes(p, column, below + 4 * u, column.bottom() - titleHeight - 2 * u, u, d, table);
-    PaintTitleBlock(p, QRectF(column.left(), column.bottom() - titleHeight, columnWidth, titleHeight), u, t, d, table);
+    PaintViews(p, QRectF(frame.left(), frame.top(), frame.width() - columnWidth, frame.height()), u, t, sheet);
+    const double below = PaintBarsTable(p, column, u, t, sheet);
+    PaintNotes(p, column, below + 4 * u, column.bottom() - titleHeight - 2 * u, u, sheet);
+    PaintTitleBlock(p, QRectF(column.left(), column.bottom() - titleHeight, columnWidth, titleHeight), u, t, sheet);
     p.restore();
+}
+
+}  // namespace
+
+void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblineData& d, const TBarTable& table)
+{
+    PaintSheetOf(p, page, u, TSheet{d, table, &table, nullptr});
+}
+
+void PaintDrawingSheet(QPainter& p, const QRectF& page, double u, const TComblineData& d, const TTappedTable& table)
+{
+    PaintSheetOf(p, page, u, TSheet{d, table, nullptr, &table});
 }
 
 namespace {
@@ -618,32 +763,27 @@ namespace {
 constexpr double SheetWidthMm = 297;
 constexpr double SheetHeightMm = 210;
 
-void PaintSheet(QPaintDevice& device, int resolution, const TComblineData& design, const TBarTable& table,
-                const QString& path)
+void PaintSheet(QPaintDevice& device, int resolution, const TSheet& sheet, const QString& path)
 {
     QPainter painter;
     if (!painter.begin(&device))
         throw EDrawingError("Cannot draw the sheet for '" + path.toStdString() + "'");
     const double u = resolution / 25.4;
-    PaintDrawingSheet(painter, QRectF(0, 0, SheetWidthMm * u, SheetHeightMm * u), u, design, table);
+    PaintSheetOf(painter, QRectF(0, 0, SheetWidthMm * u, SheetHeightMm * u), u, sheet);
     painter.end();
 }
 
-}  // namespace
-
-void ExportDrawing(const TComblineData& design, const QString& path)
+void RequireDrawingSuffix(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix != QLatin1String("svg") && suffix != QLatin1String("pdf"))
         throw EDrawingError("The drawing is written as .svg or .pdf, not as '" + path.toStdString() + "'");
-    std::optional<TBarTable> made;
-    try {
-        made = MakeBarTable(design, DecimalSeparator());
-    } catch (const DesignError& refusal) {
-        throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
-    }
-    const TBarTable& table = *made;
+}
 
+// Writes the sheet to `path`, as SVG or PDF by its suffix.
+void WriteSheet(const TSheet& sheet, const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
     // Drawn into memory first, so that a file that cannot be written is
     // told apart from a drawing that failed, and no half file is left.
     QBuffer buffer;
@@ -661,7 +801,7 @@ void ExportDrawing(const TComblineData& design, const QString& path)
         svg.setViewBox(QRectF(0, 0, SheetWidthMm * u, SheetHeightMm * u));
         svg.setTitle(title);
         svg.setDescription(QStringLiteral("combline %1").arg(QStringLiteral(COMBLINE_VERSION)));
-        PaintSheet(svg, resolution, design, table, path);
+        PaintSheet(svg, resolution, sheet, path);
     } else {
         constexpr int resolution = 1200;
         QPdfWriter pdf(&buffer);
@@ -669,7 +809,7 @@ void ExportDrawing(const TComblineData& design, const QString& path)
         pdf.setCreator(QStringLiteral("combline %1").arg(QStringLiteral(COMBLINE_VERSION)));
         pdf.setResolution(resolution);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-        PaintSheet(pdf, resolution, design, table, path);
+        PaintSheet(pdf, resolution, sheet, path);
     }
     buffer.close();
 
@@ -677,4 +817,35 @@ void ExportDrawing(const TComblineData& design, const QString& path)
     if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() || !file.commit())
         throw EDrawingError("Cannot write the drawing to '" + path.toStdString() + "': " +
                             file.errorString().toStdString());
+}
+
+}  // namespace
+
+void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
+{
+    RequireDrawingSuffix(path);
+    if (feed == TFeed::Tapped) {
+        TTappedDesign tapped;
+        try {
+            tapped = TapDesign(design);
+        } catch (const DesignError& refusal) {
+            throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
+        }
+        ExportDrawing(design, tapped, path);
+        return;
+    }
+    std::optional<TBarTable> made;
+    try {
+        made = MakeBarTable(design, DecimalSeparator());
+    } catch (const DesignError& refusal) {
+        throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
+    }
+    WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
+}
+
+void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
+{
+    RequireDrawingSuffix(path);
+    const TTappedTable table = MakeTappedTable(design, tapped, DecimalSeparator());
+    WriteSheet(TSheet{design, table, nullptr, &table}, path);
 }

@@ -10,6 +10,12 @@
 // closed-form ones in brackets, and a title block with the inputs, the
 // date and the program's name and version. Lengths are in mm; every number
 // is a FormatReal text (NumberText.h) with the regional separator.
+//
+// The tapped realisation (TappedTable.h) has its own sheet of the same
+// views: n resonator bars, each with its own loading capacitor, the ports'
+// leads from the housing's sides to the taps on resonators 1 and n, each
+// tap's height from the wall's face dimensioned, the table of its bars with
+// each resonator's capacitance and the taps.
 #pragma once
 
 #include <QRectF>
@@ -18,6 +24,7 @@
 
 #include "BarTable.h"
 #include "ComblineData.h"
+#include "TappedTable.h"
 
 class QPainter;
 
@@ -38,26 +45,38 @@ struct TViewPainted {
 // `area`, text `textHeight` high (both in device units).
 double CrossSectionFit(const QRectF& area, const TBarSection& bars, double textHeight);
 
+// How the array is fed: through the coupled input and output lines, its
+// outer bars, or at taps on resonators 1 and n, its outer bars then.
+enum class TFeed { CoupledLines, Tapped };
+
 // Paints the cross-section into `area` at `unitsPerMm` (at most the fit):
 // both ground planes b apart, each bar a thin strip on the mid-plane, the
-// chain of widths above and of gaps below, the total width and b. A
-// dimension text that would run into its neighbours is left out; the
-// drawing itself stays to scale.
+// chain of widths above and of gaps below, the total width and b; tapped,
+// the outer bars named 1 and n and the ports' leads to them, as they run
+// in the plane of the taps. A dimension text that would run into its
+// neighbours is left out; the drawing itself stays to scale.
 TViewPainted PaintCrossSection(QPainter& painter, const QRectF& area, const TBarSection& bars, double textHeight,
-                               double unitsPerMm);
+                               double unitsPerMm, TFeed feed = TFeed::CoupledLines);
 
 // Paints the whole sheet on a page `page` device units in size, at
 // `unitsPerMm` device units per mm of paper.
 void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm, const TComblineData& design,
                        const TBarTable& table);
+void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm, const TComblineData& design,
+                       const TTappedTable& table);
 
 // Writes the sheet of a design after its run (CalcFilter) to `path`, as
 // SVG or PDF by its suffix (.svg, .pdf, either case), the file replaced
 // whole or left as it was. Throws a DesignError (BarSynthesisError) for a
 // design no bars can give, its what() the Bars window's refusal
 // (BarsRefusal), and EDrawingError for any other suffix or a file that
-// cannot be written; nothing is written then.
-void ExportDrawing(const TComblineData& design, const QString& path);
+// cannot be written; nothing is written then. TFeed::Tapped draws the
+// tapped realisation TapDesign finds (half a second for twenty
+// resonators), refusing a design with none by a TappedDesignError whose
+// what() is the Bars window's words (TappedRefusal).
+void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);
+// The tapped sheet of a tapped design already found (the Bars window's).
+void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,
 // 1:5, ...) nearest below `fit` device units per part mm on a sheet of

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "BarsWindow.h"
 #include "Combline.h"
@@ -27,6 +30,8 @@
 #include "Drawing.h"
 #include "NumberText.h"
 #include "Regional.h"
+#include "Tapped.h"
+#include "TappedTable.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -59,6 +64,45 @@ int DarkPixels(const QImage& image)
             if (qGray(image.pixel(x, y)) < 100)
                 ++dark;
     return dark;
+}
+
+// An SVG drawn on a white image of `size`, saved as `png`; a null image
+// when the file cannot be read.
+QImage RenderSvg(const QString& svgPath, QSize size, const QString& png)
+{
+    QSvgRenderer renderer(svgPath);
+    if (!renderer.isValid())
+        return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    painter.end();
+    return image.save(png) ? image : QImage();
+}
+
+// A PDF's page rendered by pdftoppm at `dpi` to `pngBase`.png; a null
+// image when pdftoppm fails.
+QImage RenderPdf(const QString& pdftoppm, const QString& pdfPath, int dpi, const QString& pngBase)
+{
+    QProcess render;
+    render.start(pdftoppm, {L("-png"), L("-r"), QString::number(dpi), L("-singlefile"), pdfPath, pngBase});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0)
+        return {};
+    return QImage(pngBase + L(".png"));
+}
+
+// The refusal of a design ExportDrawing cannot draw (a DesignError's
+// what()), after removing any old file at `path`; empty when it draws.
+QString DrawingRefusal(const TComblineData& design, const QString& path, TFeed feed)
+{
+    QFile::remove(path);
+    try {
+        ExportDrawing(design, path, feed);
+    } catch (const DesignError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
 }
 
 }  // namespace
@@ -95,6 +139,16 @@ private slots:
     void exportWritesSvgAndPdf();
     void exportRefusesWhatItCannotWrite();
     void screenshot();
+    void choiceSwitchesBetweenTheRealisations();
+    void tappedTableIsTapDesigns();
+    void tappedDesignIsFoundOnlyWhenShownAndKept();
+    void saysWhenNoTappedDesignExists();
+    void namesAnImpracticalTapOnARealDesign();
+    void tapLimitNamesEachEnd_data();
+    void tapLimitNamesEachEnd();
+    void exportWritesTheTappedSheet();
+    void exportButtonWritesTheDrawingShown();
+    void tappedScreenshot();
 
 private:
     // Types a design into the input window and presses Calculate; returns
@@ -108,6 +162,17 @@ private:
         return item ? item->text() : QString();
     }
     QString note(const char* name) const { return results_->BarsForm()->findChild<QLabel*>(L(name))->text(); }
+    QTableWidget* tappedTable() const { return results_->BarsForm()->findChild<QTableWidget*>(L("TappedTable")); }
+    QString tappedCell(int row, int column) const
+    {
+        const QTableWidgetItem* item = tappedTable()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    // Clicks one of the two choices of input and output.
+    void choose(const char* name)
+    {
+        QTest::mouseClick(results_->BarsForm()->findChild<QRadioButton*>(L(name)), Qt::LeftButton);
+    }
 
     TInputForm* input_ = nullptr;
     TComblineResultsForm* results_ = nullptr;
@@ -132,6 +197,20 @@ const TInputs TinyEndGap = {L("3"), L("Maximally Flat"), L("0.1"), L("100"), L("
 // widths (about -0.87 mm) for resonators 1 and 20.
 const TInputs NoBars = {L("20"), L("Maximally Flat"), L("0.1"), L("1000"), L("100"),
                         L("45"), L("12.7"), L("1"), L("Copper")};
+
+// Five maximally flat resonators, 10 % wide at 1000 MHz, 45 degree lines,
+// b 12.7 mm, air: KnownDesign(5), whose tapped design is found in a few
+// hundredths of a second.
+const TInputs FiveTapped = {L("5"), L("Maximally Flat"), L("0.1"), L("1000"), L("100"),
+                            L("45"), L("12.7"), L("1"), L("Copper")};
+
+// The bar length of a 45 degree line at 1000 MHz in air by the closed form
+// c / (f0 sqrt(eps_r)) theta0 / 360 degrees with c = 299 792 458 m/s:
+// 37.474 mm. The run rounds to 0.01 mm with its own 299.8 m*MHz (37.48 mm),
+// 0.026 % longer: a tap fraction below 1 reads at most 0.0003 high or low
+// against this length.
+constexpr double BarLength45DegAt1GHzMm = 299.792458 / 1000 * 1000 * 45 / 360;
+constexpr double BarLengthTolerance = 0.0003;
 
 void TBarsWindowTests::initTestCase()
 {
@@ -517,7 +596,7 @@ void TBarsWindowTests::closeAndEscapeHide()
 }
 
 // Under a regional setting with a decimal comma every number of the table
-// and of the notes carries the comma.
+// and of the notes carries the comma, in either choice of input and output.
 void TBarsWindowTests::showsTheRegionalSeparator()
 {
     ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
@@ -535,6 +614,14 @@ void TBarsWindowTests::showsTheRegionalSeparator()
     QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
     QVERIFY(note("LimitNote").startsWith(L("* Gap 0 would be 0,0")));
     QVERIFY(form->isVisible());
+    // The tapped table's too.
+    choose("TappedChoice");
+    for (int column : {TBarsForm::TappedWidthColumn, TBarsForm::TappedGapColumn, TBarsForm::TappedCapacitanceColumn,
+                       TBarsForm::TapHeightColumn, TBarsForm::TapFractionColumn})
+        QVERIFY2(tappedCell(0, column).contains(QLatin1Char(',')) && !tappedCell(0, column).contains(QLatin1Char('.')),
+                 qPrintable(tappedCell(0, column)));
+    QVERIFY(note("TotalWidth").contains(QLatin1Char(',')));
+    choose("CoupledChoice");
     // The refusal's numbers too.
     TInputs refused = NoBars;
     refused.ripple = L("0,1");
@@ -703,15 +790,9 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         }
         for (double width : bars.Bars.Width)
             QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(width, '.'))), qPrintable(QString::number(width)));
-        QSvgRenderer renderer(svgPath);
-        QVERIFY(renderer.isValid());
-        QImage image(1754, 1240, QImage::Format_RGB32);  // A4 landscape at 150 dpi
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
-        QVERIFY(DarkPixels(image) > 2000);
-        QVERIFY(image.save(Artifact(qPrintable(base + L("-svg.png")))));
+        // A4 landscape at 150 dpi.
+        const QImage image = RenderSvg(svgPath, QSize(1754, 1240), Artifact(qPrintable(base + L("-svg.png"))));
+        QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
 
         const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
         ExportDrawing(design, pdfPath);
@@ -722,12 +803,7 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         const QString pdftotext = QStandardPaths::findExecutable(L("pdftotext"));
         if (pdftoppm.isEmpty() || pdftotext.isEmpty())
             QSKIP("pdftoppm or pdftotext (poppler-utils) missing");
-        QProcess render;
-        render.start(pdftoppm, {L("-png"), L("-r"), L("100"), L("-singlefile"), pdfPath,
-                                Artifact(qPrintable(base + L("-pdf")))});
-        QVERIFY(render.waitForFinished(60000));
-        QCOMPARE(render.exitCode(), 0);
-        QImage page(Artifact(qPrintable(base + L("-pdf.png"))));
+        const QImage page = RenderPdf(pdftoppm, pdfPath, 100, Artifact(qPrintable(base + L("-pdf"))));
         QVERIFY(!page.isNull());
         // A4 landscape at 100 dpi: 297 mm x 210 mm is 1169.3 x 826.8 pixels,
         // which pdftoppm rounds to a whole pixel either way.
@@ -763,13 +839,7 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
     TComblineData refused = KnownDesign(20);
     CalcFilter(refused);
     const QString path = Artifact("bars-drawing-refused.svg");
-    QFile::remove(path);
-    QString refusal;
-    try {
-        ExportDrawing(refused, path);
-    } catch (const DesignError& error) {
-        refusal = QString::fromUtf8(error.what());
-    }
+    const QString refusal = DrawingRefusal(refused, path, TFeed::CoupledLines);
     QVERIFY2(refusal.startsWith(L("These bars cannot be built: Line 0 asks for a self capacitance of -0.62")),
              qPrintable(refusal));
     QVERIFY(refusal.endsWith(L("line 21 the output line; gap k lies between lines k and k + 1.")));
@@ -799,6 +869,382 @@ void TBarsWindowTests::screenshot()
         QTest::qWait(50);  // the layout settles in the event loop
         QVERIFY(form->grab().save(Artifact(name)));
     }
+}
+
+// The choice sits on the Close button's row, left of it, overlapping
+// nothing; coupled lines are shown first. Tapped shows the tapped table of
+// resonators 1 .. n in place of the coupled one, the section and the total
+// width still there; coupled lines bring the coupled table back as it was.
+void TBarsWindowTests::choiceSwitchesBetweenTheRealisations()
+{
+    QCOMPARE(calculate(FiveTapped), QStringList());
+    TBarsForm* form = openBars();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* coupled = form->findChild<QRadioButton*>(L("CoupledChoice"));
+    auto* tapped = form->findChild<QRadioButton*>(L("TappedChoice"));
+    QVERIFY(coupled && tapped);
+    QCOMPARE(form->findChild<QLabel*>(L("FeedLabel"))->text(), L("Input and output:"));
+    QCOMPARE(coupled->text(), L("coupled lines"));
+    QCOMPARE(tapped->text(), L("tapped"));
+    QVERIFY(coupled->isChecked() && !form->TappedShown());
+    const auto overlaps = [form](QWidget* widget) {
+        const QRect place(widget->mapTo(form, QPoint(0, 0)), widget->size());
+        for (QWidget* other : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != widget && other->isVisible() && QRect(other->mapTo(form, QPoint(0, 0)), other->size()).intersects(place))
+                return other->objectName();
+        return QString();
+    };
+    for (QWidget* part : {static_cast<QWidget*>(coupled), static_cast<QWidget*>(tapped),
+                          static_cast<QWidget*>(form->findChild<QLabel*>(L("FeedLabel")))})
+        QCOMPARE(overlaps(part), QString());
+    QVERIFY(table()->isVisible() && !tappedTable()->isVisible());
+    QCOMPARE(table()->rowCount(), 7);
+    const QString coupledTotal = note("TotalWidth");
+
+    choose("TappedChoice");
+    QVERIFY(tapped->isChecked() && form->TappedShown());
+    QVERIFY(tappedTable()->isVisible() && !table()->isVisible());
+    QVERIFY(form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
+    QCOMPARE(tappedTable()->rowCount(), 5);
+    for (int k = 0; k < 5; ++k)
+        QCOMPARE(tappedCell(k, TBarsForm::TappedLineColumn), QStringLiteral("Resonator %1").arg(k + 1));
+    QVERIFY2(note("TotalWidth").startsWith(L("Total width, outer edge of resonator 1 to outer edge of resonator 5: ")),
+             qPrintable(note("TotalWidth")));
+    QVERIFY(!form->findChild<QLabel*>(L("PrintedNote"))->isVisible());
+
+    choose("CoupledChoice");
+    QVERIFY(table()->isVisible() && !tappedTable()->isVisible());
+    QCOMPARE(table()->rowCount(), 7);
+    QCOMPARE(cell(0, TBarsForm::LineColumn), L("Input line"));
+    QCOMPARE(note("TotalWidth"), coupledTotal);
+    QVERIFY(boxes_->Take().isEmpty());
+}
+
+// Every cell of the tapped table against TapDesign of the same record: the
+// widths, gaps, taps to 0.01 mm and the capacitances and tap fractions to
+// 0.001 (half the last place either way); the left edges and the total
+// width are sums of TapDesign's own widths and gaps, made here; the tap
+// fractions are its taps over the closed-form bar length. Only resonators
+// 1 and n carry a tap.
+void TBarsWindowTests::tappedTableIsTapDesigns()
+{
+    QCOMPARE(calculate(FiveTapped), QStringList());
+    openBars();
+    choose("TappedChoice");
+    TComblineData record = KnownDesign(5);
+    CalcFilter(record);
+    const TTappedDesign tapped = TapDesign(record);
+    const int n = 5;
+    QCOMPARE(tappedTable()->rowCount(), n);
+    const double mm = 0.005 + 1e-9;      // half the last place of a two-decimal text
+    const double fine = 0.0005 + 1e-9;   // of a three-decimal one
+    const auto near = [](const QString& text, double value, double tolerance) {
+        return std::fabs(Number(text) - value) <= tolerance;
+    };
+    double edge = 0;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t i = std::size_t(k);
+        QVERIFY2(near(tappedCell(k, TBarsForm::TappedWidthColumn), tapped.Bars.Width[i], mm), qPrintable(QString::number(k)));
+        QVERIFY2(near(tappedCell(k, TBarsForm::TappedEdgeColumn), edge, mm), qPrintable(QString::number(k)));
+        edge += tapped.Bars.Width[i];
+        if (k + 1 < n) {
+            QVERIFY(near(tappedCell(k, TBarsForm::TappedGapColumn), tapped.Bars.Gap[i], mm));
+            edge += tapped.Bars.Gap[i];
+        } else {
+            QCOMPARE(tappedCell(k, TBarsForm::TappedGapColumn), QString());
+        }
+        const QString capacitance = tappedCell(k, TBarsForm::TappedCapacitanceColumn);
+        QCOMPARE(capacitance.section(QLatin1Char('.'), 1).size(), 3);
+        QVERIFY2(near(capacitance, tapped.EndCapPf[i], fine), qPrintable(capacitance));
+    }
+    const QStringList words = note("TotalWidth").split(QLatin1Char(' '));
+    QVERIFY(near(words.at(words.size() - 2), edge, mm));
+
+    QVERIFY(near(tappedCell(0, TBarsForm::TapHeightColumn), tapped.TapInMm, mm));
+    QVERIFY(near(tappedCell(n - 1, TBarsForm::TapHeightColumn), tapped.TapOutMm, mm));
+    QVERIFY(near(tappedCell(0, TBarsForm::TapFractionColumn), tapped.TapInMm / BarLength45DegAt1GHzMm,
+                 fine + BarLengthTolerance));
+    QVERIFY(near(tappedCell(n - 1, TBarsForm::TapFractionColumn), tapped.TapOutMm / BarLength45DegAt1GHzMm,
+                 fine + BarLengthTolerance));
+    for (int k = 1; k < n - 1; ++k)
+        for (int column : {TBarsForm::TapHeightColumn, TBarsForm::TapFractionColumn})
+            QCOMPARE(tappedCell(k, column), QString());
+    // Well inside the bar and the practical limits: nothing starred or named.
+    for (int k = 0; k < n; ++k)
+        for (int column = 0; column < TBarsForm::TappedColumnCount; ++column)
+            QVERIFY2(!tappedCell(k, column).endsWith(L(" *")), qPrintable(tappedCell(k, column)));
+    QVERIFY(!results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
+}
+
+// The tapped design is looked for only while it is shown, once for each
+// design: switching back and forth and reopening the window keep it; a
+// Calculate while coupled lines are shown does not look for one, a
+// Calculate while tapped is shown does.
+void TBarsWindowTests::tappedDesignIsFoundOnlyWhenShownAndKept()
+{
+    TInputs two = FiveTapped;
+    two.count = L("2");
+    QCOMPARE(calculate(two), QStringList());
+    TBarsForm* form = openBars();
+    choose("CoupledChoice");
+    const int before = form->TappedSearches();
+    TInputs three = FiveTapped;
+    three.count = L("3");
+    QCOMPARE(calculate(three), QStringList());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(form->TappedSearches(), before);
+
+    choose("TappedChoice");
+    QCOMPARE(form->TappedSearches(), before + 1);
+    QCOMPARE(tappedTable()->rowCount(), 3);
+    choose("CoupledChoice");
+    choose("TappedChoice");
+    form->hide();
+    openBars();
+    QVERIFY(form->TappedShown());
+    QCOMPARE(form->TappedSearches(), before + 1);
+
+    QCOMPARE(calculate(two), QStringList());
+    QCOMPARE(form->TappedSearches(), before + 2);
+    QCOMPARE(tappedTable()->rowCount(), 2);
+    choose("CoupledChoice");
+}
+
+// One resonator has no tapped design (both ports would tap the one bar):
+// the window says so in place of the section and the table, with no box;
+// coupled lines show that design's bars again.
+void TBarsWindowTests::saysWhenNoTappedDesignExists()
+{
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    QCOMPARE(calculate(one), QStringList());
+    TBarsForm* form = openBars();
+    choose("TappedChoice");
+    auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
+    QVERIFY(refusal->isVisible());
+    QCOMPARE(refusal->text(), L("This design has no tapped realisation.\n\nA single resonator has no tapped design "
+                                "here: both ports would tap the one bar."));
+    QVERIFY(!tappedTable()->isVisible() && !table()->isVisible());
+    QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
+    for (const char* name : {"TotalWidth", "LimitNote", "PrintedNote"})
+        QVERIFY2(!form->findChild<QLabel*>(L(name))->isVisible(), name);
+    QVERIFY(boxes_->Take().isEmpty());
+
+    choose("CoupledChoice");
+    QVERIFY(!refusal->isVisible() && table()->isVisible());
+    QCOMPARE(table()->rowCount(), 3);
+}
+
+// Three maximally flat resonators 0.1 % wide at 1000 MHz on 45 degree
+// lines: g0 g1 / w = 1000, and the tap formula (Tapped.h) with Y_a =
+// 0.0143 S, G = 0.02 S gives b = 0.00715 (1 + pi / 2) = 0.01838 S,
+// sin^2 theta_t = 0.01838 x 0.5 / (0.02 x 1000) = 0.000460, theta_t =
+// 1.23 degrees: 0.027 of the bar, inside the 3 % at the short. Both taps
+// (the design is symmetric) are starred and named.
+void TBarsWindowTests::namesAnImpracticalTapOnARealDesign()
+{
+    TInputs narrow = FiveTapped;
+    narrow.count = L("3");
+    narrow.bandwidth = L("1");
+    QCOMPARE(calculate(narrow), QStringList());
+    openBars();
+    choose("TappedChoice");
+    QCOMPARE(tappedTable()->rowCount(), 3);
+    for (int row : {0, 2}) {
+        const QString fraction = tappedCell(row, TBarsForm::TapFractionColumn);
+        QVERIFY2(fraction.endsWith(L(" *")) && Number(fraction) < 0.03, qPrintable(fraction));
+        QVERIFY(tappedCell(row, TBarsForm::TapHeightColumn).endsWith(L(" *")));
+    }
+    QVERIFY(results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
+    const QStringList limits = note("LimitNote").split(QLatin1Char('\n'));
+    QCOMPARE(limits.size(), 2);
+    const QString words = L(" of the bar's length: within 3 % of its short-circuited end, too near the wall to solder "
+                            "and set; a wider bandwidth moves it up the bar.");
+    QVERIFY2(limits[0].startsWith(L("* The input tap on resonator 1 would be ")) && limits[0].endsWith(words),
+             qPrintable(limits[0]));
+    QVERIFY2(limits[1].startsWith(L("* The output tap on resonator 3 would be ")) && limits[1].endsWith(words),
+             qPrintable(limits[1]));
+    choose("CoupledChoice");
+}
+
+// The message builder on a fixture: a real tapped design of three
+// resonators (37.48 mm bars) with its taps set by hand. A tap is named
+// exactly when it lies within 3 % of the bar's length of either end; 3 %
+// itself is practical.
+void TBarsWindowTests::tapLimitNamesEachEnd_data()
+{
+    QTest::addColumn<double>("inFraction");
+    QTest::addColumn<double>("outFraction");
+    QTest::addColumn<QStringList>("limits");
+    const QString nearShort = L("within 3 % of its short-circuited end, too near the wall to solder and set; a wider "
+                                "bandwidth moves it up the bar.");
+    const QString nearOpen = L("within 3 % of its open end, too near the capacitor to solder and set; a narrower "
+                               "bandwidth moves it down the bar.");
+    QTest::newRow("both in the middle") << 0.5 << 0.5 << QStringList();
+    QTest::newRow("on the margins") << 0.03 << 0.97 << QStringList();
+    // 0.02 x 37.48 = 0.7496 mm; 0.985 x 37.48 = 36.9178 mm
+    QTest::newRow("input near the short, output near the open end")
+        << 0.02 << 0.985
+        << QStringList{L("The input tap on resonator 1 would be 0.750 mm from the short-circuited end, 0.020 of the "
+                         "bar's length: ") + nearShort,
+                       L("The output tap on resonator 3 would be 36.918 mm from the short-circuited end, 0.985 of the "
+                         "bar's length: ") + nearOpen};
+    // 0.99 x 37.48 = 37.1052 mm
+    QTest::newRow("input near the open end") << 0.99 << 0.5
+                                             << QStringList{L("The input tap on resonator 1 would be 37.105 mm from the "
+                                                              "short-circuited end, 0.990 of the bar's length: ") + nearOpen};
+}
+
+void TBarsWindowTests::tapLimitNamesEachEnd()
+{
+    QFETCH(double, inFraction);
+    QFETCH(double, outFraction);
+    QFETCH(QStringList, limits);
+    TComblineData design = KnownDesign(3);
+    CalcFilter(design);
+    QCOMPARE(static_cast<double>(design.LineLengthMm), 37.48);
+    TTappedDesign tapped = TapDesign(design);
+    tapped.TapInMm = inFraction * 37.48;
+    tapped.TapOutMm = outFraction * 37.48;
+    const TTappedTable table = MakeTappedTable(design, tapped, '.');
+    QStringList named;
+    for (const std::string& limit : table.Limits)
+        named << QString::fromStdString(limit);
+    QCOMPARE(named, limits);
+    QCOMPARE(table.TapInImpractical, inFraction < 0.03 || inFraction > 0.97);
+    QCOMPARE(table.TapOutImpractical, outFraction < 0.03 || outFraction > 0.97);
+}
+
+// The tapped sheet as SVG and PDF, kept in build/artifacts for a person to
+// look at: it says it is the tapped bars, carries every width, both taps
+// and every loading capacitance; each renders to a page with a drawing on
+// it. Five resonators and, in the optimised build, twenty (the most
+// crowded). A design with no
+// tapped realisation is refused in the window's words and writes nothing.
+void TBarsWindowTests::exportWritesTheTappedSheet()
+{
+    TComblineData twenty = KnownDesign(20, "Tchebyscheff");
+    twenty.Bandwidth = 50;  // 5 %: the twenty-resonator 10 % design has no bars
+    std::vector<std::pair<TComblineData, QString>> sheets = {{KnownDesign(5), L("tapped-drawing-n5")}};
+#ifndef COMBLINE_SANITIZE_SAMPLE
+    // Its tapped design takes half a minute unoptimised under the sanitizers.
+    sheets.emplace_back(twenty, L("tapped-drawing-n20"));
+#endif
+    for (const auto& [record, base] : sheets) {
+        TComblineData design = record;
+        CalcFilter(design);
+        const TTappedDesign tapped = TapDesign(design);
+        const QString svgPath = Artifact(qPrintable(base + L(".svg")));
+        ExportDrawing(design, tapped, svgPath);
+        QFile svgFile(svgPath);
+        QVERIFY(svgFile.open(QIODevice::ReadOnly));
+        const QString svgText = QString::fromUtf8(svgFile.readAll());
+        QVERIFY(svgText.contains(L("tapped bars")));
+        for (double width : tapped.Bars.Width)
+            QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(width, '.'))), qPrintable(QString::number(width)));
+        for (double tap : {tapped.TapInMm, tapped.TapOutMm})
+            QVERIFY2(svgText.contains(QString::fromStdString(FormatReal(tap, '.'))), qPrintable(QString::number(tap)));
+        for (double capacitance : tapped.EndCapPf)
+            QVERIFY2(svgText.contains(QString::fromStdString(FormatRealDecimals(capacitance, 3, '.'))),
+                     qPrintable(QString::number(capacitance)));
+        // A4 landscape at 300 dpi, to read the small texts.
+        const QImage image = RenderSvg(svgPath, QSize(3508, 2480), Artifact(qPrintable(base + L("-svg.png"))));
+        QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
+
+        const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
+        ExportDrawing(design, tapped, pdfPath);
+        const QString pdftoppm = QStandardPaths::findExecutable(L("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) missing");
+        const QImage page = RenderPdf(pdftoppm, pdfPath, 150, Artifact(qPrintable(base + L("-pdf"))));
+        QVERIFY(!page.isNull() && DarkPixels(page) > 1000);
+    }
+
+    TComblineData one = KnownDesign(1);
+    CalcFilter(one);
+    const QString path = Artifact("tapped-drawing-refused.svg");
+    QCOMPARE(DrawingRefusal(one, path, TFeed::Tapped), L("This design has no tapped realisation.\n\nA single resonator has no tapped design here: both "
+                        "ports would tap the one bar."));
+    QVERIFY(!QFile::exists(path));
+}
+
+// Export drawing writes the sheet of the choice shown: the tapped one with
+// the tapped design the table shows (not looked for again), the coupled
+// one with the input and output lines. While the window gives a reason
+// instead of bars, the button is disabled.
+void TBarsWindowTests::exportButtonWritesTheDrawingShown()
+{
+    QCOMPARE(calculate(FiveTapped), QStringList());
+    TBarsForm* form = openBars();
+    choose("TappedChoice");
+    const int searches = form->TappedSearches();
+    auto* button = form->findChild<QPushButton*>(L("ExportDrawingButton"));
+    QVERIFY(button && button->isEnabled());
+    const auto exported = [&](const char* name) {
+        const QString path = Artifact(name);
+        QFile::remove(path);
+        boxes_->AnswerFileDialog(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    TComblineData record = KnownDesign(5);
+    CalcFilter(record);
+    const QString tapped = exported("bars-window-export-tapped.svg");
+    QVERIFY(tapped.contains(L("Comb-line band-pass filter: tapped bars")));
+    QVERIFY(tapped.contains(QString::fromStdString(FormatReal(TapDesign(record).TapInMm, '.'))));
+    QCOMPARE(form->TappedSearches(), searches);
+    choose("CoupledChoice");
+    const QString coupled = exported("bars-window-export-coupled.svg");
+    QVERIFY(coupled.contains(L("Comb-line band-pass filter: bars")) && !coupled.contains(L("tapped")));
+    QVERIFY(coupled.contains(QString::fromStdString(FormatReal(SynthesiseBars(record).Width[0], '.'))));
+    QVERIFY(boxes_->Take().isEmpty());
+
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    QCOMPARE(calculate(one), QStringList());
+    choose("TappedChoice");
+    QVERIFY(!button->isEnabled());
+    choose("CoupledChoice");
+    QVERIFY(button->isEnabled());
+}
+
+// Images of the window showing the tapped choice, for a person to look at:
+// eight resonators, twenty (in the optimised build), taps beyond the
+// limits, a design refused.
+void TBarsWindowTests::tappedScreenshot()
+{
+    TInputs eight = FiveTapped;
+    eight.count = L("8");
+    eight.response = L("Tchebyscheff");
+    QCOMPARE(calculate(eight), QStringList());
+    TBarsForm* form = openBars();
+    choose("TappedChoice");
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QTest::qWait(50);  // the layout settles in the event loop
+    QVERIFY(form->grab().save(Artifact("bars-window-tapped.png")));
+#ifndef COMBLINE_SANITIZE_SAMPLE
+    // Half a minute unoptimised under the sanitizers.
+    TInputs twenty = eight;
+    twenty.count = L("20");
+    twenty.bandwidth = L("50");
+    QCOMPARE(calculate(twenty), QStringList());
+    QTest::qWait(50);
+    QVERIFY(form->grab().save(Artifact("bars-window-tapped-n20.png")));
+#endif
+    // Taps named beyond the limits (0.1 % wide), and a design refused.
+    TInputs narrow = FiveTapped;
+    narrow.count = L("3");
+    narrow.bandwidth = L("1");
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    for (const auto& [inputs, name] : {std::pair{narrow, "bars-window-tapped-limits.png"},
+                                       std::pair{one, "bars-window-tapped-refused.png"}}) {
+        QCOMPARE(calculate(inputs), QStringList());
+        QTest::qWait(50);
+        QVERIFY(form->grab().save(Artifact(name)));
+    }
+    choose("CoupledChoice");
 }
 
 QTEST_MAIN(TBarsWindowTests)

@@ -1,0 +1,36 @@
+// The tapped bars as the Bars window and the workshop drawing show them:
+// the n resonator bars of the tapped realisation (Tapped.h), where each
+// bar's edges lie, each resonator's loading capacitance, the taps on
+// resonators 1 and n in mm from the short-circuited end and as a fraction
+// of the bar's length, and the practical limits the bars and taps cross.
+// Free of Qt; every number text is FormatReal's (NumberText.h).
+#pragma once
+
+#include <string>
+
+#include "BarTable.h"
+#include "ComblineData.h"
+#include "Tapped.h"
+
+struct TTappedTable : TBarLayout {
+    // Resonators 1 .. n of the layout (its first line is resonator 1).
+    TTappedDesign Tapped;
+    double LineLengthMm = 0;     // the bars' length, short-circuited end to open end
+    double TapInFraction = 0;    // TapInMm / LineLengthMm
+    double TapOutFraction = 0;   // TapOutMm / LineLengthMm
+    bool TapInImpractical = false;   // within 3 % of either end (IsPracticalTap)
+    bool TapOutImpractical = false;
+};
+
+// The table of a tapped design of a design that ran to its end, the taps'
+// limits after the bars' in Limits. Nothing is computed here but the
+// layout: TapDesign gives `tapped`.
+TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& tapped, char decimalSeparator);
+
+// The same for the tapped design TapDesign finds (half a second for twenty
+// resonators); throws its TappedDesignError when there is none.
+TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator);
+
+// What the Bars window and the drawing say for a design with no tapped
+// realisation: TapDesign's reason, in the regional separator.
+std::string TappedRefusal(const DesignError& refusal, char decimalSeparator);
