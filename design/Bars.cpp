@@ -649,3 +649,15 @@ TBarSection SynthesiseBars(const TComblineData& design)
     for (int k = 0; k <= n; ++k) mutualCap[k] = static_cast<double>(design.MutualCap[k]);
     return SynthesiseBars(guess.GPSpacing, selfCap, mutualCap, guess);
 }
+
+bool WithinPracticalLimits(const TBarSection& bars)
+{
+    const auto below = [&](double value, double limit) { return value < limit * bars.GPSpacing; };
+    for (double gap : bars.Gap)
+        if (below(gap, PracticalGap))
+            return false;
+    for (double width : bars.Width)
+        if (below(width, PracticalWidth))
+            return false;
+    return true;
+}

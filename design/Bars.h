@@ -90,6 +90,14 @@ double MidPlanePotential(double distance, double b);
 // synthesis' accuracy (and no real bar, having a thickness, behaves so).
 inline constexpr double SmallestGap = 1e-4;
 
+// Where a workshop can cut the bars, relative to b: gaps of 1 % of b and
+// more, widths of 2 % of b and more. Finer ones the synthesis still gives,
+// and the windows name them.
+inline constexpr double PracticalGap = 0.01;
+inline constexpr double PracticalWidth = 0.02;
+// Whether every gap and width of the section is within those limits.
+bool WithinPracticalLimits(const TBarSection& bars);
+
 // The widest bar, relative to b, that the field solution takes (its
 // quadratures grow with the width; a comb line's bars are about b wide).
 inline constexpr double WidestBar = 20;

@@ -108,11 +108,9 @@ double PrototypeExternalQ(const TComblineData& design, bool input);
 // port at its tap; omega0 tau / 4 from the group delay of S11 at f0.
 double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapped, bool input);
 
-// Where a workshop can build the bars (fractions of b for the bars, of the
-// bar length for the taps): gaps of 1 % of b and more, widths of 2 % of b
-// and more, taps no nearer either end of the bar than 3 % of its length.
-inline constexpr double PracticalGap = 0.01;
-inline constexpr double PracticalWidth = 0.02;
+// Where a workshop can place a tap: the bars' own limits are Bars.h's
+// (PracticalGap, PracticalWidth); a tap no nearer either end of the bar
+// than 3 % of its length.
 inline constexpr double PracticalTapMargin = 0.03;
 inline bool IsPracticalTap(double fractionOfLength)
 {

@@ -65,7 +65,7 @@ void FindLimits(TBarLayout& layout, int firstLine, char separator)
     for (std::size_t i = 0; i < bars.Gap.size(); ++i) {
         const int k = firstLine + int(i);
         const double gap = bars.Gap[i];
-        layout.NarrowGap.push_back(gap < SmallestGapOfB * b);
+        layout.NarrowGap.push_back(gap < PracticalGap * b);
         if (!layout.NarrowGap.back())
             continue;
         std::string what;
@@ -81,7 +81,7 @@ void FindLimits(TBarLayout& layout, int firstLine, char separator)
     }
     for (std::size_t i = 0; i < bars.Width.size(); ++i) {
         const double width = bars.Width[i];
-        layout.NarrowWidth.push_back(width < SmallestWidthOfB * b);
+        layout.NarrowWidth.push_back(width < PracticalWidth * b);
         if (layout.NarrowWidth.back())
             layout.Limits.push_back(LineName(firstLine + int(i), n) + " would be " + Fine(width, separator) +
                                     " mm wide, under 2 % of b: too narrow a bar to cut and hold" + relax);

@@ -216,3 +216,18 @@ TEST(BarSynthesis, RefusalsNameTheLineOrGapInPlainWords)
     EXPECT_EQ(message({}, {}, three), "An array of bars has 1 to 22 lines, not 0");
     EXPECT_EQ(message({3, 3}, {1}, three), "The first guess has 3 bars for 2 lines");
 }
+
+// The workshop's limits, relative to b = 10 mm: a gap of 0.1 mm (1 %) and
+// a width of 0.2 mm (2 %) are still cut; a hair less is not.
+TEST(PracticalLimits, GapsFromOnePerCentAndWidthsFromTwoPerCentOfB)
+{
+    struct TCase {
+        double width, gap;
+        bool practical;
+    };
+    for (const TCase c : {TCase{0.2, 0.1, true}, TCase{5.0, 2.0, true}, TCase{0.199, 2.0, false},
+                          TCase{5.0, 0.0999, false}}) {
+        const TBarSection bars{10, {5.0, c.width, 5.0}, {2.0, c.gap}};
+        EXPECT_EQ(WithinPracticalLimits(bars), c.practical) << "width " << c.width << ", gap " << c.gap;
+    }
+}

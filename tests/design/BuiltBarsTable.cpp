@@ -10,7 +10,6 @@
 // by the synthesis with a message, or built beyond those limits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "Bars.h"
@@ -18,13 +17,6 @@
 #include "Response.h"
 
 namespace {
-
-bool WithinPracticalLimits(const TBarSection& bars)
-{
-    const double narrowestGap = *std::min_element(bars.Gap.begin(), bars.Gap.end());
-    const double narrowestBar = *std::min_element(bars.Width.begin(), bars.Width.end());
-    return narrowestGap >= 0.01 * bars.GPSpacing && narrowestBar >= 0.02 * bars.GPSpacing;
-}
 
 class BuiltBarsTable : public testing::TestWithParam<TBuiltCase> {};
 

@@ -12,7 +12,6 @@
 // far below the limits.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "Bars.h"
@@ -22,17 +21,10 @@
 
 namespace {
 
-bool BarsWithinPracticalLimits(const TBarSection& bars)
-{
-    const double narrowestGap = *std::min_element(bars.Gap.begin(), bars.Gap.end());
-    const double narrowestBar = *std::min_element(bars.Width.begin(), bars.Width.end());
-    return narrowestGap >= PracticalGap * bars.GPSpacing && narrowestBar >= PracticalWidth * bars.GPSpacing;
-}
-
 bool WithinPracticalLimits(const TComblineData& design, const TTappedDesign& tapped)
 {
     const double length = static_cast<double>(design.LineLengthMm);
-    return BarsWithinPracticalLimits(tapped.Bars) && IsPracticalTap(tapped.TapInMm / length) &&
+    return WithinPracticalLimits(tapped.Bars) && IsPracticalTap(tapped.TapInMm / length) &&
            IsPracticalTap(tapped.TapOutMm / length);
 }
 
