@@ -1,17 +1,18 @@
 #include "Realisation.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace {
 
-// A number of mm as a sentence shows it.
+// A number of mm as a sentence shows it, to the hundredth, with a decimal
+// point whatever the locale (the windows put in their own separator).
 std::string Millimetres(long double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2Lf mm", value);
-    return text;
+    char text[48];
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
+    return std::string(text, written.ptr) + " mm";
 }
 
 // The array of a bar section, loaded by endCapPf on every resonator.

@@ -162,15 +162,6 @@ TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
     return table;
 }
 
-std::string WithSeparator(std::string message, char decimalSeparator)
-{
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (std::size_t i = 1; i + 1 < message.size(); ++i)
-        if (message[i] == '.' && digit(message[i - 1]) && digit(message[i + 1]))
-            message[i] = decimalSeparator;
-    return message;
-}
-
 std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator)
 {
     return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) +

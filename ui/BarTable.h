@@ -12,6 +12,7 @@
 
 #include "Bars.h"
 #include "ComblineData.h"
+#include "NumberText.h"
 #include "Tapped.h"
 
 // A gap below 1 % of b, or a bar narrower than 2 % of b (PracticalGap and
@@ -74,10 +75,6 @@ double TotalWidth(const TBarSection& bars);
 // The name of line k of n resonators: "Input line", "Resonator k", "Output line".
 std::string LineName(int k, int n);
 
-// A message of the bar solver, whose numbers are written with a decimal
-// point, with the regional separator instead: every point that stands
-// between two digits.
-std::string WithSeparator(std::string message, char decimalSeparator);
 
 // What the Bars window and the drawing say for a design whose bars cannot
 // be built: the synthesis' reason, in the regional separator, and which

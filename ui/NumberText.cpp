@@ -358,3 +358,12 @@ long double FormatResolution(long double value)
         digits = static_cast<int>(text.find('.'));
     return digits <= 6 ? 0.01L : std::pow(10.0L, digits - 8);
 }
+
+std::string WithSeparator(std::string message, char decimalSeparator)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 1; i + 1 < message.size(); ++i)
+        if (message[i] == '.' && digit(message[i - 1]) && digit(message[i + 1]))
+            message[i] = decimalSeparator;
+    return message;
+}

@@ -91,3 +91,8 @@ std::string FormatTick(long double value, long double step, char decimalSeparato
 // unit in the eighth significant digit (0.1 from 10^6, 1 from 10^7, 10^(d -
 // 8) for d digits). Ticks closer than this would print equal labels.
 long double FormatResolution(long double value);
+
+// A message of the design core, whose numbers are written with a decimal
+// point whatever the locale, with the regional separator instead: every
+// point that stands between two digits.
+std::string WithSeparator(std::string message, char decimalSeparator);

@@ -482,7 +482,7 @@ void TResponseForm::rebuild()
                                    .arg(Format(design_.UnloadedQ)));
         SelectView(view_);
     } catch (const DesignError& failure) {
-        showNotice(QString::fromUtf8(failure.what()));
+        showNotice(QString::fromStdString(WithSeparator(failure.what(), DecimalSeparator())));
     }
 }
 
@@ -543,7 +543,7 @@ void TResponseForm::ResetView()
         plot(range);
         pages_->setCurrentIndex(0);
     } catch (const DesignError& failure) {
-        showNotice(QString::fromUtf8(failure.what()));
+        showNotice(QString::fromStdString(WithSeparator(failure.what(), DecimalSeparator())));
     }
 }
 

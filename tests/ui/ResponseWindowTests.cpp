@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QStackedWidget>
 #include <QTest>
@@ -850,6 +851,14 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     list->setCurrentIndex(1);
     QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be simulated: resonator 1 is printed -")),
              qPrintable(form.Notice()));
+    // The printed width to the hundredth, with the regional separator.
+    QVERIFY2(QRegularExpression(QStringLiteral("printed -\\d+\\.\\d\\d mm wide")).match(form.Notice()).hasMatch(),
+             qPrintable(form.Notice()));
+    ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
+    form.SetDesign(form.Design());
+    QVERIFY2(QRegularExpression(QStringLiteral("printed -\\d+,\\d\\d mm wide")).match(form.Notice()).hasMatch(),
+             qPrintable(form.Notice()));
+    ReadDecimalSeparator(QLocale::c());
     list->setCurrentIndex(0);
     QCOMPARE(form.Notice(), QString());
     QCOMPARE(Points(&form, "S21Series").size(), TResponseForm::SweepPoints);
