@@ -85,27 +85,44 @@ const std::vector<TRealisation>& Realisations()
 
 TLineArray AsDesigned(const TDesignBuild& build) { return DesignedArray(build.Design()); }
 
-TBarSection PrintedSection(const TDesignBuild& build)
+namespace {
+
+// Printed widths and gaps are cut only where they are positive numbers.
+void RequireCuttablePrintedBars(const TComblineData& design)
 {
-    const TComblineData& design = build.Design();
     const int n = RequireElementCount(design);
-    // The printed values first: they need no field solution to be refused.
+    const std::string refusal = "The printed bars cannot be built: ";
     for (int k = 1; k <= n; ++k)
         if (!(design.Width[k] > 0) || !std::isfinite(design.Width[k]))
-            throw SimulationError("The printed bars cannot be simulated: resonator " + std::to_string(k) +
-                                  " is printed " + Millimetres(design.Width[k]) + " wide, and a bar needs a width.");
+            throw SimulationError(refusal + "resonator " + std::to_string(k) + " is printed " +
+                                  Millimetres(design.Width[k]) + " wide, and a bar needs a width.");
     for (int k = 1; k < n; ++k)
         if (!(design.Spacing[k] > 0) || !std::isfinite(design.Spacing[k]))
-            throw SimulationError("The printed bars cannot be simulated: the gap between resonators " +
-                                  std::to_string(k) + " and " + std::to_string(k + 1) + " is printed " +
-                                  Millimetres(design.Spacing[k]) + ", and bars need a gap between them.");
-    TBarSection bars =
-        SolvedBars(build, "The printed bars need the field-solved input and output lines, and there are none: ");
+            throw SimulationError(refusal + "the gap between resonators " + std::to_string(k) + " and " +
+                                  std::to_string(k + 1) + " is printed " + Millimetres(design.Spacing[k]) +
+                                  ", and bars need a gap between them.");
+}
+
+}  // namespace
+
+TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved)
+{
+    RequireCuttablePrintedBars(design);
+    const int n = design.NumElements;
+    TBarSection bars = fieldSolved;
     for (int k = 1; k <= n; ++k)
         bars.Width[k] = static_cast<double>(design.Width[k]);
     for (int k = 1; k < n; ++k)
         bars.Gap[k] = static_cast<double>(design.Spacing[k]);
     return bars;
+}
+
+TBarSection PrintedSection(const TDesignBuild& build)
+{
+    // The printed values first: they need no field solution to be refused.
+    RequireCuttablePrintedBars(build.Design());
+    return PrintedSection(build.Design(), SolvedBars(build, "The printed bars need the field-solved input and "
+                                                             "output lines, and there are none: "));
 }
 
 TLineArray PrintedBars(const TDesignBuild& build)

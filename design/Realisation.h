@@ -74,6 +74,14 @@ TLineArray FieldSolvedBars(const TDesignBuild& build);
 TLineArray TappedBars(const TDesignBuild& build);
 // The section PrintedBars simulates.
 TBarSection PrintedSection(const TDesignBuild& build);
+// The printed bars in a field-solved section of the design: the record's
+// resonator widths (Width[1..n], mm) and the gaps between resonators
+// (Spacing[1..n-1]) in place of the solved ones; the input and output
+// lines and their gaps, which the results window does not print, stay the
+// field solution's. Throws a SimulationError that names the resonator or
+// the gap when a printed width or gap is not a positive number (the
+// numbers in it with a decimal point).
+TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved);
 
 // What is simulated of a design: one of Realisations() (by its index) and
 // whether its lines lose. The response window's choice; the Touchstone

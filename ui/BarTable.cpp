@@ -4,10 +4,10 @@
 
 #include "Design.h"
 #include "NumberText.h"
+#include "Realisation.h"
 
 namespace {
 
-std::string Text(double value, char separator) { return FormatReal(value, separator); }
 std::string Fine(double value, char separator) { return FormatRealDecimals(value, 3, separator); }
 
 // The Maxwell matrix's neighbour mutual capacitance of gap k (its
@@ -93,25 +93,13 @@ void FindLimits(TBarLayout& layout, int firstLine, char separator)
 std::optional<TBarSection> PrintedBars(const TComblineData& d, const TBarSection& fieldSolved, char separator,
                                        std::string* why)
 {
-    const int n = d.NumElements;
-    TBarSection printed = fieldSolved;
-    const auto refuse = [&](const std::string& what) {
+    try {
+        return PrintedSection(d, fieldSolved);
+    } catch (const SimulationError& refusal) {
         if (why)
-            *why = "The printed bars cannot be field-solved: " + what;
+            *why = WithSeparator(refusal.what(), separator);
         return std::nullopt;
-    };
-    for (int k = 1; k <= n; ++k) {
-        printed.Width[std::size_t(k)] = static_cast<double>(d.Width[k]);
-        if (!(d.Width[k] > 0))
-            return refuse(LineName(k, n) + " is " + Text(printed.Width[std::size_t(k)], separator) + " mm wide.");
     }
-    for (int k = 1; k < n; ++k) {
-        printed.Gap[std::size_t(k)] = static_cast<double>(d.Spacing[k]);
-        if (!(d.Spacing[k] > 0))
-            return refuse("resonators " + std::to_string(k) + " and " + std::to_string(k + 1) + " are " +
-                          Text(printed.Gap[std::size_t(k)], separator) + " mm apart.");
-    }
-    return printed;
 }
 
 std::vector<double> LeftEdges(const TBarSection& bars)

@@ -59,11 +59,10 @@ struct TBarTable : TBarLayout {
 // capacitances.
 TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator);
 
-// The bars a workshop cuts from the results window: its closed-form
-// resonator widths (1 .. n) and the gaps between resonators (1 .. n-1), with
-// the input and output lines and the two end gaps, which it does not print,
-// taken from the field-solved `fieldSolved`. Nothing, and the reason in
-// `why` (when given), if a printed width or gap is not positive.
+// The bars a workshop cuts from the results window (PrintedSection of
+// Realisation.h, which the response window simulates): nothing, and the
+// reason in `why` (when given) with the regional separator, if a printed
+// width or gap is not positive.
 std::optional<TBarSection> PrintedBars(const TComblineData& design, const TBarSection& fieldSolved,
                                        char decimalSeparator, std::string* why = nullptr);
 

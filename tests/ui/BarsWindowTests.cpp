@@ -662,9 +662,10 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed_data()
     QTest::addColumn<int>("gap");    // the inner gap closed, or 0
     QTest::addColumn<QString>("expected");
     QTest::newRow("a negative width") << 2 << 0
-                                      << L("The printed bars cannot be field-solved: Resonator 2 is -0.50 mm wide.");
+                                      << L("The printed bars cannot be built: resonator 2 is printed -0.50 mm wide, and a bar needs a width.");
     QTest::newRow("a closed gap") << 0 << 3
-                                  << L("The printed bars cannot be field-solved: resonators 3 and 4 are 0.00 mm apart.");
+                                  << L("The printed bars cannot be built: the gap between resonators 3 and 4 is printed 0.00 mm, and bars need a "
+                                    "gap between them.");
 }
 
 void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()

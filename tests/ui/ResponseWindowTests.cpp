@@ -849,7 +849,7 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
              qPrintable(form.Notice()));
     QVERIFY(form.Notice().endsWith(QStringLiteral(", which no bar can have.")));
     list->setCurrentIndex(1);
-    QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be simulated: resonator 1 is printed -")),
+    QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be built: resonator 1 is printed -")),
              qPrintable(form.Notice()));
     // The printed width to the hundredth, with the regional separator.
     QVERIFY2(QRegularExpression(QStringLiteral("printed -\\d+\\.\\d\\d mm wide")).match(form.Notice()).hasMatch(),
