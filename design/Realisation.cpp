@@ -34,32 +34,36 @@ const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what
 
 }  // namespace
 
-const TBarSection& TDesignBuild::FieldSolvedBars() const
+namespace {
+
+// The result of `find`, found on the first call and kept in `kept`; or its
+// refusal (an exception of type Refusal), kept in `failure` and thrown
+// again on every call.
+template <class Refusal, class T, class Find>
+const T& KeptOrRethrown(std::optional<T>& kept, std::exception_ptr& failure, Find find)
 {
-    if (!bars_ && !barsFailure_) {
+    if (!kept && !failure) {
         try {
-            bars_ = SynthesiseBars(design_);
-        } catch (const BarSynthesisError&) {
-            barsFailure_ = std::current_exception();
+            kept = find();
+        } catch (const Refusal&) {
+            failure = std::current_exception();
         }
     }
-    if (barsFailure_)
-        std::rethrow_exception(barsFailure_);
-    return *bars_;
+    if (failure)
+        std::rethrow_exception(failure);
+    return *kept;
+}
+
+}  // namespace
+
+const TBarSection& TDesignBuild::FieldSolvedBars() const
+{
+    return KeptOrRethrown<BarSynthesisError>(bars_, barsFailure_, [this] { return SynthesiseBars(design_); });
 }
 
 const TTappedDesign& TDesignBuild::TappedDesign() const
 {
-    if (!tapped_ && !tappedFailure_) {
-        try {
-            tapped_ = TapDesign(design_);
-        } catch (const TappedDesignError&) {
-            tappedFailure_ = std::current_exception();
-        }
-    }
-    if (tappedFailure_)
-        std::rethrow_exception(tappedFailure_);
-    return *tapped_;
+    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_); });
 }
 
 const std::vector<TRealisation>& Realisations()

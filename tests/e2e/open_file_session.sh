@@ -18,26 +18,8 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/open-*.png
 work=$(mktemp -d)
 
-step() { echo "--- $*"; }
-fail() { echo "FAILED: $*" >&2; exit 1; }
-
-find_window() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] || fail "no window captioned \"$1\""
-  echo "$id"
-}
-
-gone() {
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.1
-  done
-  fail "window $1 is still showing"
-}
-
-shoot() { import -window "${2:-root}" "$artifacts/$1.png"; }
+# shellcheck source=session.sh
+. "$here/session.sh"
 
 # Ends the program with Exit (the stored layout's Exit button, 96 dpi).
 exit_program() {

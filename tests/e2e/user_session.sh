@@ -22,18 +22,10 @@ artifacts="$2"
 python="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
+rm -f "$artifacts"/[0-9]*.png
 
-step() { echo "--- $*"; }
-fail() { echo "FAILED: $*" >&2; exit 1; }
-
-# The first window whose caption is exactly $1, waiting up to 30 s.
-find_window() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) || true
-  [ -n "$id" ] || fail "no window captioned \"$1\""
-  echo "$id"
-}
+# shellcheck source=session.sh
+. "$here/session.sh"
 
 # No window captioned $1 comes up within $2 seconds.
 no_window() {
@@ -44,16 +36,6 @@ no_window() {
     fi
     sleep 0.2
   done
-}
-
-# Waits until the window $1 is gone (unmapped or destroyed), up to 30 s.
-gone() {
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-    sleep 0.1
-  done
-  fail "window $1 is still showing"
 }
 
 # A click into window $1 at ($2, $3). A window manager raises the window
@@ -68,7 +50,6 @@ type_into() {
   if [ -n "$4" ]; then xdotool type --delay 15 "$4"; else xdotool key Delete; fi
 }
 
-shoot() { import -window "${2:-root}" "$artifacts/$1.png"; }
 
 # Centres of the controls in window coordinates (the stored layout, 96 dpi).
 COUNT="236 74"; RESPONSE="240 98"; RIPPLE="236 122"; CENTRE="236 146"; BANDWIDTH="236 170"
