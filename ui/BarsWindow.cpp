@@ -17,6 +17,7 @@
 #include "ErrorReport.h"
 #include "FileDialogs.h"
 #include "Layout.h"
+#include "ToleranceWindow.h"
 #include "NumberText.h"
 #include "Regional.h"
 
@@ -119,13 +120,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
                                   QStringLiteral("Tap\n(of bar length)")},
                                  rowHeight);
 
-    const auto note = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        return label;
-    };
+    const auto note = [this](const char* name) { return NoteLabel(this, name); };
     total_ = note("TotalWidth");
     limits_ = note("LimitNote");
     printedNote_ = note("PrintedNote");
@@ -137,6 +132,10 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     exportButton_ = new QPushButton(QStringLiteral("Export drawing..."), this);
     exportButton_->setObjectName(QStringLiteral("ExportDrawingButton"));
     connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportDrawingButtonClick(); }));
+
+    toleranceButton_ = new QPushButton(QStringLiteral("Tolerances..."), this);
+    toleranceButton_->setObjectName(QStringLiteral("ToleranceButton"));
+    connect(toleranceButton_, &QPushButton::clicked, this, Guarded([this] { ToleranceButtonClick(); }));
 
     // The choice of realisation on the Close button's row, left.
     auto* choiceLabel = new QLabel(QStringLiteral("Input and output:"), this);
@@ -160,6 +159,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(coupledChoice_);
     buttons->addWidget(tappedChoice_);
     buttons->addStretch(1);
+    buttons->addWidget(toleranceButton_);
     buttons->addWidget(exportButton_);
     buttons->addWidget(closeButton_);
     auto* column = new QVBoxLayout(this);
@@ -190,7 +190,22 @@ void TBarsForm::SetDesign(const TComblineData& design)
     }
     design_ = design;
     separator_ = DecimalSeparator();
+    if (toleranceForm_ && toleranceForm_->isVisible())
+        toleranceForm_->SetDesign(design_, TappedShown());
+    else if (toleranceForm_)
+        toleranceForm_->Forget();
     showChoice();
+}
+
+void TBarsForm::ToleranceButtonClick()
+{
+    if (!toleranceForm_)
+        toleranceForm_ = new TToleranceForm(this);
+    if (!toleranceForm_->Shows(TappedShown()))
+        toleranceForm_->SetDesign(design_, TappedShown());
+    toleranceForm_->show();
+    toleranceForm_->raise();
+    toleranceForm_->activateWindow();
 }
 
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
@@ -239,6 +254,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
     exportButton_->setEnabled(made);
+    toleranceButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
     section_->setVisible(made);

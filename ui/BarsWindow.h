@@ -68,6 +68,10 @@ public:
     void SetDesign(const TComblineData& design);
     void CloseButtonClick();
     void ExportDrawingButtonClick();
+    // Opens the Tolerances window (ToleranceWindow.h) of the realisation
+    // shown; a new design cancels what it runs.
+    void ToleranceButtonClick();
+    class TToleranceForm* ToleranceForm() const { return toleranceForm_; }
     // The choice of input and output: the tapped realisation, or the
     // coupled lines.
     void ShowTapped(bool tapped);
@@ -118,4 +122,6 @@ private:
     QLabel* refusal_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
+    QPushButton* toleranceButton_;
+    class TToleranceForm* toleranceForm_ = nullptr;
 };
