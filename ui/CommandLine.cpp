@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Design.h"
@@ -199,14 +200,20 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         CalcFilter(design);
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
+        // The builds are run once, for their export and the cut list's tuning.
+        std::optional<TBuildsRun> run;
+        if (builds)
+            run = RunBuilds(design, sweep.Network, buildsOptions);
         TStagedExports exports;
         for (std::size_t i = 0; i < formats.size(); ++i) {
             const TExportFormat* format = formats[i];
             exports.Write(paths[static_cast<qsizetype>(i)], [&](const QString& staged) {
-                if (format)
-                    format->write(design, sweep, staged);
+                if (!format)
+                    WriteBuilds(*run, staged);
+                else if (run && format->extension == std::string_view("csv"))
+                    WriteCutListWithTuning(design, *run, staged);
                 else
-                    WriteBuilds(design, sweep.Network, buildsOptions, staged);
+                    format->write(design, sweep, staged);
             });
         }
         exports.Commit();
@@ -248,7 +255,10 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
         {QStringLiteral("lossless"),
          QStringLiteral("Touchstone and builds of the lossless network (default: the conductor loss of the unloaded Q).")},
         {QStringLiteral("builds"),
-         QStringLiteral("Builds of the export PATH%1 (default 1000).").arg(QLatin1String(BuildsSuffix)), QStringLiteral("N")},
+         QStringLiteral("Builds of the export PATH%1 (default 1000); a cut list written with it carries each "
+                        "resonator's tuning range.")
+             .arg(QLatin1String(BuildsSuffix)),
+         QStringLiteral("N")},
         {QStringLiteral("tolerance-mm"), QStringLiteral("Builds: tolerance of widths, gaps and the ground-plane spacing (default 0.02)."),
          QStringLiteral("T")},
         {QStringLiteral("tolerance-pf-percent"), QStringLiteral("Builds: tolerance of the capacitors in per cent (default 2)."),

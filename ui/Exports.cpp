@@ -164,11 +164,28 @@ std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& resu
     return text;
 }
 
-void WriteBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings,
-                 const QString& path)
+TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings)
 {
-    const TTolerancePlan plan = BuildsPlan(design, choice);
-    TMonteCarloSettings run = settings;
-    run.EnvelopePoints = 0;  // the export has no plot
-    SaveFileContents(path, Bytes(BuildsText(plan, RunMonteCarlo(plan, run))));
+    TBuildsRun builds{BuildsPlan(design, choice), settings, {}};
+    builds.Settings.EnvelopePoints = 0;  // the exports have no plot
+    builds.Result = RunMonteCarlo(builds.Plan, builds.Settings);
+    return builds;
+}
+
+void WriteBuilds(const TBuildsRun& builds, const QString& path)
+{
+    SaveFileContents(path, Bytes(BuildsText(builds.Plan, builds.Result)));
+}
+
+void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path)
+{
+    const TTolerances& t = builds.Settings.Tolerances;
+    const std::string basis =
+        Exact(100 * TunedShare) + " % of " + std::to_string(builds.Result.Completed) + " builds of the " +
+        (builds.Plan.Nominal.Tapped ? "tapped" : "field-solved") + " bars, widths and gaps " + Exact(t.WidthGapMm) +
+        " mm, line length " + Exact(t.LineLengthMm) + " mm, taps " + Exact(t.TapMm) + " mm, capacitors " +
+        Exact(t.CapacitorPercent) + " %, ground plane " + Exact(t.GroundPlaneMm) + " mm, " +
+        (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
+        std::to_string(builds.Settings.Seed);
+    SaveFileContents(path, Bytes(CutListText(design, {builds.Result.TuningRangePf, basis})));
 }

@@ -60,7 +60,17 @@ std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
 // when the sweep is.
 inline constexpr const char* BuildsSuffix = "-builds.csv";
 bool IsBuildsExport(const QString& path);
-std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result);
 TTolerancePlan BuildsPlan(const TComblineData& design, const TSimulationChoice& choice);
-void WriteBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings,
-                 const QString& path);
+
+// A Monte Carlo of the builds, run once for the builds export and the cut
+// list written beside it, which then carries each resonator's tuning range.
+struct TBuildsRun {
+    TTolerancePlan Plan;
+    TMonteCarloSettings Settings;
+    TMonteCarloResult Result;
+};
+TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings);
+std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result);
+void WriteBuilds(const TBuildsRun& builds, const QString& path);
+// The cut list (CutList.h) with the tuning range the builds found.
+void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path);

@@ -384,7 +384,7 @@ TEST(MonteCarlo, RefusedBuildsFailWithTheirReason)
     TMonteCarloSettings settings;
     settings.Tolerances = NoTolerances();
     settings.Tolerances.WidthGapMm = 3;
-    settings.Builds = Sanitized ? 10 : 30;
+    settings.Builds = 30;  // most are refused, at no cost
     settings.EnvelopePoints = 11;
     const TMonteCarloResult result = RunMonteCarlo(plan, settings);
     EXPECT_EQ(result.Completed, settings.Builds);
@@ -402,7 +402,7 @@ TEST(MonteCarlo, RefusedBuildsFailWithTheirReason)
     }
     EXPECT_GT(refused, 0);
     EXPECT_LE(result.Passed, result.Completed - refused);
-    EXPECT_NE(result.Worst, -1);
+    ASSERT_NE(result.Worst, -1);
     EXPECT_TRUE(result.Builds[result.Worst].Figures.Solved);
 }
 

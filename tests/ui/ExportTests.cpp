@@ -692,8 +692,34 @@ private slots:
                               "--export", path("f-builds.csv"), "--export", path("f.csv"), design});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, std::string());
-        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(Ran(Symmetric)));
+        // The cut list beside it carries the tuning range of each resonator,
+        // and is otherwise the cut list.
         bool wellFormed = false;
+        const std::string cutList = Text(Contents(path("f.csv")));
+        std::string withoutTuning;
+        std::istringstream lines(cutList);
+        std::vector<std::string> tuning;
+        for (std::string line; std::getline(lines, line);)
+            (line.rfind("tuning,", 0) == 0 ? tuning.push_back(line) : void(withoutTuning += line + "\n"));
+        QCOMPARE(withoutTuning, CutListText(Ran(Symmetric)));
+        QCOMPARE(tuning.size(), std::size_t(5 + 1));
+        const TRecords tuningRows = ReadCsv(cutList, &wellFormed);
+        QVERIFY(wellFormed);
+        int k = 0;
+        std::string basis;
+        for (const std::vector<std::string>& row : tuningRows) {
+            if (row[0] == "tuning" && row[1] == "Basis")
+                basis = row[2];
+            if (row[0] != "tuning" || row[1] == "Basis")
+                continue;
+            QCOMPARE(row[1], "C" + std::to_string(++k));
+            QVERIFY(Parsed(row[2]) >= 0 && Parsed(row[2]) < 0.5);
+            QCOMPARE(row[3], std::string("pF"));
+        }
+        QCOMPARE(k, 5);
+        QVERIFY2(basis.rfind("99 % of 6 builds of the field-solved bars, widths and gaps 0.01 mm, line length 0.05 mm", 0) == 0,
+                 basis.c_str());
+        QVERIFY2(basis.find("capacitors 1 %, ground plane 0.01 mm, uniform, seed 3") != std::string::npos, basis.c_str());
         const TRecords records = ReadCsv(Text(Contents(path("f-builds.csv"))), &wellFormed);
         QVERIFY(wellFormed);
         QCOMPARE(records.size(), std::size_t(1 + 6 + 1));
