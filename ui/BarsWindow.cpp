@@ -31,6 +31,9 @@ const QString Mark = QStringLiteral(" *");
 
 QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
+// A tuning range either way: "±0.05".
+QString TuningText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }
+
 // Whether two finished runs show the same bars: the inputs and the
 // network are all either realisation is made from, and the printed widths
 // and gaps all the coupled table adds to them.
@@ -111,13 +114,14 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
                            {QStringLiteral("Line"), QStringLiteral("Width\n(mm)"), QStringLiteral("Gap to next\n(mm)"),
                             QStringLiteral("Left edge\n(mm)"), QStringLiteral("Loading C\n(pF)"),
                             QStringLiteral("Printed width\n(mm)"), QStringLiteral("Self C\nmiss (%)"),
-                            QStringLiteral("Printed gap\n(mm)"), QStringLiteral("Mutual C\nmiss (%)")},
+                            QStringLiteral("Printed gap\n(mm)"), QStringLiteral("Mutual C\nmiss (%)"),
+                            QStringLiteral("Tuning\n(\u00b1 pF)")},
                            rowHeight);
     tappedTable_ = ReadOnlyTable(this, "TappedTable",
                                  {QStringLiteral("Line"), QStringLiteral("Width\n(mm)"),
                                   QStringLiteral("Gap to next\n(mm)"), QStringLiteral("Left edge\n(mm)"),
                                   QStringLiteral("Loading C\n(pF)"), QStringLiteral("Tap\n(mm from short)"),
-                                  QStringLiteral("Tap\n(of bar length)")},
+                                  QStringLiteral("Tap\n(of bar length)"), QStringLiteral("Tuning\n(\u00b1 pF)")},
                                  rowHeight);
 
     const auto note = [this](const char* name) { return NoteLabel(this, name); };
@@ -187,6 +191,8 @@ void TBarsForm::SetDesign(const TComblineData& design)
     if (!SameDesign(design, design_) || separator_ != DecimalSeparator()) {
         coupled_ = {};
         tapped_ = {};
+        tuning_.clear();
+        tappedTuning_.clear();
     }
     design_ = design;
     separator_ = DecimalSeparator();
@@ -199,8 +205,10 @@ void TBarsForm::SetDesign(const TComblineData& design)
 
 void TBarsForm::ToleranceButtonClick()
 {
-    if (!toleranceForm_)
+    if (!toleranceForm_) {
         toleranceForm_ = new TToleranceForm(this);
+        connect(toleranceForm_, &TToleranceForm::TuningFound, this, &TBarsForm::ShowTuning);
+    }
     if (!toleranceForm_->Shows(TappedShown()))
         toleranceForm_->SetDesign(design_, TappedShown());
     toleranceForm_->show();
@@ -305,6 +313,7 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
+        set(k, TuningColumn, resonator && tuning_.size() == std::size_t(n) ? TuningText(tuning_[i - 1]) : QString());
     }
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
                         .arg(Format(t.TotalWidth)));
@@ -335,10 +344,18 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         const double fraction = input ? t.TapInFraction : t.TapOutFraction;
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
+        set(TappedTuningColumn, tappedTuning_.size() == std::size_t(n) ? TuningText(tappedTuning_[i]) : QString());
     }
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
                         .arg(n)
                         .arg(Format(t.TotalWidth)));
+}
+
+void TBarsForm::ShowTuning(const std::vector<double>& rangePf, bool tapped)
+{
+    (tapped ? tappedTuning_ : tuning_) = rangePf;
+    if (tapped == TappedShown())
+        showChoice();
 }
 
 void TBarsForm::CloseButtonClick() { hide(); }

@@ -83,10 +83,15 @@ public:
 
     // The table's columns.
     enum Column { LineColumn, WidthColumn, GapColumn, EdgeColumn, CapacitanceColumn, PrintedWidthColumn,
-                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, ColumnCount };
+                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, TuningColumn, ColumnCount };
     // The tapped table's columns.
     enum TappedColumn { TappedLineColumn, TappedWidthColumn, TappedGapColumn, TappedEdgeColumn,
-                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedColumnCount };
+                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedTuningColumn,
+                        TappedColumnCount };
+    // Each resonator's tuning range (pF either way) that the Tolerances
+    // window's last run found, shown in the tuning column of the
+    // realisation it was found for until the design changes.
+    void ShowTuning(const std::vector<double>& rangePf, bool tapped);
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -111,6 +116,8 @@ private:
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;
     int tappedSearches_ = 0;
+    std::vector<double> tuning_;
+    std::vector<double> tappedTuning_;
     TCrossSectionView* section_;
     QTableWidget* table_;
     QTableWidget* tappedTable_;

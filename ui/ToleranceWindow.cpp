@@ -400,6 +400,8 @@ void TToleranceForm::RunButtonClick()
                 progress_->setValue(result_->Completed);
             showStatus(job.failure);
             showResult();
+            if (result_ && !result_->Cancelled)
+                emit TuningFound(result_->TuningRangePf, tapped_);
         });
 }
 

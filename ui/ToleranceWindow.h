@@ -66,6 +66,10 @@ public:
 
     enum Column { DimensionColumn, NominalColumn, CentreColumn, BandwidthColumn, ReturnLossColumn, ColumnCount };
 
+signals:
+    // A run ran to its end: each resonator's tuning range, pF either way.
+    void TuningFound(const std::vector<double>& rangePf, bool tapped);
+
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
 

@@ -154,11 +154,18 @@ void TToleranceWindowTests::runShowsTheCoreResult()
                             .arg(QString::fromStdString(FormatRealDecimals(plan.Nominal.EndCapPf[1], 3, '.')),
                                  QString::fromStdString(FormatReal(core.TuningRangePf[1], '.'))));
     QCOMPARE(child<QProgressBar>("RunProgress")->value(), 12);
+    // The Bar Dimensions table carries the tuning range beside each
+    // resonator's loading capacitance; the input line has none.
+    auto* bars = results_->BarsForm()->findChild<QTableWidget*>(L("BarTable"));
+    QCOMPARE(bars->item(2, TBarsForm::TuningColumn)->text(),
+             L("\u00b1") + QString::fromStdString(FormatReal(core.TuningRangePf[1], '.')));
+    QCOMPARE(bars->item(0, TBarsForm::TuningColumn)->text(), QString());
     QCOMPARE(child<QChartView>("EnvelopeChartView")->chart()->series().size(), 4);
     QCOMPARE(child<QChartView>("CentreHistogramView")->chart()->series().size(), 1);
     QCOMPARE(child<QChartView>("ReturnLossHistogramView")->chart()->series().size(), 1);
     QTest::qWait(50);  // the charts lay out their axes in the event loop
     QVERIFY(form->grab().save(Artifact("tolerance-window.png")));
+    QVERIFY(results_->BarsForm()->grab().save(Artifact("bars-window-tuning.png")));
 }
 
 // Cancel stops a long run at once: the builds under way finish, the rest
@@ -191,6 +198,9 @@ void TToleranceWindowTests::newCalculateCancelsTheRun()
     waitIdle();
     QVERIFY(!form->Result());
     QCOMPARE(child<QLabel>("YieldLabel")->text(), QString());
+    // The tuning range found for the old design is gone from the table.
+    auto* bars = results_->BarsForm()->findChild<QTableWidget*>(L("BarTable"));
+    QCOMPARE(bars->item(2, TBarsForm::TuningColumn)->text(), QString());
     const TTolerancePlan plan = PlanTolerances(TDesignBuild(results_->BarsForm()->Design()), {2, false});
     QCOMPARE(results_->BarsForm()->Design().Bandwidth, 100.0L);
     auto* table = child<QTableWidget>("SensitivityTable");
