@@ -173,11 +173,13 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built)
         return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf});
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");
+    // Each resonator's own capacitor, added to whatever the bars' array
+    // already carries at the open end.
     TLineArray array = ArrayOfBars(cut, built.Bars, 0.0);
     for (std::size_t k = 0; k < built.EndCapPf.size(); ++k) {
         if (!std::isfinite(built.EndCapPf[k]))
             throw SimulationError("A loading capacitance lies beyond the range the simulation can represent.");
-        array.EndCap[k + 1] = built.EndCapPf[k] * 1e-12;
+        array.EndCap[k + 1] += built.EndCapPf[k] * 1e-12;
     }
     return array;
 }
