@@ -135,14 +135,58 @@ TLineArray PrintedBars(const TDesignBuild& build)
     return ArrayOfBars(build.Design(), bars, static_cast<double>(build.Design().EndCap));
 }
 
-TLineArray FieldSolvedBars(const TDesignBuild& build)
+TBuiltBars FieldSolvedBuild(const TDesignBuild& build)
 {
-    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
-    return ArrayOfBars(build.Design(), bars, ExactEndCapPf(build.Design()));
+    const TComblineData& design = build.Design();
+    TBuiltBars built;
+    built.Bars = SolvedBars(build, "This design cannot be built as bars: ");
+    built.LineLengthMm = static_cast<double>(design.LineLengthMm);
+    built.EndCapPf.assign(RequireElementCount(design), ExactEndCapPf(design));
+    return built;
 }
 
 // TapDesign's refusals are whole sentences that name the resonator or gap.
-TLineArray TappedBars(const TDesignBuild& build) { return TappedArray(build.Design(), build.TappedDesign()); }
+TBuiltBars TappedBuild(const TDesignBuild& build)
+{
+    const TTappedDesign& tapped = build.TappedDesign();
+    TBuiltBars built;
+    built.Bars = tapped.Bars;
+    built.LineLengthMm = static_cast<double>(build.Design().LineLengthMm);
+    built.EndCapPf = tapped.EndCapPf;
+    built.Tapped = true;
+    built.TapInMm = tapped.TapInMm;
+    built.TapOutMm = tapped.TapOutMm;
+    return built;
+}
+
+TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built)
+{
+    // A line cut longer or shorter is electrically longer or shorter in
+    // proportion at f0; the taps stay where they are measured, from the short.
+    TComblineData cut = design;
+    const long double designedMm = design.LineLengthMm;
+    if (built.LineLengthMm != static_cast<double>(designedMm)) {
+        cut.LineLength = design.LineLength * (built.LineLengthMm / designedMm);
+        cut.LineLengthMm = built.LineLengthMm;
+    }
+    if (built.Tapped)
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf});
+    if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
+        throw SimulationError("The built bars do not match the design's number of resonators.");
+    // Each resonator's own capacitor, added to whatever the bars' array
+    // already carries at the open end.
+    TLineArray array = ArrayOfBars(cut, built.Bars, 0.0);
+    for (std::size_t k = 0; k < built.EndCapPf.size(); ++k) {
+        if (!std::isfinite(built.EndCapPf[k]))
+            throw SimulationError("A loading capacitance lies beyond the range the simulation can represent.");
+        array.EndCap[k + 1] += built.EndCapPf[k] * 1e-12;
+    }
+    return array;
+}
+
+TLineArray FieldSolvedBars(const TDesignBuild& build) { return BuiltBarsArray(build.Design(), FieldSolvedBuild(build)); }
+
+TLineArray TappedBars(const TDesignBuild& build) { return BuiltBarsArray(build.Design(), TappedBuild(build)); }
 
 TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice)
 {

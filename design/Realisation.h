@@ -83,6 +83,32 @@ TBarSection PrintedSection(const TDesignBuild& build);
 // numbers in it with a decimal point).
 TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved);
 
+// Bars as a workshop builds them: the cross-section, the length of the
+// lines, each resonator's loading capacitor and, for the tapped bars, the
+// two taps. Every realisation of bars, and every build of the tolerance
+// runs (Tolerance.h), becomes its array through BuiltBarsArray, so that
+// whatever the array of a realisation gains, its builds gain too.
+struct TBuiltBars {
+    TBarSection Bars;               // n + 2 lines, or n resonators when Tapped
+    double LineLengthMm = 0;        // the bars' length; the design's LineLengthMm as designed
+    std::vector<double> EndCapPf;   // resonators 1 .. n
+    bool Tapped = false;            // ports at the taps on resonators 1 and n, no end lines
+    double TapInMm = 0;             // from the short-circuited end
+    double TapOutMm = 0;
+};
+
+// The lossless array of built bars: their field-solved Maxwell matrix, the
+// electrical length theta0 LineLengthMm / (the design's LineLengthMm) at
+// f0, each resonator's capacitor, the ports. Throws a BarSynthesisError
+// (which gap or width, why) for bars the field solver refuses and a
+// SimulationError for what the simulation cannot represent.
+TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built);
+
+// The built bars of the field-solved and the tapped realisations, as
+// FieldSolvedBars and TappedBars simulate them.
+TBuiltBars FieldSolvedBuild(const TDesignBuild& build);
+TBuiltBars TappedBuild(const TDesignBuild& build);
+
 // What is simulated of a design: one of Realisations() (by its index) and
 // whether its lines lose. The response window's choice; the Touchstone
 // file writes the same network.

@@ -17,6 +17,7 @@
 #include "ErrorReport.h"
 #include "FileDialogs.h"
 #include "Layout.h"
+#include "ToleranceWindow.h"
 #include "NumberText.h"
 #include "Regional.h"
 
@@ -29,6 +30,9 @@ QString Format(double value) { return QString::fromStdString(FormatReal(value, D
 const QString Mark = QStringLiteral(" *");
 
 QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
+
+// A tuning range either way: "±0.05".
+QString TuningText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }
 
 // Whether two finished runs show the same bars: the inputs and the
 // network are all either realisation is made from, and the printed widths
@@ -110,22 +114,17 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
                            {QStringLiteral("Line"), QStringLiteral("Width\n(mm)"), QStringLiteral("Gap to next\n(mm)"),
                             QStringLiteral("Left edge\n(mm)"), QStringLiteral("Loading C\n(pF)"),
                             QStringLiteral("Printed width\n(mm)"), QStringLiteral("Self C\nmiss (%)"),
-                            QStringLiteral("Printed gap\n(mm)"), QStringLiteral("Mutual C\nmiss (%)")},
+                            QStringLiteral("Printed gap\n(mm)"), QStringLiteral("Mutual C\nmiss (%)"),
+                            QStringLiteral("Tuning\n(\u00b1 pF)")},
                            rowHeight);
     tappedTable_ = ReadOnlyTable(this, "TappedTable",
                                  {QStringLiteral("Line"), QStringLiteral("Width\n(mm)"),
                                   QStringLiteral("Gap to next\n(mm)"), QStringLiteral("Left edge\n(mm)"),
                                   QStringLiteral("Loading C\n(pF)"), QStringLiteral("Tap\n(mm from short)"),
-                                  QStringLiteral("Tap\n(of bar length)")},
+                                  QStringLiteral("Tap\n(of bar length)"), QStringLiteral("Tuning\n(\u00b1 pF)")},
                                  rowHeight);
 
-    const auto note = [this](const char* name) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        return label;
-    };
+    const auto note = [this](const char* name) { return NoteLabel(this, name); };
     total_ = note("TotalWidth");
     limits_ = note("LimitNote");
     printedNote_ = note("PrintedNote");
@@ -137,6 +136,10 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     exportButton_ = new QPushButton(QStringLiteral("Export drawing..."), this);
     exportButton_->setObjectName(QStringLiteral("ExportDrawingButton"));
     connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportDrawingButtonClick(); }));
+
+    toleranceButton_ = new QPushButton(QStringLiteral("Tolerances..."), this);
+    toleranceButton_->setObjectName(QStringLiteral("ToleranceButton"));
+    connect(toleranceButton_, &QPushButton::clicked, this, Guarded([this] { ToleranceButtonClick(); }));
 
     // The choice of realisation on the Close button's row, left.
     auto* choiceLabel = new QLabel(QStringLiteral("Input and output:"), this);
@@ -160,6 +163,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(coupledChoice_);
     buttons->addWidget(tappedChoice_);
     buttons->addStretch(1);
+    buttons->addWidget(toleranceButton_);
     buttons->addWidget(exportButton_);
     buttons->addWidget(closeButton_);
     auto* column = new QVBoxLayout(this);
@@ -187,10 +191,29 @@ void TBarsForm::SetDesign(const TComblineData& design)
     if (!SameDesign(design, design_) || separator_ != DecimalSeparator()) {
         coupled_ = {};
         tapped_ = {};
+        tuning_.clear();
+        tappedTuning_.clear();
     }
     design_ = design;
     separator_ = DecimalSeparator();
+    if (toleranceForm_ && toleranceForm_->isVisible())
+        toleranceForm_->SetDesign(design_, TappedShown());
+    else if (toleranceForm_)
+        toleranceForm_->Forget();
     showChoice();
+}
+
+void TBarsForm::ToleranceButtonClick()
+{
+    if (!toleranceForm_) {
+        toleranceForm_ = new TToleranceForm(this);
+        connect(toleranceForm_, &TToleranceForm::TuningFound, this, &TBarsForm::ShowTuning);
+    }
+    if (!toleranceForm_->Shows(TappedShown()))
+        toleranceForm_->SetDesign(design_, TappedShown());
+    toleranceForm_->show();
+    toleranceForm_->raise();
+    toleranceForm_->activateWindow();
 }
 
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
@@ -239,6 +262,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
     exportButton_->setEnabled(made);
+    toleranceButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
     section_->setVisible(made);
@@ -289,6 +313,7 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
+        set(k, TuningColumn, resonator && tuning_.size() == std::size_t(n) ? TuningText(tuning_[i - 1]) : QString());
     }
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
                         .arg(Format(t.TotalWidth)));
@@ -319,10 +344,18 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         const double fraction = input ? t.TapInFraction : t.TapOutFraction;
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
+        set(TappedTuningColumn, tappedTuning_.size() == std::size_t(n) ? TuningText(tappedTuning_[i]) : QString());
     }
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
                         .arg(n)
                         .arg(Format(t.TotalWidth)));
+}
+
+void TBarsForm::ShowTuning(const std::vector<double>& rangePf, bool tapped)
+{
+    (tapped ? tappedTuning_ : tuning_) = rangePf;
+    if (tapped == TappedShown())
+        showChoice();
 }
 
 void TBarsForm::CloseButtonClick() { hide(); }

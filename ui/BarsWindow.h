@@ -68,6 +68,10 @@ public:
     void SetDesign(const TComblineData& design);
     void CloseButtonClick();
     void ExportDrawingButtonClick();
+    // Opens the Tolerances window (ToleranceWindow.h) of the realisation
+    // shown; a new design cancels what it runs.
+    void ToleranceButtonClick();
+    class TToleranceForm* ToleranceForm() const { return toleranceForm_; }
     // The choice of input and output: the tapped realisation, or the
     // coupled lines.
     void ShowTapped(bool tapped);
@@ -79,10 +83,15 @@ public:
 
     // The table's columns.
     enum Column { LineColumn, WidthColumn, GapColumn, EdgeColumn, CapacitanceColumn, PrintedWidthColumn,
-                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, ColumnCount };
+                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, TuningColumn, ColumnCount };
     // The tapped table's columns.
     enum TappedColumn { TappedLineColumn, TappedWidthColumn, TappedGapColumn, TappedEdgeColumn,
-                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedColumnCount };
+                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedTuningColumn,
+                        TappedColumnCount };
+    // Each resonator's tuning range (pF either way) that the Tolerances
+    // window's last run found, shown in the tuning column of the
+    // realisation it was found for until the design changes.
+    void ShowTuning(const std::vector<double>& rangePf, bool tapped);
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -107,6 +116,8 @@ private:
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;
     int tappedSearches_ = 0;
+    std::vector<double> tuning_;
+    std::vector<double> tappedTuning_;
     TCrossSectionView* section_;
     QTableWidget* table_;
     QTableWidget* tappedTable_;
@@ -118,4 +129,6 @@ private:
     QLabel* refusal_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
+    QPushButton* toleranceButton_;
+    class TToleranceForm* toleranceForm_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "Design.h"
@@ -24,7 +25,10 @@ constexpr int ExitUsage = 2;
 constexpr int MaximumPoints = 1000000;
 
 const char* const UsageLine =
-    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE";
+    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]\n"
+    "       [--builds N --tolerance-mm T --tolerance-pf-percent P --seed S --distribution uniform|normal] FILE";
+// More builds than this would run for hours.
+constexpr int MaximumBuilds = 1000000;
 
 // A usage error: its reason and the usage line.
 struct TUsageError {
@@ -77,11 +81,58 @@ TSweepOptions SweepOptions(const QCommandLineParser& parser)
     return options;
 }
 
+// The builds options (for an export ending in BuildsSuffix); what is not
+// given keeps TMonteCarloSettings' defaults.
+double Tolerance(const QCommandLineParser& parser, const QString& option, double fallback)
+{
+    if (!parser.isSet(option))
+        return fallback;
+    bool ok = false;
+    const double value = parser.value(option).toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        throw TUsageError{QStringLiteral("--%1 needs a tolerance of zero or more, not '%2'").arg(option, parser.value(option))};
+    return value;
+}
+
+TMonteCarloSettings BuildsOptions(const QCommandLineParser& parser)
+{
+    TMonteCarloSettings settings;
+    if (parser.isSet(QStringLiteral("builds"))) {
+        bool ok = false;
+        settings.Builds = parser.value(QStringLiteral("builds")).toInt(&ok);
+        if (!ok || settings.Builds < 1 || settings.Builds > MaximumBuilds)
+            throw TUsageError{QStringLiteral("--builds needs a whole number from 1 to %1, not '%2'")
+                                  .arg(MaximumBuilds)
+                                  .arg(parser.value(QStringLiteral("builds")))};
+    }
+    // The millimetre tolerance is the widths', the gaps' and the ground
+    // plane's; the line length and the taps keep theirs.
+    TTolerances& t = settings.Tolerances;
+    t.WidthGapMm = t.GroundPlaneMm = Tolerance(parser, QStringLiteral("tolerance-mm"), t.WidthGapMm);
+    t.CapacitorPercent = Tolerance(parser, QStringLiteral("tolerance-pf-percent"), t.CapacitorPercent);
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        settings.Seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+        if (!ok)
+            throw TUsageError{QStringLiteral("--seed needs a whole number from 0 to 18446744073709551615, not '%1'")
+                                  .arg(parser.value(QStringLiteral("seed")))};
+    }
+    if (parser.isSet(QStringLiteral("distribution"))) {
+        const QString distribution = parser.value(QStringLiteral("distribution"));
+        if (distribution == QLatin1String("normal"))
+            t.Distribution = TDistribution::Normal;
+        else if (distribution != QLatin1String("uniform"))
+            throw TUsageError{QStringLiteral("--distribution is uniform or normal, not '%1'").arg(distribution)};
+    }
+    return settings;
+}
+
 QString KnownExtensions()
 {
     QStringList extensions;
     for (const TExportFormat& format : ExportFormats())
         extensions << QStringLiteral(".") + QLatin1String(format.extension);
+    extensions << QLatin1String(BuildsSuffix);
     return extensions.join(QStringLiteral(", "));
 }
 
@@ -90,7 +141,9 @@ QString KnownExtensions()
 // leaves no file behind (the temporary ones are removed).
 class TStagedExports {
 public:
-    void Write(const TExportFormat& format, const TComblineData& design, const TSweep& sweep, const QString& path)
+    // write(staged path) writes the export.
+    template <class Writer>
+    void Write(const QString& path, Writer write)
     {
         const QFileInfo target(path);
         auto folder = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.combline-XXXXXX"));
@@ -98,7 +151,7 @@ public:
             throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be written: ") + folder->errorString())
                                  .toStdString());
         const QString staged = folder->filePath(target.fileName());
-        format.write(design, sweep, staged);
+        write(staged);
         staged_.push_back({std::move(folder), staged, target.absoluteFilePath()});
     }
 
@@ -126,13 +179,20 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
 {
     const QStringList paths = parser.values(QStringLiteral("export"));
     std::vector<const TExportFormat*> formats;
+    bool builds = false;
     for (const QString& path : paths) {
-        const TExportFormat* format = ExportFormatFor(path);
-        if (!format)
+        const TExportFormat* format = IsBuildsExport(path) ? nullptr : ExportFormatFor(path);
+        builds = builds || IsBuildsExport(path);
+        if (!format && !IsBuildsExport(path))
             throw TUsageError{QStringLiteral("'%1' has no known export extension (%2)").arg(path, KnownExtensions())};
         formats.push_back(format);
     }
     const TSweepOptions sweepOptions = SweepOptions(parser);
+    const TMonteCarloSettings buildsOptions = BuildsOptions(parser);
+    for (const char* option : {"builds", "tolerance-mm", "tolerance-pf-percent", "seed", "distribution"})
+        if (!builds && parser.isSet(QLatin1String(option)))
+            throw TUsageError{QStringLiteral("--%1 needs an export PATH ending in %2")
+                                  .arg(QLatin1String(option), QLatin1String(BuildsSuffix))};
 
     TComblineData design{};
     try {
@@ -140,9 +200,22 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         CalcFilter(design);
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
+        // The builds are run once, for their export and the cut list's tuning.
+        std::optional<TBuildsRun> run;
+        if (builds)
+            run = RunBuilds(design, sweep.Network, buildsOptions);
         TStagedExports exports;
-        for (std::size_t i = 0; i < formats.size(); ++i)
-            exports.Write(*formats[i], design, sweep, paths[static_cast<qsizetype>(i)]);
+        for (std::size_t i = 0; i < formats.size(); ++i) {
+            const TExportFormat* format = formats[i];
+            exports.Write(paths[static_cast<qsizetype>(i)], [&](const QString& staged) {
+                if (!format)
+                    WriteBuilds(*run, staged);
+                else if (run && format->extension == std::string_view("csv"))
+                    WriteCutListWithTuning(design, *run, staged);
+                else
+                    format->write(design, sweep, staged);
+            });
+        }
         exports.Commit();
     } catch (const TUsageError&) {
         throw;
@@ -180,7 +253,20 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
         {QStringLiteral("points"), QStringLiteral("Touchstone sweep points (default %1).").arg(DefaultSweepPoints),
          QStringLiteral("N")},
         {QStringLiteral("lossless"),
-         QStringLiteral("Touchstone of the lossless network (default: the conductor loss of the unloaded Q).")},
+         QStringLiteral("Touchstone and builds of the lossless network (default: the conductor loss of the unloaded Q).")},
+        {QStringLiteral("builds"),
+         QStringLiteral("Builds of the export PATH%1 (default 1000); a cut list written with it carries each "
+                        "resonator's tuning range.")
+             .arg(QLatin1String(BuildsSuffix)),
+         QStringLiteral("N")},
+        {QStringLiteral("tolerance-mm"), QStringLiteral("Builds: tolerance of widths, gaps and the ground-plane spacing (default 0.02)."),
+         QStringLiteral("T")},
+        {QStringLiteral("tolerance-pf-percent"), QStringLiteral("Builds: tolerance of the capacitors in per cent (default 2)."),
+         QStringLiteral("P")},
+        {QStringLiteral("seed"), QStringLiteral("Builds: the seed of the draws (default 1)."), QStringLiteral("S")},
+        {QStringLiteral("distribution"),
+         QStringLiteral("Builds: uniform within the tolerance, or normal with the tolerance as 3 sigma (default uniform)."),
+         QStringLiteral("uniform|normal")},
     });
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

@@ -1,12 +1,17 @@
 // The program run from a script, without a window:
 //
-//   combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE
+//   combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]
+//            [--builds N --tolerance-mm T --tolerance-pf-percent P --seed S --distribution uniform|normal] FILE
 //
 // runs the design of the design file FILE and writes one export per
 // --export, chosen by its extension (Exports.h). The sweep options set the
 // Touchstone file's frequencies (default: the response window's), and
 // --lossless makes it of the lossless network (default: with the
-// conductor loss of the unloaded Q, as the response window opens). Exit
+// conductor loss of the unloaded Q, as the response window opens). An
+// export whose name ends in "-builds.csv" is the Monte Carlo of the builds
+// (WriteBuilds), set by the builds options; it alone takes them, and a cut
+// list written in the same run carries the tuning range the builds found
+// (WriteCutListWithTuning). Exit
 // codes: 0 done; 1 the design file cannot be used or the run or an export
 // faults (the message the error box would show, on standard error, and no
 // file written); 2 a usage error (a usage line on standard error).

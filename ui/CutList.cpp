@@ -138,7 +138,9 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
     };
 }
 
-std::string CutListText(const TComblineData& d)
+std::string CutListText(const TComblineData& d) { return CutListText(d, {}); }
+
+std::string CutListText(const TComblineData& d, const TCutListTuning& tuning)
 {
     if (d.NumElements < 1 || d.NumElements > MaxElements)
         throw std::invalid_argument("Number of Elements must be between 1 and 20");
@@ -157,6 +159,10 @@ std::string CutListText(const TComblineData& d)
         rows.push_back(line);
     for (const TRow& bars : BarsRows(solved))
         rows.push_back(bars);
+    for (std::size_t k = 0; k < tuning.RangePf.size(); ++k)
+        rows.push_back(QuantityRow("tuning", {"C" + std::to_string(k + 1), FormatRealDecimals(tuning.RangePf[k], 3, '.'), "pF"}));
+    if (!tuning.RangePf.empty())
+        rows.push_back(QuantityRow("tuning", {"Basis", tuning.Basis, ""}));
     rows.push_back(QuantityRow("loss", {"UnloadedQ", Number(d.UnloadedQ), ""}));
     rows.push_back(QuantityRow("loss", {"InsertionLoss", Number(d.InsertionLoss), "dB"}));
 

@@ -10,7 +10,10 @@
 // Sections in order: "input" (the nine inputs), "band" (band edges and
 // line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
 // resonators 1..n, output line), "bars" (the field-solved bars as a whole)
-// and "loss" (unloaded Q and insertion loss).
+// and "loss" (unloaded Q and insertion loss); after a Monte Carlo of the
+// builds (Tolerance.h) also "tuning": one row per resonator, "C1" with the
+// capacitor's tuning range either way in pF (to 0.001 pF), and a "Basis"
+// row that says of which builds.
 //
 // A "line" row carries two sets of dimensions. The printed ones are the
 // results window's closed-form bars: width, gap to the next line, left
@@ -51,6 +54,14 @@ std::vector<TQuantity> InputQuantities(const TComblineData& design);
 
 // The cut list of a record whose run has ended.
 std::string CutListText(const TComblineData& design);
+
+// What the "tuning" section carries: each resonator's tuning range (pF,
+// either way) and the builds it was found over, in words.
+struct TCutListTuning {
+    std::vector<double> RangePf;
+    std::string Basis;
+};
+std::string CutListText(const TComblineData& design, const TCutListTuning& tuning);
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "CutList.h"
@@ -100,4 +101,91 @@ QStringList ExportFilters()
     for (const TExportFormat& format : ExportFormats())
         filters << QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.description), QLatin1String(format.extension));
     return filters;
+}
+
+namespace {
+
+// A number as the builds export writes it: the shortest text that reads
+// back as the same double, with a full stop whatever the locale.
+std::string Exact(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+std::string CsvRow(const std::vector<std::string>& cells)
+{
+    std::string row;
+    for (std::size_t i = 0; i < cells.size(); ++i) row += (i > 0 ? "," : "") + CsvField(cells[i]);
+    return row + "\r\n";
+}
+
+constexpr std::size_t FieldSolvedRealisation = 2;  // Realisations(): "Field-solved bars"
+
+}  // namespace
+
+bool IsBuildsExport(const QString& path)
+{
+    return QFileInfo(path).fileName().endsWith(QLatin1String(BuildsSuffix), Qt::CaseInsensitive);
+}
+
+TTolerancePlan BuildsPlan(const TComblineData& design, const TSimulationChoice& choice)
+{
+    TSimulationChoice bars = choice;
+    if (!HasBuilds(bars))
+        bars.Realisation = FieldSolvedRealisation;
+    return PlanTolerances(TDesignBuild(design), bars);
+}
+
+std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result)
+{
+    std::vector<std::string> header = {"Build"};
+    for (const TDimension& dimension : plan.Dimensions)
+        header.push_back(dimension.Name + (dimension.InPicofarads() ? " (pF)" : " (mm)") + " nominal " +
+                         Exact(dimension.Nominal));
+    for (const char* figure : {"Centre (MHz)", "Lower edge (MHz)", "Upper edge (MHz)", "Worst in-band return loss (dB)",
+                               "Pass", "Reason"})
+        header.emplace_back(figure);
+    std::string text = CsvRow(header);
+    for (std::size_t i = 0; i < result.Builds.size(); ++i) {
+        const TBuildResult& build = result.Builds[i];
+        std::vector<std::string> row = {std::to_string(i + 1)};
+        for (double value : build.Values) row.push_back(Exact(value));
+        const TBuildFigures& f = build.Figures;
+        for (double figure : {f.Centre, f.LowerEdge, f.UpperEdge, f.WorstReturnLoss})
+            row.push_back(f.Solved ? Exact(figure) : std::string());
+        row.emplace_back(build.Pass ? "pass" : "fail");
+        row.push_back(f.Solved ? std::string() : f.Refusal);
+        text += CsvRow(row);
+    }
+    text += CsvRow({"Yield", Exact(result.Yield),
+                    std::to_string(result.Passed) + " of " + std::to_string(result.Completed) + " builds pass"});
+    return text;
+}
+
+TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings)
+{
+    TBuildsRun builds{BuildsPlan(design, choice), settings, {}};
+    builds.Settings.EnvelopePoints = 0;  // the exports have no plot
+    builds.Result = RunMonteCarlo(builds.Plan, builds.Settings);
+    return builds;
+}
+
+void WriteBuilds(const TBuildsRun& builds, const QString& path)
+{
+    SaveFileContents(path, Bytes(BuildsText(builds.Plan, builds.Result)));
+}
+
+void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path)
+{
+    const TTolerances& t = builds.Settings.Tolerances;
+    const std::string basis =
+        Exact(100 * TunedShare) + " % of " + std::to_string(builds.Result.Completed) + " builds of the " +
+        (builds.Plan.Nominal.Tapped ? "tapped" : "field-solved") + " bars, widths and gaps " + Exact(t.WidthGapMm) +
+        " mm, line length " + Exact(t.LineLengthMm) + " mm, taps " + Exact(t.TapMm) + " mm, capacitors " +
+        Exact(t.CapacitorPercent) + " %, ground plane " + Exact(t.GroundPlaneMm) + " mm, " +
+        (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
+        std::to_string(builds.Settings.Seed);
+    SaveFileContents(path, Bytes(CutListText(design, {builds.Result.TuningRangePf, basis})));
 }

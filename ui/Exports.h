@@ -11,6 +11,7 @@
 
 #include "ComblineData.h"
 #include "Realisation.h"
+#include "Tolerance.h"
 
 // The frequencies of the Touchstone file, count points evenly from First
 // to Last in MHz, and the network it simulates (Realisation.h).
@@ -49,3 +50,27 @@ QString ProgramVersion();
 // The Touchstone file and the cut list of a record whose run has ended,
 // as the exports write them.
 std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
+
+// The builds export of the command line: a Monte Carlo of the builds
+// (Tolerance.h) written as CSV, one row per build and a last row with the
+// yield. Told from the cut list by its name, which ends in "-builds.csv"
+// (any case); the results window does not offer it, since its run takes
+// seconds. It builds the sweep's realisation where that has bars
+// (field-solved or tapped) and the field-solved bars otherwise, lossless
+// when the sweep is.
+inline constexpr const char* BuildsSuffix = "-builds.csv";
+bool IsBuildsExport(const QString& path);
+TTolerancePlan BuildsPlan(const TComblineData& design, const TSimulationChoice& choice);
+
+// A Monte Carlo of the builds, run once for the builds export and the cut
+// list written beside it, which then carries each resonator's tuning range.
+struct TBuildsRun {
+    TTolerancePlan Plan;
+    TMonteCarloSettings Settings;
+    TMonteCarloResult Result;
+};
+TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings);
+std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result);
+void WriteBuilds(const TBuildsRun& builds, const QString& path);
+// The cut list (CutList.h) with the tuning range the builds found.
+void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path);

@@ -36,6 +36,10 @@ struct ControlSpec {
 // windows runs into its neighbour (plain DejaVu Sans is about 16 % wider).
 QFont WindowFont();
 
+// A plain-text label of `parent` named `name` that wraps its lines: the
+// notes under a table or a plot.
+class QLabel* NoteLabel(QWidget* parent, const char* name);
+
 // Actual text height of the font over the 13 pixels the layouts assume.
 double LayoutScale(const QFont& font);
 int Scaled(int designPixels, double scale);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartStyle.h"
 #include "ErrorReport.h"
 #include "Layout.h"
 #include "NumberText.h"
@@ -53,8 +54,8 @@ constexpr int MaxTicks = 64;
 constexpr double SamplesPerBandwidth = 50.0;
 constexpr int MostSweepPoints = 20001;
 
-// A step of 1, 2 or 5 times a power of ten that divides the span into at
-// most `most` intervals; 0 for a span that is not positive and finite.
+}  // namespace
+
 double NiceStep(double span, int most)
 {
     const double raw = span / most;
@@ -87,6 +88,8 @@ void SetTicks(QCategoryAxis* axis, double first, double last, double step)
         axis->append(QString::fromStdString(FormatTick(value, step, DecimalSeparator())), value);
     }
 }
+
+namespace {
 
 // The tick step of a frequency span, or nothing when the formatter cannot
 // show ticks that close apart as distinct labels there.
@@ -205,6 +208,8 @@ private:
     QPoint origin_;
 };
 
+}  // namespace
+
 QLineSeries* NewSeries(QChart* chart, const QString& name, const QString& title, const QPen& pen)
 {
     auto* series = new QLineSeries(chart);
@@ -224,6 +229,8 @@ QCategoryAxis* NewAxis(QChart* chart, const QString& name, const QString& title,
     chart->addAxis(axis, side);
     return axis;
 }
+
+namespace {
 
 // The rows of the figures block: caption, the two value labels' names
 // (empty where the column has no value), unit.
@@ -278,8 +285,8 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     QFont legendFont = WindowFont();
     legendFont.setPointSizeF(legendFont.pointSizeF() * 0.9);
     chart_->legend()->setFont(legendFont);
-    s21_ = NewSeries(chart_, QStringLiteral("S21Series"), QStringLiteral("|S21|"), QPen(QColor(0, 70, 170), 2));
-    s11_ = NewSeries(chart_, QStringLiteral("S11Series"), QStringLiteral("|S11|"), QPen(QColor(200, 60, 0), 1.5));
+    s21_ = NewSeries(chart_, QStringLiteral("S21Series"), QStringLiteral("|S21|"), S21Pen());
+    s11_ = NewSeries(chart_, QStringLiteral("S11Series"), QStringLiteral("|S11|"), S11Pen());
     delay_ = NewSeries(chart_, QStringLiteral("DelaySeries"), QStringLiteral("Delay"), QPen(QColor(0, 140, 70), 1.5));
     QPen markerPen(QColor(90, 90, 90), 1, Qt::DashLine);
     lowerMarker_ = NewSeries(chart_, QStringLiteral("LowerEdgeMarker"), QStringLiteral("Band edges"), markerPen);

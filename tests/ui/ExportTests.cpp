@@ -678,6 +678,119 @@ private slots:
         QVERIFY(atCentre(lossy) < atCentre(lossless));
     }
 
+    // --- the builds export -------------------------------------------------
+
+    // One row per build: its number, every drawn dimension within its
+    // tolerance of the nominal the header names (the widths and gaps
+    // within --tolerance-mm, the capacitors within --tolerance-pf-percent,
+    // the line length within its default 0.05 mm), the centre the midpoint
+    // of the edges, pass or fail; a last row with the yield. Beside it the
+    // cut list, told apart by the name.
+    void buildsExportWritesOneRowPerBuild()
+    {
+        const TRun run = Run({"--builds", "6", "--tolerance-mm", "0.01", "--tolerance-pf-percent", "1", "--seed", "3",
+                              "--export", path("f-builds.csv"), "--export", path("f.csv"), design});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, std::string());
+        // The cut list beside it carries the tuning range of each resonator,
+        // and is otherwise the cut list.
+        bool wellFormed = false;
+        const std::string cutList = Text(Contents(path("f.csv")));
+        std::string withoutTuning;
+        std::istringstream lines(cutList);
+        std::vector<std::string> tuning;
+        for (std::string line; std::getline(lines, line);)
+            (line.rfind("tuning,", 0) == 0 ? tuning.push_back(line) : void(withoutTuning += line + "\n"));
+        QCOMPARE(withoutTuning, CutListText(Ran(Symmetric)));
+        QCOMPARE(tuning.size(), std::size_t(5 + 1));
+        const TRecords tuningRows = ReadCsv(cutList, &wellFormed);
+        QVERIFY(wellFormed);
+        int k = 0;
+        std::string basis;
+        for (const std::vector<std::string>& row : tuningRows) {
+            if (row[0] == "tuning" && row[1] == "Basis")
+                basis = row[2];
+            if (row[0] != "tuning" || row[1] == "Basis")
+                continue;
+            QCOMPARE(row[1], "C" + std::to_string(++k));
+            QVERIFY(Parsed(row[2]) >= 0 && Parsed(row[2]) < 0.5);
+            QCOMPARE(row[3], std::string("pF"));
+        }
+        QCOMPARE(k, 5);
+        QVERIFY2(basis.rfind("99 % of 6 builds of the field-solved bars, widths and gaps 0.01 mm, line length 0.05 mm", 0) == 0,
+                 basis.c_str());
+        QVERIFY2(basis.find("capacitors 1 %, ground plane 0.01 mm, uniform, seed 3") != std::string::npos, basis.c_str());
+        const TRecords records = ReadCsv(Text(Contents(path("f-builds.csv"))), &wellFormed);
+        QVERIFY(wellFormed);
+        QCOMPARE(records.size(), std::size_t(1 + 6 + 1));
+        const std::vector<std::string>& header = records[0];
+        // Build, 7 widths, 6 gaps, the line length, 5 capacitors, the
+        // ground plane, 4 figures, pass, reason.
+        QCOMPARE(header.size(), std::size_t(1 + 7 + 6 + 1 + 5 + 1 + 6));
+        QCOMPARE(header[0], std::string("Build"));
+        QVERIFY2(header[1].rfind("Width of line 0 (mm) nominal ", 0) == 0, header[1].c_str());
+        QVERIFY2(header[8].rfind("Gap 0-1 (mm) nominal ", 0) == 0, header[8].c_str());
+        QVERIFY2(header[15].rfind("C1 (pF) nominal ", 0) == 0, header[15].c_str());
+        QCOMPARE(header[header.size() - 6], std::string("Centre (MHz)"));
+        const auto nominal = [&header](std::size_t i) { return Parsed(header[i].substr(header[i].rfind(' ') + 1)); };
+        int passed = 0;
+        for (int b = 1; b <= 6; ++b) {
+            const std::vector<std::string>& row = records[b];
+            QCOMPARE(row.size(), header.size());
+            QCOMPARE(row[0], std::to_string(b));
+            for (std::size_t i = 1; i <= 20; ++i) {
+                const double limit = i <= 13 || i == 20 ? 0.01 : i == 14 ? 0.05 : 0.01 * nominal(i);
+                QVERIFY2(std::fabs(Parsed(row[i]) - nominal(i)) <= limit * (1 + 1e-12), header[i].c_str());
+            }
+            QVERIFY(Parsed(row[14]) != nominal(14));
+            const double centre = Parsed(row[21]), lower = Parsed(row[22]), upper = Parsed(row[23]);
+            QCOMPARE(centre, 0.5 * (lower + upper));
+            QVERIFY(lower < 1000 && upper > 1000);
+            QVERIFY(Parsed(row[24]) > 0);
+            QVERIFY(row[25] == "pass" || row[25] == "fail");
+            passed += row[25] == "pass";
+            QCOMPARE(row[26], std::string());
+        }
+        QCOMPARE(records[7][0], std::string("Yield"));
+        QCOMPARE(Parsed(records[7][1]), passed / 6.0);
+        QCOMPARE(records[7][2], std::to_string(passed) + " of 6 builds pass");
+    }
+
+    // The same seed writes the same file; another seed other builds;
+    // --lossless the same builds with other figures.
+    void buildsExportIsReproducible()
+    {
+        const auto builds = [this](const QStringList& options) {
+            const QString file = path("r-builds.csv");
+            const TRun run = Run(QStringList{"--builds", "3", "--export", file} + options + QStringList{design});
+            bool wellFormed = false;
+            return run.code == 0 ? ReadCsv(Text(Contents(file)), &wellFormed) : TRecords{};
+        };
+        const TRecords first = builds({"--seed", "11"});
+        QCOMPARE(first.size(), std::size_t(5));
+        QCOMPARE(builds({"--seed", "11"}), first);
+        QVERIFY(builds({"--seed", "12"})[1][1] != first[1][1]);
+        const TRecords lossless = builds({"--seed", "11", "--lossless"});
+        QCOMPARE(std::vector<std::string>(lossless[1].begin(), lossless[1].begin() + 21),
+                 std::vector<std::string>(first[1].begin(), first[1].begin() + 21));
+        QVERIFY(lossless[1][24] != first[1][24]);
+    }
+
+    // The builds are of the sweep's realisation where it has bars, of the
+    // field-solved bars where it has none (the designed network).
+    void buildsAreOfTheChosenBars()
+    {
+        const TComblineData ran = Ran(Symmetric);
+        QCOMPARE(BuildsPlan(ran, {0, false}).Dimensions.front().Name, std::string("Width of line 0"));
+        const TTolerancePlan tapped = BuildsPlan(ran, {3, true});
+        QCOMPARE(tapped.Dimensions.front().Name, std::string("Width of line 1"));
+        QCOMPARE(tapped.Dimensions[5 + 4 + 1].Name, std::string("Input tap"));
+        QVERIFY(tapped.Lossless);
+        QVERIFY(IsBuildsExport("/a/B-BUILDS.CSV"));
+        QVERIFY(!IsBuildsExport("/a-builds.csv/b.csv"));
+        QVERIFY(!IsBuildsExport("builds.csv"));
+    }
+
     // Exit code 1: the error box's message on standard error, no file.
     void faultsPrintTheBoxMessageAndWriteNothing_data()
     {
@@ -739,9 +852,9 @@ private slots:
         QTest::newRow("nothing to export") << QStringList{"DESIGN", "--points", "3"}
                                            << "combline: nothing to export: give --export PATH";
         QTest::newRow("unknown extension") << QStringList{"--export", "OUT.txt", "DESIGN"}
-                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf)";
+                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf, -builds.csv)";
         QTest::newRow("no extension") << QStringList{"--export", "OUT", "DESIGN"}
-                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf)";
+                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf, -builds.csv)";
         QTest::newRow("export without path") << QStringList{"DESIGN", "--export"}
                                              << "combline: Missing value after '--export'.";
         QTest::newRow("points not a number") << QStringList{"--points", "many", "--export", out, "DESIGN"}
@@ -754,6 +867,20 @@ private slots:
                                         << "combline: --to needs a frequency in MHz, not '1000,5'";
         QTest::newRow("sweep backwards") << QStringList{"--from", "1100", "--to", "900", "--export", out, "DESIGN"}
                                          << "combline: the sweep ends below its start (--from, --to)";
+        const QString builds = "OUT-builds.csv";
+        QTest::newRow("no builds") << QStringList{"--builds", "0", "--export", builds, "DESIGN"}
+                                   << "combline: --builds needs a whole number from 1 to 1000000, not '0'";
+        QTest::newRow("tolerance not a number")
+            << QStringList{"--tolerance-mm", "0,02", "--export", builds, "DESIGN"}
+            << "combline: --tolerance-mm needs a tolerance of zero or more, not '0,02'";
+        QTest::newRow("negative tolerance") << QStringList{"--tolerance-pf-percent", "-1", "--export", builds, "DESIGN"}
+                                            << "combline: --tolerance-pf-percent needs a tolerance of zero or more, not '-1'";
+        QTest::newRow("negative seed") << QStringList{"--seed", "-1", "--export", builds, "DESIGN"}
+                                       << "combline: --seed needs a whole number from 0 to 18446744073709551615, not '-1'";
+        QTest::newRow("unknown distribution") << QStringList{"--distribution", "triangle", "--export", builds, "DESIGN"}
+                                              << "combline: --distribution is uniform or normal, not 'triangle'";
+        QTest::newRow("builds without their export") << QStringList{"--builds", "5", "--export", out, "DESIGN"}
+                                                     << "combline: --builds needs an export PATH ending in -builds.csv";
     }
     void usageErrors()
     {
@@ -766,7 +893,8 @@ private slots:
         QCOMPARE(run.code, 2);
         QCOMPARE(run.out, std::string());
         QCOMPARE(QString::fromStdString(run.err),
-                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE\n");
+                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]\n"
+                          "       [--builds N --tolerance-mm T --tolerance-pf-percent P --seed S --distribution uniform|normal] FILE\n");
         QCOMPARE(outputs(), QStringList());
     }
 
