@@ -171,6 +171,9 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     QFont refusalFont = font();
     refusalFont.setPointSize(refusalFont.pointSize() + 2);
     refusal_->setFont(refusalFont);
+    outOfDateNote_ = note("OutOfDateNote");
+    SetUpOutOfDateBanner(outOfDateNote_);
+    column->addWidget(outOfDateNote_);
     column->addWidget(section_);
     column->addWidget(refusal_, 1);
     column->addWidget(table_, 1);
@@ -192,6 +195,8 @@ void TBarsForm::SetDesign(const TComblineData& design)
     separator_ = DecimalSeparator();
     showChoice();
 }
+
+void TBarsForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfDate); }
 
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
 

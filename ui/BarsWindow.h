@@ -66,6 +66,8 @@ public:
     // Synthesises the bars of a design after its run and shows them; a
     // design no bars can give shows the reason instead of the table.
     void SetDesign(const TComblineData& design);
+    // Whether the design shown is older than the inputs: a banner says so.
+    void SetOutOfDate(bool outOfDate);
     void CloseButtonClick();
     void ExportDrawingButtonClick();
     // The choice of input and output: the tapped realisation, or the
@@ -116,6 +118,7 @@ private:
     QLabel* limits_;
     QLabel* printedNote_;
     QLabel* refusal_;
+    QLabel* outOfDateNote_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
 };

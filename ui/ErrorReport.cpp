@@ -33,7 +33,7 @@ QString MessageOf(std::exception_ptr failure)
     }
 }
 
-void ReportError(const QString& message)
+void ReportError(const QString& message, const QString& detail)
 {
     const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
 
@@ -41,6 +41,7 @@ void ReportError(const QString& message)
     box.setObjectName(QStringLiteral("ErrorBox"));
     // The message quotes what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(detail);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 

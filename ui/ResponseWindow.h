@@ -58,9 +58,12 @@ public:
     // The views, in the order of the view list.
     enum class TView { Default, PassBand, Wide };
 
-    // Shows the design; remembers the window active before it, if it was
+    // Shows the design, bringing the window back when it is minimised or
+    // behind others; remembers the window active before it, if it was
     // hidden, to hand activation back to when it hides.
     void Open(const TComblineData& design);
+    // Whether the design shown is older than the inputs: a banner says so.
+    void SetOutOfDate(bool outOfDate);
     // Simulates the design, replots it and refills the figures; a design
     // it cannot simulate or build gets the notice. Never throws.
     void SetDesign(const TComblineData& design);
@@ -117,6 +120,7 @@ private:
     QCheckBox* losslessCheck_;
     QStackedWidget* pages_;
     QLabel* notice_;
+    QLabel* outOfDateNote_;
     QChart* chart_;
     QChartView* chartView_;
     QLineSeries* s21_;
