@@ -33,6 +33,15 @@ QByteArray Contents(const QString& path)
 // The title as the window system shows it, with Qt's changed marker put in.
 QString ShownTitle(const QWidget* window) { return window->windowHandle()->title(); }
 
+// The images of the windows with their banners, in the build's artifacts
+// folder, for a person to look at.
+void KeepImage(QWidget* window, const char* name)
+{
+    const QString folder = QStringLiteral(COMBLINE_ARTIFACTS);
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + QLatin1Char('/') + QLatin1String(name)));
+}
+
 bool BannerShown(const QWidget* window)
 {
     return Control<QLabel>(window, "OutOfDateNote")->isVisibleTo(window);
@@ -213,6 +222,9 @@ private slots:
 
         TypeInto(centre(), "200");
         QCOMPARE(banners(), all);
+        KeepImage(windows[0], "out-of-date-results.png");
+        KeepImage(windows[1], "out-of-date-response.png");
+        KeepImage(windows[2], "out-of-date-bars.png");
         TypeInto(centre(), "100");
         QCOMPARE(banners(), none);
 
