@@ -458,6 +458,9 @@ bool TInputForm::MayClose()
 
 // The main window: closing it, by Exit or from its frame, ends the
 // message loop whatever other window is showing, once MayClose says so.
+// Not by quit(): that asks every window to close in turn and is called
+// off when one refuses (the results window only hides), leaving the
+// windows after it, in an order that changes from run to run, showing.
 void TInputForm::closeEvent(QCloseEvent* event)
 {
     if (!MayClose()) {
@@ -466,5 +469,5 @@ void TInputForm::closeEvent(QCloseEvent* event)
     }
     event->accept();
     if (InputForm == this)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }

@@ -4,6 +4,7 @@
 // changed texts; the results, response and bar windows say when the design
 // they show is older than the inputs; Response and Bars bring their windows
 // back from behind others and from the task bar. LC_ALL=C.UTF-8.
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -46,6 +47,12 @@ bool BannerShown(const QWidget* window)
 {
     return Control<QLabel>(window, "OutOfDateNote")->isVisibleTo(window);
 }
+
+// A window that refuses to close.
+class TStubbornWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
 
 }  // namespace
 
@@ -172,6 +179,22 @@ private slots:
         verifyCloseQuestion(pressExit(QMessageBox::Save));
         QVERIFY(!input->isVisible());
         QCOMPARE(LoadDesignFile(file, '.').CentreFreq, QStringLiteral("200"));
+    }
+
+    // Exit ends the message loop whatever other window is showing, even
+    // one that will not close (as the results window only hides).
+    void exitEndsTheLoopWhateverElseShows()
+    {
+        TStubbornWindow stubborn;
+        stubborn.show();
+        QTimer::singleShot(0, this, [this] { click(input.get(), "ExitButton"); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+        watchdog.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!input->isVisible());
+        QVERIFY(stubborn.isVisible());
     }
 
     // The frame's close asks the same, and Cancel keeps the window.
