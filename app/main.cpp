@@ -65,15 +65,16 @@ constexpr int ExitNoDisplay = 2;
     std::_Exit(ExitNoDisplay);
 }
 
-// Qt opens a window on the platform QT_QPA_PLATFORM or "-platform" names,
-// and otherwise on the display of DISPLAY (X) or WAYLAND_DISPLAY; with
-// none of them set it has nothing to connect to.
-bool DisplayNamed(const QStringList& arguments)
+// Qt opens its windows on the platform QT_QPA_PLATFORM names (the window
+// tests' offscreen one), and otherwise on the display of DISPLAY (X) or
+// WAYLAND_DISPLAY; with none of them set it has nothing to connect to.
+// (A "-platform" argument is an option, and runs without a window.)
+bool DisplayNamed()
 {
     for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         if (!qEnvironmentVariableIsEmpty(variable))
             return true;
-    return arguments.contains(QStringLiteral("-platform"));
+    return false;
 }
 
 // Qt's messages while the application object connects to the display:
@@ -86,11 +87,11 @@ QStringList& HeldMessages()
     return held;
 }
 
-void HoldWhileConnecting(QtMsgType type, const QMessageLogContext&, const QString& message)
+void HoldWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg)
         NoDisplay();
-    HeldMessages() << message;
+    HeldMessages() << qFormatLogMessage(type, context, message);
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ int main(int argc, char* argv[])
     if (IsCommandLineRun(arguments))
         return RunWithoutWindow(argc, argv);
 
-    if (!DisplayNamed(arguments))
+    if (!DisplayNamed())
         NoDisplay();
     qInstallMessageHandler(HoldWhileConnecting);
     TApplication application(argc, argv);

@@ -35,8 +35,9 @@ expect_no_display() {
   [ ! -s "$work/out" ] || fail "$1: wrote to standard output"
 }
 
-# An X display number no server listens on.
-free=99
+# An X display number no server listens on, far above those xvfb-run -a
+# takes (from 99 up) for the tests that may run beside this one.
+free=8765
 while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((free + 1)); done
 
 cat > "$work/d.combline" <<'DESIGN'
