@@ -1,7 +1,10 @@
 // The one error boundary of the program. Qt does not let exceptions cross
 // its event loop, so every event handler runs inside Guarded(), which
 // catches what leaves the handler and hands its message to ReportError.
-// The handlers themselves catch nothing. TApplication's notify() catches
+// The handlers themselves catch nothing. A window that can say more about
+// a failure (which input, what it must be) hands Guarded an explanation,
+// shown beneath the message; RunReported runs a step inside the same
+// boundary for a caller that goes on only when the step succeeded. TApplication's notify() catches
 // whatever still reaches the event loop (a handler someone forgot to
 // guard) and reports it the same way; it is a backstop, not the boundary.
 #pragma once
