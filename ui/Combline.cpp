@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
+#include <QThread>
 #include <array>
 #include <string_view>
 
@@ -461,6 +462,8 @@ bool TInputForm::MayClose()
 // Not by quit(): that asks every window to close in turn and is called
 // off when one refuses (the results window only hides), leaving the
 // windows after it, in an order that changes from run to run, showing.
+// Outside any message loop there is none to end (exit() would make every
+// later loop, a dialog's too, end at once).
 void TInputForm::closeEvent(QCloseEvent* event)
 {
     if (!MayClose()) {
@@ -468,6 +471,6 @@ void TInputForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    if (InputForm == this)
+    if (InputForm == this && QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }
