@@ -17,7 +17,8 @@
 //
 // It keeps its own copy of the design, so it changes only when the results
 // window hands it a new one (a successful Calculate while it is visible,
-// or the Response button). Close, Esc and the title-bar close hide it and
+// or the Response button); a banner at its top says when that design is
+// older than the inputs. Close, Esc and the title-bar close hide it and
 // hand activation back to the window that was active when it opened.
 #pragma once
 
