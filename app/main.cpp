@@ -8,6 +8,9 @@
 // manager) is opened once the message loop runs, so that an error box
 // about it comes up over the window.
 //
+// With no display to open a window on, the program says so in one line
+// and ends with the usage error's exit code, 2, where Qt would abort.
+//
 // The main window is shown before the results window is built: showing it
 // only asks the window system to map it, and it is painted once the
 // message loop runs, by which time the results window exists, hidden. So
@@ -16,6 +19,7 @@
 // labels takes.
 #include <QGuiApplication>
 #include <QTimer>
+#include <cstdlib>
 #include <iostream>
 
 #include "Combline.h"
@@ -53,6 +57,43 @@ int RunWithoutWindow(int argc, char* argv[])
     return RunCommandLine(application.arguments(), std::cout, std::cerr);
 }
 
+constexpr int ExitNoDisplay = 2;
+
+[[noreturn]] void NoDisplay()
+{
+    std::cerr << "combline: no display; to export without a window use --export, see --help" << std::endl;
+    std::_Exit(ExitNoDisplay);
+}
+
+// Qt opens its windows on the platform QT_QPA_PLATFORM names (the window
+// tests' offscreen one), and otherwise on the display of DISPLAY (X) or
+// WAYLAND_DISPLAY; with none of them set it has nothing to connect to.
+// (A "-platform" argument is an option, and runs without a window.)
+bool DisplayNamed()
+{
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return true;
+    return false;
+}
+
+// Qt's messages while the application object connects to the display:
+// held, and shown once it has connected; a display that cannot be opened
+// (DISPLAY naming no server) ends in Qt's fatal message, which becomes
+// the one line instead.
+QStringList& HeldMessages()
+{
+    static QStringList held;
+    return held;
+}
+
+void HoldWhileConnecting(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg)
+        NoDisplay();
+    HeldMessages() << qFormatLogMessage(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -61,7 +102,13 @@ int main(int argc, char* argv[])
     if (IsCommandLineRun(arguments))
         return RunWithoutWindow(argc, argv);
 
+    if (!DisplayNamed())
+        NoDisplay();
+    qInstallMessageHandler(HoldWhileConnecting);
     TApplication application(argc, argv);
+    qInstallMessageHandler(nullptr);
+    for (const QString& message : HeldMessages())
+        std::cerr << message.toLocal8Bit().constData() << '\n';
     WatchRegionalSettings(application);
 
     TInputForm inputForm;

@@ -19,7 +19,8 @@
 // field of the bar cross-section and synthesises bars whose field-solved
 // capacitances are the network's, from the closed-form bars of the run;
 // Tapped.h builds the same prototype as n bars fed at taps on the end
-// resonators.
+// resonators; InputRanges.h names the real input a fault of the run
+// follows from.
 #pragma once
 
 #include "ComblineData.h"

@@ -175,6 +175,9 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     QFont refusalFont = font();
     refusalFont.setPointSize(refusalFont.pointSize() + 2);
     refusal_->setFont(refusalFont);
+    outOfDateNote_ = note("OutOfDateNote");
+    SetUpOutOfDateBanner(outOfDateNote_);
+    column->addWidget(outOfDateNote_);
     column->addWidget(section_);
     column->addWidget(refusal_, 1);
     column->addWidget(table_, 1);
@@ -211,10 +214,10 @@ void TBarsForm::ToleranceButtonClick()
     }
     if (!toleranceForm_->Shows(TappedShown()))
         toleranceForm_->SetDesign(design_, TappedShown());
-    toleranceForm_->show();
-    toleranceForm_->raise();
-    toleranceForm_->activateWindow();
+    BringToFront(toleranceForm_);
 }
+
+void TBarsForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfDate); }
 
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
 

@@ -9,7 +9,8 @@
 // the network's (BarTable.h). The lines under the table name the practical
 // limits the bars cross; a design no bars can give says so instead of a
 // table. It keeps its own copy of the design, so it changes only when the
-// results window hands it a new one. Close and Esc hide it.
+// results window hands it a new one; a banner at its top says when that
+// design is older than the inputs. Close and Esc hide it.
 //
 // A choice beside Close, "Input and output: coupled lines / tapped",
 // shows instead the tapped realisation (TappedTable.h): the n resonator
@@ -66,6 +67,8 @@ public:
     // Synthesises the bars of a design after its run and shows them; a
     // design no bars can give shows the reason instead of the table.
     void SetDesign(const TComblineData& design);
+    // Whether the design shown is older than the inputs: a banner says so.
+    void SetOutOfDate(bool outOfDate);
     void CloseButtonClick();
     void ExportDrawingButtonClick();
     // Opens the Tolerances window (ToleranceWindow.h) of the realisation
@@ -127,6 +130,7 @@ private:
     QLabel* limits_;
     QLabel* printedNote_;
     QLabel* refusal_;
+    QLabel* outOfDateNote_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
     QPushButton* toleranceButton_;

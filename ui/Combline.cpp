@@ -3,20 +3,25 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStringList>
+#include <QThread>
 #include <array>
 #include <string_view>
 
 #include "ComblineResults.h"
 #include "Constants.h"
+#include "DesignError.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
 #include "FileDialogs.h"
+#include "InputRanges.h"
 #include "Layout.h"
 #include "NumberText.h"
 #include "Regional.h"
@@ -105,6 +110,61 @@ void SetUpList(QComboBox* list, const QStringList& items, const QString& initial
     });
 }
 
+// Each input's name (InputMembers, the record's field) with its edit and
+// its caption in the layout.
+struct TInputControl {
+    const char* member;
+    const char* edit;
+    const char* caption;
+};
+constexpr std::array<TInputControl, 9> InputControls = {{
+    {"NumElements", "NumElementsEdit", "NumElementsLabel"},
+    {"ResponseType", "ResponseTypeEdit", "ResponseTypeLabel"},
+    {"Ripple", "RippleEdit", "RippleLabel"},
+    {"CentreFreq", "CentreFreqEdit", "CentreFreqLabel"},
+    {"Bandwidth", "BandwidthEdit", "BandwidthLabel"},
+    {"LineLength", "LineLengthEdit", "LineLengthLabel"},
+    {"GPSpacing", "SpacingEdit", "SpacingLabel"},
+    {"Dielectric", "DielectricEdit", "DielectricLabel"},
+    {"Material", "MaterialEdit", "MaterialLabel"},
+}};
+
+const TInputControl* ControlOf(std::string_view member)
+{
+    for (const TInputControl& control : InputControls)
+        if (member == control.member)
+            return &control;
+    return nullptr;
+}
+
+const TInputMember* MemberNamed(std::string_view member)
+{
+    for (const TInputMember& input : InputMembers)
+        if (member == input.name)
+            return &input;
+    return nullptr;
+}
+
+// What an input must be, in the regional number format: "greater than
+// 0 MHz", "between 0 and 90 degrees".
+QString RequirementText(const TInputRange& range)
+{
+    const auto number = [](long double value) {
+        return QString::fromStdString(FormatTick(value, 1, DecimalSeparator()));
+    };
+    const QString unit = *range.Unit ? QLatin1Char(' ') + QLatin1String(range.Unit) : QString();
+    if (range.Below)
+        return QStringLiteral("between %1 and %2").arg(number(range.Above), number(*range.Below)) + unit;
+    return QStringLiteral("greater than %1").arg(number(range.Above)) + unit;
+}
+
+// How the window's title names a design file: Qt's "[*]" stands for the
+// changed marker, so a "[*]" in the name itself is doubled.
+QString TitleName(const QString& path)
+{
+    return QFileInfo(path).fileName().replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 // The file dialogs' one filter: design files.
 QStringList DesignFilters()
 {
@@ -181,7 +241,9 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     NumElementsEdit->setFocus(Qt::OtherFocusReason);
 
-    connect(CalculateButton, &QPushButton::clicked, this, Guarded([this] { CalculateButtonClick(); }));
+    connect(CalculateButton, &QPushButton::clicked, this,
+            Guarded([this] { CalculateButtonClick(); },
+                    [this](std::exception_ptr failure) { return ExplainCalculateFailure(failure); }));
     connect(ExitButton, &QPushButton::clicked, this, Guarded([this] { ExitButtonClick(); }));
     connect(OpenButton, &QPushButton::clicked, this, Guarded([this] { OpenButtonClick(); }));
     connect(SaveButton, &QPushButton::clicked, this, Guarded([this] { SaveButtonClick(); }));
@@ -198,6 +260,9 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
             this, Guarded([this] { SaveAsClick(); }));
 
     savedTexts_ = Texts();
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        connect(edit, &QLineEdit::textChanged, this, &TInputForm::inputsChanged);
+    showTitle();
 
     if (!InputForm)
         InputForm = this;
@@ -211,8 +276,58 @@ TInputForm::~TInputForm()
 
 void TInputForm::CalculateButtonClick()
 {
-    StoreInputs(Texts(), DecimalSeparator(), DesignData);
+    // Until this run has shown its design, the windows show an older one.
+    const TDesignTexts texts = Texts();
+    calculatedTexts_.reset();
+    showResultsState();
+    StoreInputs(texts, DecimalSeparator(), DesignData);
+    ranInputs_ = DesignData;
     ComblineResultsForm->ShowResults(DesignData);
+    calculatedTexts_ = texts;
+    showResultsState();
+}
+
+TFailureHelp TInputForm::ExplainCalculateFailure(std::exception_ptr failure)
+{
+    const auto caption = [this](const TInputControl& control) {
+        return findChild<QLabel*>(QLatin1String(control.caption))->text();
+    };
+    // The input's edit (a list's own edit), its whole text selected.
+    const auto focusOn = [this](const TInputControl& control) {
+        QPointer<QLineEdit> edit = findChild<QLineEdit*>(QLatin1String(control.edit));
+        if (!edit)
+            edit = findChild<QComboBox*>(QLatin1String(control.edit))->lineEdit();
+        return [edit] {
+            if (!edit)
+                return;
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        };
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EInputConvertError& error) {
+        const TInputControl* control = ControlOf(error.Member);
+        const TInputMember* member = MemberNamed(error.Member);
+        if (!control || !member)
+            return {};
+        QString detail = QStringLiteral("Field: ") + caption(*control);
+        // A full stop typed where the regional separator is another.
+        const char separator = DecimalSeparator();
+        if (member->real && separator != '.' && (Texts().*member->text).contains(QLatin1Char('.')))
+            detail += QStringLiteral(". This locale writes decimals as 0") + QLatin1Char(separator) +
+                      QStringLiteral("1.");
+        return {detail, focusOn(*control)};
+    } catch (const FloatingPointError&) {
+        const std::optional<TInputRange> range = InputOutOfRange(ranInputs_);
+        const TInputControl* control = range ? ControlOf(range->Member) : nullptr;
+        if (!control)
+            return {};
+        return {QStringLiteral("Field: %1, which must be %2").arg(caption(*control), RequirementText(*range)),
+                focusOn(*control)};
+    } catch (...) {
+        return {};
+    }
 }
 
 void TInputForm::ExitButtonClick() { close(); }
@@ -265,6 +380,7 @@ void TInputForm::OpenDesign(const QString& path)
     SetTexts(texts);
     designPath_ = path;
     savedTexts_ = texts;
+    inputsChanged();
 }
 
 void TInputForm::SaveButtonClick()
@@ -289,13 +405,72 @@ void TInputForm::saveTo(const QString& path)
     SaveDesignFile(path, texts, DecimalSeparator());
     designPath_ = path;
     savedTexts_ = texts;
+    inputsChanged();
+}
+
+void TInputForm::inputsChanged()
+{
+    showTitle();
+    showResultsState();
+}
+
+// "Design Input" until a file is opened or saved; then the file's name
+// and, while the texts differ from the file's, the changed marker.
+void TInputForm::showTitle()
+{
+    const QString title = QStringLiteral("Design Input");
+    if (designPath_.isEmpty()) {
+        setWindowTitle(title);
+        return;
+    }
+    setWindowTitle(TitleName(designPath_) + QStringLiteral("[*] — ") + title);
+    setWindowModified(TextsChanged());
+}
+
+void TInputForm::showResultsState()
+{
+    if (ComblineResultsForm)
+        ComblineResultsForm->SetOutOfDate(!calculatedTexts_ || Texts() != *calculatedTexts_);
+}
+
+bool TInputForm::MayClose()
+{
+    if (designPath_.isEmpty() || !TextsChanged())
+        return true;
+    QMessageBox question(QMessageBox::Warning, ProgramTitle(),
+                         QStringLiteral("The inputs have changed since %1 was last opened or saved. "
+                                        "Save them before closing?")
+                             .arg(QuotedFileName(designPath_)),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    question.setObjectName(QStringLiteral("CloseQuestion"));
+    question.setTextFormat(Qt::PlainText);
+    question.setDefaultButton(QMessageBox::Save);
+    question.setEscapeButton(QMessageBox::Cancel);
+    question.setWindowModality(Qt::ApplicationModal);
+    switch (question.exec()) {
+    case QMessageBox::Save:
+        return RunReported([this] { SaveButtonClick(); });
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // The main window: closing it, by Exit or from its frame, ends the
-// message loop whatever other window is showing, without asking.
+// message loop whatever other window is showing, once MayClose says so.
+// Not by quit(): that asks every window to close in turn and is called
+// off when one refuses (the results window only hides), leaving the
+// windows after it, in an order that changes from run to run, showing.
+// Outside any message loop there is none to end (exit() would make every
+// later loop, a dialog's too, end at once).
 void TInputForm::closeEvent(QCloseEvent* event)
 {
+    if (!MayClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
-    if (InputForm == this)
-        QCoreApplication::quit();
+    if (InputForm == this && QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(0);
 }

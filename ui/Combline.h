@@ -6,12 +6,15 @@
 // which runs the design and shows it. Open and Save keep the nine texts in
 // a design file (DesignFile.h). Every event handler runs inside the
 // one error boundary of ErrorReport.h, so a conversion error or a fault of
-// the run ends the event with an error box and the program goes on. Both
-// windows are built from layout tables (Layout.h). Closing the main window
-// ends the program.
+// the run ends the event with an error box and the program goes on; the
+// box names the input at fault, which then has the focus. Both windows are
+// built from layout tables (Layout.h). Closing the main window ends the
+// program, after asking whether to save a design file whose texts changed.
 #pragma once
 
 #include <QWidget>
+#include <exception>
+#include <optional>
 
 #include "ComblineData.h"
 #include "DesignTexts.h"
@@ -20,6 +23,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAutoLabel;
+struct TFailureHelp;
 
 // The design record, zero-filled before any code runs, alive until the
 // program ends; every calculation reads and writes this one instance.
@@ -35,7 +39,11 @@ public:
     // value before the next is read, then shows the results. Catches
     // nothing: a conversion error or a fault of the run leaves at once.
     void CalculateButtonClick();
-    // Closes the main window and so ends the program.
+    // What the error box of a failed Calculate adds: the input at fault
+    // ("Field: Centre Frequency", and what a real input must be when the
+    // run faulted on it), and the focus on that input, its text selected.
+    TFailureHelp ExplainCalculateFailure(std::exception_ptr failure);
+    // Closes the main window and so ends the program (see closeEvent).
     void ExitButtonClick();
     // Asks for a design file (the open dialog) and opens it with OpenDesign.
     void OpenButtonClick();
@@ -60,6 +68,11 @@ public:
     bool TextsChanged() const;
     // The file last opened or saved; empty before.
     QString DesignPath() const { return designPath_; }
+    // Whether the window may close: at once with no file opened or saved,
+    // or with the texts as they were then; otherwise after asking Save,
+    // Discard or Cancel (false for Cancel and for a Save that failed,
+    // whose error box has been shown).
+    bool MayClose();
 
     TAutoLabel* TitleLabel;
     QLineEdit* NumElementsEdit;
@@ -77,13 +90,24 @@ public:
     QPushButton* SaveButton;
 
 protected:
+    // Closing by Exit or from the frame ends the program, once MayClose.
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void saveTo(const QString& path);
+    // After every change of the texts, of the file or of the last run.
+    void inputsChanged();
+    void showTitle();
+    void showResultsState();
 
     QString designPath_;
     TDesignTexts savedTexts_;
+    // The texts of the last Calculate that ran to its end; none before
+    // one, and none from the start of a Calculate until it succeeds.
+    std::optional<TDesignTexts> calculatedTexts_;
+    // The inputs the last run started from (the run rewrites the line
+    // length in radians), to tell which of them a fault follows from.
+    TComblineData ranInputs_{};
 };
 
 // The main window, while it exists.

@@ -167,6 +167,9 @@ std::vector<ControlSpec> ResultsLayout()
     // prototype values (bottom 435) and the Print and Close buttons (top
     // 464), left of Panel1 (274).
     layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 16, 437, 254, 26, QString()});
+    // Shown while the design is older than the inputs: one line above the
+    // summary's first row (top 18), as wide as the summary and Panel1.
+    layout.push_back({S("OutOfDateNote"), ControlKind::Note, 16, 2, 509, 15, QString()});
     return layout;
 }
 
@@ -238,6 +241,8 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
     printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
     printedBarsWarning_->hide();
+    outOfDateNote_ = client_->findChild<QLabel*>(QStringLiteral("OutOfDateNote"));
+    SetUpOutOfDateBanner(outOfDateNote_);
     // Enter, like Space, presses the button that has the focus; no button
     // is a default one.
     for (QPushButton* button : {printButton, closeButton, responseButton, exportButton, barsButton}) {
@@ -342,6 +347,7 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     printedBarsWarning_->setVisible(!warning.isEmpty());
 
     lastDesign_ = data;
+    outOfDateNote_->setVisible(outOfDate_);
     if (response_ && response_->isVisible())
         response_->SetDesign(*lastDesign_);
     if (barsForm_ && barsForm_->isVisible())
@@ -358,7 +364,18 @@ void TComblineResultsForm::ResponseButtonClick()
         return;
     if (!response_)
         response_ = new TResponseForm(this);
+    response_->SetOutOfDate(outOfDate_);
     response_->Open(*lastDesign_);
+}
+
+void TComblineResultsForm::SetOutOfDate(bool outOfDate)
+{
+    outOfDate_ = outOfDate;
+    outOfDateNote_->setVisible(outOfDate && lastDesign_);
+    if (response_)
+        response_->SetOutOfDate(outOfDate);
+    if (barsForm_)
+        barsForm_->SetOutOfDate(outOfDate);
 }
 
 void TComblineResultsForm::ExportButtonClick()
@@ -423,10 +440,9 @@ void TComblineResultsForm::BarsButtonClick()
         return;
     if (!barsForm_)
         barsForm_ = new TBarsForm(this);
+    barsForm_->SetOutOfDate(outOfDate_);
     barsForm_->SetDesign(*lastDesign_);
-    barsForm_->show();
-    barsForm_->raise();
-    barsForm_->activateWindow();
+    BringToFront(barsForm_);
 }
 
 void TComblineResultsForm::closeEvent(QCloseEvent* event)

@@ -25,8 +25,8 @@ class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
 // Response button of the response window (below Panel1, right-aligned with it),
-// the Export and Bars buttons left of it, and the note that warns of printed
-// bars that cannot be cut.
+// the Export and Bars buttons left of it, the note that warns of printed
+// bars that cannot be cut, and the out-of-date banner above the summary.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -64,6 +64,11 @@ public:
     // each ShowResults that succeeds refreshes it.
     void BarsButtonClick();
     TBarsForm* BarsForm() const { return barsForm_; }
+    // Whether the inputs have changed since the design shown ran (or a
+    // Calculate failed since): this window, the response window and the
+    // Bar Dimensions window then say so in a banner, once they show a design.
+    void SetOutOfDate(bool outOfDate);
+    bool OutOfDate() const { return outOfDate_; }
 
     // The client area, whose image Print prints: what the window shows of
     // its contents at its present size.
@@ -84,6 +89,8 @@ private:
     std::optional<TComblineData> lastDesign_;
     TBarsForm* barsForm_ = nullptr;
     QLabel* printedBarsWarning_ = nullptr;
+    QLabel* outOfDateNote_ = nullptr;
+    bool outOfDate_ = false;
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
     QPointer<QWidget> opener_;           // active when this window was shown
 

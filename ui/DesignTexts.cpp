@@ -1,5 +1,7 @@
 #include "DesignTexts.h"
 
+#include <stdexcept>
+
 #include "NumberText.h"
 
 bool TDesignTexts::operator==(const TDesignTexts& other) const
@@ -21,18 +23,43 @@ TDesignTexts WithSeparator(const TDesignTexts& texts, char from, char to)
     return converted;
 }
 
+namespace {
+
+// Converts one input's text, a conversion error naming the input.
+template <class Convert>
+auto Converted(const TDesignTexts& texts, const TInputMember& member, Convert convert)
+{
+    try {
+        return convert((texts.*member.text).toStdString());
+    } catch (const EConvertError& error) {
+        throw EInputConvertError(error, member.name);
+    }
+}
+
+const TInputMember& Input(QString TDesignTexts::*text)
+{
+    for (const TInputMember& member : InputMembers)
+        if (member.text == text)
+            return member;
+    throw std::logic_error("an input missing from InputMembers");
+}
+
+}  // namespace
+
 void StoreInputs(const TDesignTexts& texts, char decimalSeparator, TComblineData& data)
 {
-    const auto real = [decimalSeparator](const QString& text) {
-        return TextToReal(text.toStdString(), decimalSeparator);
+    const auto real = [&texts, decimalSeparator](QString TDesignTexts::*text) {
+        return Converted(texts, Input(text), [decimalSeparator](const std::string& t) {
+            return TextToReal(t, decimalSeparator);
+        });
     };
-    data.NumElements = TextToInteger(texts.NumElements.toStdString());
-    data.Ripple = real(texts.Ripple);
+    data.NumElements = Converted(texts, Input(&TDesignTexts::NumElements), TextToInteger);
+    data.Ripple = real(&TDesignTexts::Ripple);
     data.ResponseType = texts.ResponseType.toStdString();
-    data.Bandwidth = real(texts.Bandwidth);
-    data.CentreFreq = real(texts.CentreFreq);
-    data.LineLength = real(texts.LineLength);
-    data.GPSpacing = real(texts.GPSpacing);
-    data.Dielectric = real(texts.Dielectric);
+    data.Bandwidth = real(&TDesignTexts::Bandwidth);
+    data.CentreFreq = real(&TDesignTexts::CentreFreq);
+    data.LineLength = real(&TDesignTexts::LineLength);
+    data.GPSpacing = real(&TDesignTexts::GPSpacing);
+    data.Dielectric = real(&TDesignTexts::Dielectric);
     data.Material = texts.Material.toStdString();
 }

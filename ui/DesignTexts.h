@@ -12,6 +12,7 @@
 #include <array>
 
 #include "ComblineData.h"
+#include "NumberText.h"
 
 struct TDesignTexts {
     QString NumElements;
@@ -50,10 +51,18 @@ inline const std::array<TInputMember, 9> InputMembers = {{
 // the count and the two names stay as they are.
 TDesignTexts WithSeparator(const TDesignTexts& texts, char from, char to);
 
+// A conversion error of one input: what() is the conversion's message,
+// unchanged; Member is the input's name in InputMembers ("CentreFreq").
+class EInputConvertError : public EConvertError {
+public:
+    EInputConvertError(const EConvertError& error, const char* member) : EConvertError(error), Member(member) {}
+    const char* Member;
+};
+
 // Converts the texts (NumberText.h) into the record's nine input fields,
 // read in the fixed order of Calculate -- count, ripple, response type,
 // bandwidth, centre frequency, line length, spacing, dielectric,
 // material -- each stored before the next is read, so a conversion error
 // leaves the fields before it written and the rest unchanged. Throws
-// EConvertError.
+// EInputConvertError naming the input.
 void StoreInputs(const TDesignTexts& texts, char decimalSeparator, TComblineData& data);

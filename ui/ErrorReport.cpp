@@ -1,5 +1,6 @@
 #include "ErrorReport.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +34,7 @@ QString MessageOf(std::exception_ptr failure)
     }
 }
 
-void ReportError(const QString& message)
+void ReportError(const QString& message, const QString& detail)
 {
     const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
 
@@ -41,6 +42,13 @@ void ReportError(const QString& message)
     box.setObjectName(QStringLiteral("ErrorBox"));
     // The message quotes what the user typed: never read it as markup.
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(detail);
+    // The detail is one line: wrapped, it would break inside a field's
+    // caption ("(Max" / "20)") in a box only as wide as the message.
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+    }
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 

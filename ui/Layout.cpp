@@ -114,6 +114,22 @@ static QWidget* createControl(const ControlSpec& row, QWidget* parent)
     return nullptr;
 }
 
+void SetUpOutOfDateBanner(QLabel* banner)
+{
+    banner->setTextFormat(Qt::PlainText);
+    banner->setText(QStringLiteral("Out of date: the last design that ran, not the inputs as they stand now."));
+    banner->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    banner->hide();
+}
+
+void BringToFront(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 std::vector<QWidget*> PlaceControls(QWidget* window, const std::vector<ControlSpec>& layout, double scale)
 {
     std::vector<QWidget*> controls;

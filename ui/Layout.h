@@ -66,6 +66,15 @@ private:
     Alignment align_;
 };
 
+// The banner of the results, response and bar windows while what they
+// show is the last design that ran, not the inputs as they stand (edited
+// since, or a Calculate that failed): its words and look, hidden at first.
+void SetUpOutOfDateBanner(QLabel* banner);
+
+// Brings a window back to the user: shown, no longer minimised, in front
+// of the others and active.
+void BringToFront(QWidget* window);
+
 // Creates every control of the table as a child of `window` (or of the
 // panel the row names, which must come earlier in the table), named,
 // placed and sized at `scale`. A right-aligned label is anchored at its

@@ -385,7 +385,11 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     bottom->addLayout(texts, 1);
     bottom->addWidget(closeButton_, 0, Qt::AlignRight | Qt::AlignBottom);
 
+    outOfDateNote_ = new QLabel(this);
+    outOfDateNote_->setObjectName(QStringLiteral("OutOfDateNote"));
+    SetUpOutOfDateBanner(outOfDateNote_);
     auto* top = new QVBoxLayout(this);
+    top->addWidget(outOfDateNote_);
     top->addLayout(controls);
     top->addWidget(pages_, 1);
     top->addLayout(bottom);
@@ -437,10 +441,10 @@ void TResponseForm::Open(const TComblineData& design)
         opener_ = active != this ? active : nullptr;
     }
     SetDesign(design);
-    show();
-    raise();
-    activateWindow();
+    BringToFront(this);
 }
+
+void TResponseForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfDate); }
 
 void TResponseForm::SetDesign(const TComblineData& design)
 {

@@ -17,7 +17,8 @@
 //
 // It keeps its own copy of the design, so it changes only when the results
 // window hands it a new one (a successful Calculate while it is visible,
-// or the Response button). Close, Esc and the title-bar close hide it and
+// or the Response button); a banner at its top says when that design is
+// older than the inputs. Close, Esc and the title-bar close hide it and
 // hand activation back to the window that was active when it opened.
 #pragma once
 
@@ -58,9 +59,12 @@ public:
     // The views, in the order of the view list.
     enum class TView { Default, PassBand, Wide };
 
-    // Shows the design; remembers the window active before it, if it was
+    // Shows the design, bringing the window back when it is minimised or
+    // behind others; remembers the window active before it, if it was
     // hidden, to hand activation back to when it hides.
     void Open(const TComblineData& design);
+    // Whether the design shown is older than the inputs: a banner says so.
+    void SetOutOfDate(bool outOfDate);
     // Simulates the design, replots it and refills the figures; a design
     // it cannot simulate or build gets the notice. Never throws.
     void SetDesign(const TComblineData& design);
@@ -117,6 +121,7 @@ private:
     QCheckBox* losslessCheck_;
     QStackedWidget* pages_;
     QLabel* notice_;
+    QLabel* outOfDateNote_;
     QChart* chart_;
     QChartView* chartView_;
     QLineSeries* s21_;

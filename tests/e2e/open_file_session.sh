@@ -2,8 +2,8 @@
 # A design file opened as a file manager opens it, on a real X server (run
 # under xvfb-run and dbus-run-session): the program started with the file
 # on its command line shows the file's nine texts in its inputs (read over
-# the accessibility bus, as a screen reader reads them) and calculates
-# nothing; a file that is no design brings up the error box naming it over
+# the accessibility bus, as a screen reader reads them) under a title that
+# names the file, and calculates nothing; a file that is no design brings up the error box naming it over
 # the window, which stays open; Exit ends the program with exit code 0.
 # Screenshots of every step are kept in the artifacts folder.
 #
@@ -47,10 +47,10 @@ step "open a design given on the command line"
 "$program" "$work/filter.combline" &
 pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
-input=$(find_window "Design Input")
+input=$(find_window "filter.combline — Design Input")
 sleep 0.5
 shoot open-01-design-opened "$input"
-"$python" "$here/read_inputs.py" combline "Design Input" \
+"$python" "$here/read_inputs.py" combline "filter.combline — Design Input" \
   7 Tchebyscheff 0.05 1296 40 42.5 15.9 1 Silver || fail "the inputs do not show the file's texts"
 if xdotool search --onlyvisible --name '^Comb Line Filter Results$' >/dev/null 2>&1; then
   fail "opening the file calculated"

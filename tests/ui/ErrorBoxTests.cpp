@@ -187,6 +187,44 @@ private slots:
         QCOMPARE(pressed, 3);
     }
 
+    // A handler with an explanation: the box's text is the message alone,
+    // the explanation beneath it; what the explanation asks for once the
+    // box has closed happens after it, and only on a failure.
+    void guardedHandlerWithHelp()
+    {
+        QPushButton failing(QStringLiteral("Fail"), windowA);
+        failing.show();
+        int afterBox = 0;
+        bool boxGoneFirst = false;
+        const auto explain = [&](std::exception_ptr) {
+            return TFailureHelp{QStringLiteral("Field: Centre Frequency"), [&] {
+                                    ++afterBox;
+                                    boxGoneFirst = !QApplication::activeModalWidget();
+                                }};
+        };
+        QObject::connect(&failing, &QPushButton::clicked, &failing,
+                         Guarded([] { throw std::runtime_error("'1OO' is not a valid floating point value"); },
+                                 explain));
+        QTest::mouseClick(&failing, Qt::LeftButton);
+        const QList<TCapturedBox> boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.front(), "'1OO' is not a valid floating point value.");
+        QCOMPARE(boxes.front().informativeText, QStringLiteral("Field: Centre Frequency"));
+        QCOMPARE(afterBox, 1);
+        QVERIFY(boxGoneFirst);
+
+        auto succeeding = [] {};
+        auto fails = [] { throw std::runtime_error("Disk full"); };
+        QVERIFY(RunReported(succeeding, explain));
+        QVERIFY(catcher->Take().isEmpty());
+        QCOMPARE(afterBox, 1);
+        QVERIFY(!RunReported(fails));
+        const QList<TCapturedBox> plain = catcher->Take();
+        QCOMPARE(plain.size(), 1);
+        VerifyStopBox(plain.front(), "Disk full.");
+        QVERIFY(plain.front().informativeText.isEmpty());
+    }
+
     // An exception that reaches the event loop (no Guarded around it) is
     // caught by TApplication::notify and reported the same way.
     void backstop()

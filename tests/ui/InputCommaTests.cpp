@@ -78,15 +78,47 @@ private slots:
         QCOMPARE(ResultText("G0"), QStringLiteral("1,00"));
     }
 
-    // The other decimal mark is refused.
+    // The other decimal mark is refused; the line beneath the message names
+    // the field and says how this locale writes decimals.
     void fullStopRefused()
     {
         EnterInputs(form, {"5", "Tchebyscheff", "0.1", "100", "10", "45", "12,7", "2,1", "Copper"});
         const QList<TCapturedBox> boxes = PressCalculate(form, *catcher);
         QCOMPARE(boxes.size(), 1);
         VerifyStopBox(boxes.front(), QStringLiteral("'0.1' is not a valid floating point value."));
+        QCOMPARE(boxes.front().informativeText,
+                 QStringLiteral("Field: Pass Band Ripple. This locale writes decimals as 0,1."));
         QCOMPARE(DesignData.NumElements, 5);
         QVERIFY(!ComblineResultsForm->isVisible());
+    }
+
+    // The note on decimals is for a real input with a full stop in it alone.
+    void decimalNoteOnlyForAFullStopInARealInput_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("a whole count written with a full stop")
+            << "5.0" << "100" << "'5.0' is not a valid integer value." << "Field: Number of Elements (Max 20)";
+        QTest::newRow("a real input with no full stop")
+            << "5" << "1OO" << "'1OO' is not a valid floating point value." << "Field: Centre Frequency";
+        QTest::newRow("a real input with a full stop and a unit") << "5" << "1.5 GHz"
+            << "'1.5 GHz' is not a valid floating point value."
+            << "Field: Centre Frequency. This locale writes decimals as 0,1.";
+    }
+
+    void decimalNoteOnlyForAFullStopInARealInput()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, centre);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        EnterInputs(form, {count, "Tchebyscheff", "0,1", centre, "10", "45", "12,7", "2,1", "Copper"});
+        const QList<TCapturedBox> boxes = PressCalculate(form, *catcher);
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.front(), message);
+        QCOMPARE(boxes.front().informativeText, detail);
     }
 
     // Another separator stands in until the application is told that the

@@ -31,6 +31,14 @@ namespace {
 // (relative permittivity 1): 374.75 mm.
 const TInputs Valid = {"5", "Tchebyscheff", "0.1", "100", "10", "45", "12.7", "1", "Copper"};
 
+// The valid design with one text changed.
+TInputs With(QString TInputs::*field, const char* text)
+{
+    TInputs in = Valid;
+    in.*field = QString::fromUtf8(text);
+    return in;
+}
+
 // Values no calculation writes, so a test sees which fields a press stored.
 TComblineData Sentinel()
 {
@@ -47,12 +55,14 @@ TComblineData Sentinel()
     return data;
 }
 
-// Everything the results window shows: each label's text and visibility.
+// Everything the results window shows of its design: each label's text
+// and visibility, but for the banner that says whether it is out of date.
 QStringList ResultsSnapshot()
 {
     QStringList shown;
     for (const QLabel* label : ComblineResultsForm->findChildren<QLabel*>())
-        shown << label->objectName() + (label->isVisibleTo(ComblineResultsForm) ? "=" : "(hidden)=") +
+        if (label->objectName() != QLatin1String("OutOfDateNote"))
+            shown << label->objectName() + (label->isVisibleTo(ComblineResultsForm) ? "=" : "(hidden)=") +
                      label->text();
     shown << QStringLiteral("window visible: %1").arg(ComblineResultsForm->isVisible());
     return shown;
@@ -561,38 +571,50 @@ private slots:
         QTest::addColumn<TInputs>("in");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("stored");  // fields stored, in the order Calculate reads them
+        QTest::addColumn<QString>("detail");  // the line beneath the message
+        QTest::addColumn<QString>("focus");   // the control that has the focus afterwards
 
         QTest::newRow("all edits empty") << TInputs{"", "Maximally Flat", "", "", "", "", "", "", "Aluminium"}
-                                         << "'' is not a valid integer value." << 0;
+                                         << "'' is not a valid integer value." << 0
+            << "Field: Number of Elements (Max 20)" << "NumElementsEdit";
         TInputs in = Valid;
         in.ripple = "abc";
-        QTest::newRow("count 5 and a bad ripple") << in << "'abc' is not a valid floating point value." << 1;
+        QTest::newRow("count 5 and a bad ripple") << in << "'abc' is not a valid floating point value." << 1
+            << "Field: Pass Band Ripple" << "RippleEdit";
         in = Valid;
         in.bandwidth = "1O";
         QTest::newRow("valid ripple, bad bandwidth: the response type is stored")
-            << in << "'1O' is not a valid floating point value." << 3;
+            << in << "'1O' is not a valid floating point value." << 3
+            << "Field: Bandwidth" << "BandwidthEdit";
         in = Valid;
         in.centre = "100 MHz";
-        QTest::newRow("bad centre frequency") << in << "'100 MHz' is not a valid floating point value." << 4;
+        QTest::newRow("bad centre frequency") << in << "'100 MHz' is not a valid floating point value." << 4
+            << "Field: Centre Frequency" << "CentreFreqEdit";
         in = Valid;
         in.length = "45°";
-        QTest::newRow("bad line length") << in << "'45°' is not a valid floating point value." << 5;
+        QTest::newRow("bad line length") << in << "'45°' is not a valid floating point value." << 5
+            << "Field: Line Length" << "LineLengthEdit";
         in = Valid;
         in.spacing = "12,7";
         QTest::newRow("a comma where the separator is a full stop")
-            << in << "'12,7' is not a valid floating point value." << 6;
+            << in << "'12,7' is not a valid floating point value." << 6
+            << "Field: Ground Plane Spacing" << "SpacingEdit";
         in = Valid;
         in.dielectric = "1e5000";
-        QTest::newRow("exponent digit left over at 500") << in << "'1e5000' is not a valid floating point value." << 7;
+        QTest::newRow("exponent digit left over at 500") << in << "'1e5000' is not a valid floating point value." << 7
+            << "Field: Insulator Dielectric" << "DielectricEdit";
         in = Valid;
         in.count = "5 ";
-        QTest::newRow("count with a trailing blank") << in << "'5 ' is not a valid integer value." << 0;
+        QTest::newRow("count with a trailing blank") << in << "'5 ' is not a valid integer value." << 0
+            << "Field: Number of Elements (Max 20)" << "NumElementsEdit";
         in = Valid;
         in.count = "-$14";
-        QTest::newRow("minus before a hexadecimal prefix") << in << "'-$14' is not a valid integer value." << 0;
+        QTest::newRow("minus before a hexadecimal prefix") << in << "'-$14' is not a valid integer value." << 0
+            << "Field: Number of Elements (Max 20)" << "NumElementsEdit";
         in = Valid;
         in.count = "<b>5</b>";
-        QTest::newRow("markup is shown as typed") << in << "'<b>5</b>' is not a valid integer value." << 0;
+        QTest::newRow("markup is shown as typed") << in << "'<b>5</b>' is not a valid integer value." << 0
+            << "Field: Number of Elements (Max 20)" << "NumElementsEdit";
     }
 
     void conversionErrors()
@@ -600,8 +622,16 @@ private slots:
         QFETCH(TInputs, in);
         QFETCH(QString, message);
         QFETCH(int, stored);
+        QFETCH(QString, detail);
+        QFETCH(QString, focus);
         enter(in);
-        verifyOneErrorBox(pressCalculate(), message);
+        const QList<TCapturedBox> boxes = pressCalculate();
+        verifyOneErrorBox(boxes, message);
+        QCOMPARE(boxes.front().informativeText, detail);
+        QTRY_COMPARE(FocusName(), focus);
+        const auto* edit = qobject_cast<const QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(edit);
+        QCOMPARE(edit->selectedText(), edit->text());
 
         const TComblineData old = Sentinel();
         QCOMPARE(DesignData.NumElements, stored > 0 ? 5 : old.NumElements);
@@ -640,13 +670,62 @@ private slots:
         QVERIFY(!ComblineResultsForm->isVisible());
     }
 
+    // A fault of the run keeps its text; where it follows from an input
+    // outside the range the run needs, the line beneath names that input
+    // and says what it must be, and the input has the focus afterwards.
+    void runFaultNamesTheInput_data()
+    {
+        QTest::addColumn<TInputs>("in");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("focus");
+        const QString zero = QStringLiteral("Floating point division by zero.");
+        const QString invalid = QStringLiteral("Invalid floating point operation.");
+        // A negative fractional bandwidth under a square root.
+        QTest::newRow("negative centre frequency") << With(&TInputs::centre, "-100") << invalid
+            << "Field: Centre Frequency, which must be greater than 0 MHz" << "CentreFreqEdit";
+        QTest::newRow("zero bandwidth") << With(&TInputs::bandwidth, "0") << zero
+            << "Field: Bandwidth, which must be greater than 0 MHz" << "BandwidthEdit";
+        // The shorted line is no longer capacitive at its open end.
+        QTest::newRow("a quarter-wave line") << With(&TInputs::length, "90") << invalid
+            << "Field: Line Length, which must be between 0 and 90 degrees" << "LineLengthEdit";
+        QTest::newRow("zero spacing") << With(&TInputs::spacing, "0") << zero
+            << "Field: Ground Plane Spacing, which must be greater than 0 mm" << "SpacingEdit";
+        // The line's length in mm divides by the constant's square root.
+        QTest::newRow("zero dielectric constant") << With(&TInputs::dielectric, "0") << zero
+            << "Field: Insulator Dielectric, which must be greater than 0" << "DielectricEdit";
+        // The equal-ripple prototype divides by ln coth(0), which is infinite.
+        QTest::newRow("no ripple in an equal-ripple design") << With(&TInputs::ripple, "0") << zero
+            << "Field: Pass Band Ripple, which must be greater than 0 dB" << "RippleEdit";
+        // Every input in its range: nothing to name, the focus stays.
+        QTest::newRow("a frequency beyond any filter") << With(&TInputs::centre, "1e30") << zero << ""
+                                                       << "CalculateButton";
+    }
+
+    void runFaultNamesTheInput()
+    {
+        QFETCH(TInputs, in);
+        QFETCH(QString, message);
+        QFETCH(QString, detail);
+        QFETCH(QString, focus);
+        enter(in);
+        const QList<TCapturedBox> boxes = pressCalculate();
+        verifyOneErrorBox(boxes, message);
+        QCOMPARE(boxes.front().informativeText, detail);
+        QTRY_COMPARE(FocusName(), focus);
+        if (const auto* edit = qobject_cast<const QLineEdit*>(QApplication::focusWidget()))
+            QCOMPARE(edit->selectedText(), edit->text());
+    }
+
     // A fault of the run with the results window hidden: it stays hidden.
     void faultWithResultsHidden()
     {
         TInputs in = Valid;
         in.centre = "0";
         enter(in);
-        verifyOneErrorBox(pressCalculate(), "Floating point division by zero.");
+        const QList<TCapturedBox> boxes = pressCalculate();
+        verifyOneErrorBox(boxes, "Floating point division by zero.");
+        QCOMPARE(boxes.front().informativeText, QStringLiteral("Field: Centre Frequency, which must be greater than 0 MHz"));
         QCOMPARE(DesignData.Material, std::string("Copper"));
         QCOMPARE(DesignData.CentreFreq, 0.0L);
         QVERIFY(!ComblineResultsForm->isVisible());
@@ -670,6 +749,8 @@ private slots:
         verifyOneErrorBox(boxes, "Floating point division by zero.");
         QCOMPARE(ResultsSnapshot(), before);
         QVERIFY(ComblineResultsForm->isVisible());
+        // ... and says that it is no longer the design of the inputs.
+        QVERIFY(Control<QLabel>(ComblineResultsForm, "OutOfDateNote")->isVisible());
         QCOMPARE(DesignData.NumElements, 5);
         // While the box was up both windows were blocked; afterwards the
         // window that was active before (the input window) is again.

@@ -38,6 +38,7 @@
 struct TCapturedBox {
     QString caption;
     QString text;
+    QString informativeText;     // the detail beneath the text
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standardButtons;
     QStringList buttonTexts;
@@ -143,6 +144,7 @@ private:
         TCapturedBox caught;
         caught.caption = box->windowTitle();
         caught.text = box->text();
+        caught.informativeText = box->informativeText();
         caught.icon = box->icon();
         caught.standardButtons = box->standardButtons();
         for (QAbstractButton* button : box->buttons())
