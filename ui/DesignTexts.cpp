@@ -23,16 +23,24 @@ TDesignTexts WithSeparator(const TDesignTexts& texts, char from, char to)
 
 void StoreInputs(const TDesignTexts& texts, char decimalSeparator, TComblineData& data)
 {
-    const auto real = [decimalSeparator](const QString& text) {
-        return TextToReal(text.toStdString(), decimalSeparator);
+    const auto real = [&texts, decimalSeparator](const char* member, QString TDesignTexts::*text) {
+        try {
+            return TextToReal((texts.*text).toStdString(), decimalSeparator);
+        } catch (const EConvertError& error) {
+            throw EInputError(error, member);
+        }
     };
-    data.NumElements = TextToInteger(texts.NumElements.toStdString());
-    data.Ripple = real(texts.Ripple);
+    try {
+        data.NumElements = TextToInteger(texts.NumElements.toStdString());
+    } catch (const EConvertError& error) {
+        throw EInputError(error, "NumElements");
+    }
+    data.Ripple = real("Ripple", &TDesignTexts::Ripple);
     data.ResponseType = texts.ResponseType.toStdString();
-    data.Bandwidth = real(texts.Bandwidth);
-    data.CentreFreq = real(texts.CentreFreq);
-    data.LineLength = real(texts.LineLength);
-    data.GPSpacing = real(texts.GPSpacing);
-    data.Dielectric = real(texts.Dielectric);
+    data.Bandwidth = real("Bandwidth", &TDesignTexts::Bandwidth);
+    data.CentreFreq = real("CentreFreq", &TDesignTexts::CentreFreq);
+    data.LineLength = real("LineLength", &TDesignTexts::LineLength);
+    data.GPSpacing = real("GPSpacing", &TDesignTexts::GPSpacing);
+    data.Dielectric = real("Dielectric", &TDesignTexts::Dielectric);
     data.Material = texts.Material.toStdString();
 }

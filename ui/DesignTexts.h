@@ -12,6 +12,7 @@
 #include <array>
 
 #include "ComblineData.h"
+#include "NumberText.h"
 
 struct TDesignTexts {
     QString NumElements;
@@ -50,10 +51,19 @@ inline const std::array<TInputMember, 9> InputMembers = {{
 // the count and the two names stay as they are.
 TDesignTexts WithSeparator(const TDesignTexts& texts, char from, char to);
 
+// A text of one input that does not convert: what() is the conversion's
+// own message, unchanged ("'abc' is not a valid floating point value"),
+// and `member` names the input as a design file does ("GPSpacing").
+class EInputError : public EConvertError {
+public:
+    EInputError(const EConvertError& error, const char* member) : EConvertError(error), member(member) {}
+    const char* member;
+};
+
 // Converts the texts (NumberText.h) into the record's nine input fields,
 // read in the fixed order of Calculate -- count, ripple, response type,
 // bandwidth, centre frequency, line length, spacing, dielectric,
 // material -- each stored before the next is read, so a conversion error
 // leaves the fields before it written and the rest unchanged. Throws
-// EConvertError.
+// EInputError.
 void StoreInputs(const TDesignTexts& texts, char decimalSeparator, TComblineData& data);

@@ -7,6 +7,7 @@
 #include "CutList.h"
 #include "DesignFile.h"
 #include "Drawing.h"
+#include "FileReplace.h"
 #include "NumberText.h"
 #include "Response.h"
 #include "Touchstone.h"
@@ -44,18 +45,18 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
-void WriteTouchstone(const TComblineData& design, const TSweep& sweep, const QString& path)
+QByteArray Touchstone(const TComblineData& design, const TSweep& sweep, const QString&)
 {
-    SaveFileContents(path, Bytes(TouchstoneOf(design, sweep)));
+    return Bytes(TouchstoneOf(design, sweep));
 }
 
-void WriteCutList(const TComblineData& design, const TSweep&, const QString& path)
-{
-    SaveFileContents(path, Bytes(CutListText(design)));
-}
+QByteArray CutList(const TComblineData& design, const TSweep&, const QString&) { return Bytes(CutListText(design)); }
 
 // SVG or PDF by the path's suffix.
-void WriteDrawing(const TComblineData& design, const TSweep&, const QString& path) { ExportDrawing(design, path); }
+QByteArray Drawing(const TComblineData& design, const TSweep&, const QString& path)
+{
+    return DrawingContents(design, path);
+}
 
 }  // namespace
 
@@ -76,10 +77,10 @@ std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
 const std::vector<TExportFormat>& ExportFormats()
 {
     static const std::vector<TExportFormat> formats = {
-        {"s2p", "Touchstone", WriteTouchstone},
-        {"csv", "Cut list", WriteCutList},
-        {"svg", "SVG drawing", WriteDrawing},
-        {"pdf", "PDF drawing", WriteDrawing},
+        {"s2p", "Touchstone", Touchstone},
+        {"csv", "Cut list", CutList},
+        {"svg", "SVG drawing", Drawing},
+        {"pdf", "PDF drawing", Drawing},
     };
     return formats;
 }
@@ -100,4 +101,22 @@ QStringList ExportFilters()
     for (const TExportFormat& format : ExportFormats())
         filters << QStringLiteral("%1 (*.%2)").arg(QLatin1String(format.description), QLatin1String(format.extension));
     return filters;
+}
+
+QString ExportExtensions()
+{
+    QStringList extensions;
+    for (const TExportFormat& format : ExportFormats())
+        extensions << QStringLiteral(".") + QLatin1String(format.extension);
+    return extensions.join(QStringLiteral(", "));
+}
+
+void WriteExport(const TComblineData& design, const TSweep& sweep, const QString& path)
+{
+    const TExportFormat* format = ExportFormatFor(path);
+    if (!format)
+        throw EFileError((QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported: %1")
+                                                     .arg(ExportExtensions()))
+                             .toStdString());
+    ReplaceFile(path, format->contents(design, sweep, path));
 }
