@@ -8,8 +8,11 @@
 // --lossless makes it of the lossless network (default: with the
 // conductor loss of the unloaded Q, as the response window opens). Exit
 // codes: 0 done; 1 the design file cannot be used or the run or an export
-// faults (the message the error box would show, on standard error, and no
-// file written); 2 a usage error (a usage line on standard error).
+// faults (the message the error box would show, on standard error, and
+// every target left as it was: the exports are written together, all or
+// none, by ReplaceFiles in FileReplace.h); 2 a usage error, a sweep whose
+// points would repeat a frequency among them (a usage line on standard
+// error).
 #pragma once
 
 #include <QStringList>

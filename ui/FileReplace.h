@@ -13,10 +13,11 @@
 // A replaced file keeps its permissions (and, where the system allows,
 // its owner); a symbolic link is followed and the file it points to
 // replaced, the link left as it is. SIGTERM, SIGHUP and SIGINT arriving
-// during the writes are held until the targets are all old again (before
-// the last replacement) or all new (after it), and then take their
-// effect, so an interrupted run leaves neither half files nor staging
-// files. The messages name the file as the user gave it and the system's
+// during the writes are noted and acted on at the next step: before every
+// target is in place they undo the replacement, after it they wait for
+// the old files' removal; then they take their effect (by default ending
+// the program), so an interrupted run leaves each target old or complete
+// and no staging file. The messages name the file as the user gave it and the system's
 // reason, never the staging name.
 //
 // Written with POSIX calls rather than QSaveFile: QSaveFile replaces one

@@ -4,16 +4,19 @@
 // names the step: the N-th fsync of a staging file, or the N-th rename of
 // one (each target's replacement is one). There the program is held: the
 // library creates the file COMBLINE_PAUSE_READY, for the test to see, and
-// sleeps until a signal interrupts the sleep (at most 30 s); then the
-// step itself runs.
+// waits until a signal has been handled (at most 30 s); then the step
+// itself runs.
 #include <dlfcn.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <ctime>
+#include <initializer_list>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -33,13 +36,22 @@ void PauseAt(const char* step)
         return;
     if (++calls[step[0] == 'r'] != std::atoi(at + length + 1))
         return;
+    // The signals are blocked from before the announcement until ppoll
+    // unblocks them and waits in one step, so that one sent at once is
+    // not handled before the wait and then slept through.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaddset(&ending, signal);
+    sigprocmask(SIG_BLOCK, &ending, &before);
     if (const char* ready = std::getenv("COMBLINE_PAUSE_READY")) {
         const int fd = open(ready, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0)
             close(fd);
     }
-    timespec wait{30, 0};
-    nanosleep(&wait, nullptr);
+    const timespec wait{30, 0};
+    ppoll(nullptr, 0, &wait, &before);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 template <class Function>
