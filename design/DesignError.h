@@ -6,6 +6,16 @@
 #include <stdexcept>
 #include <string>
 
+// A text as a message quotes it: whole, in apostrophes. A NUL in it is
+// written \0, so that what(), which ends at the first NUL, carries it all.
+inline std::string QuotedText(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return quoted + "'";
+}
+
 class DesignError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -46,5 +56,5 @@ public:
 class UnknownMaterialError : public DesignError {
 public:
     explicit UnknownMaterialError(const std::string& material)
-        : DesignError("'" + material + "' is not a known resonator material") {}
+        : DesignError(QuotedText(material) + " is not a known resonator material") {}
 };

@@ -385,15 +385,11 @@ void TComblineResultsForm::ExportButtonClick()
     const QString path = ChooseFileToSave(this, QStringLiteral("Export"), ExportFilters());
     if (path.isEmpty())
         return;
-    const TExportFormat* format = ExportFormatFor(path);
-    if (!format)
-        throw std::invalid_argument(
-            (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
     // The Touchstone file is of the network the response window shows.
     TSweep sweep = DefaultSweep(*lastDesign_);
     if (response_)
         sweep.Network = response_->Choice();
-    format->write(*lastDesign_, sweep, path);
+    WriteExport(*lastDesign_, sweep, path);
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }

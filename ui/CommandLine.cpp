@@ -1,13 +1,7 @@
 #include "CommandLine.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
-#include <QTemporaryDir>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,6 +10,8 @@
 #include "DesignFile.h"
 #include "ErrorReport.h"
 #include "Exports.h"
+#include "FileReplace.h"
+#include "Touchstone.h"
 
 namespace {
 
@@ -49,7 +45,32 @@ struct TSweepOptions {
                               points.value_or(fallback.Count)};
         if (sweep.Last < sweep.First)
             throw TUsageError{QStringLiteral("the sweep ends below its start (--from, --to)")};
+        RequireDistinctFrequencies(sweep);
         return sweep;
+    }
+
+    // A Touchstone file lists each frequency once, in increasing order;
+    // its readers refuse a repeated one. Points can repeat where the ends
+    // meet, and where the sweep is narrower than the spacing a double
+    // resolves at its frequencies.
+    static void RequireDistinctFrequencies(const TSweep& sweep)
+    {
+        if (sweep.Count < 2)
+            return;
+        const QString ends = QStringLiteral("%1 points from %2 to %3 MHz")
+                                 .arg(sweep.Count)
+                                 .arg(sweep.First, 0, 'g', 17)
+                                 .arg(sweep.Last, 0, 'g', 17);
+        if (sweep.Last == sweep.First)
+            throw TUsageError{QStringLiteral("the sweep of %1 would repeat one frequency: give --to above --from, "
+                                             "or --points 1")
+                                  .arg(ends)};
+        const std::vector<double> frequencies = EvenFrequencies(sweep.First, sweep.Last, sweep.Count);
+        for (std::size_t i = 1; i < frequencies.size(); ++i)
+            if (!(frequencies[i] > frequencies[i - 1]))
+                throw TUsageError{QStringLiteral("the sweep of %1 would repeat frequencies, its points closer than "
+                                                 "a double resolves: give fewer --points or a wider sweep")
+                                      .arg(ends)};
     }
 };
 
@@ -129,51 +150,23 @@ TMonteCarloSettings BuildsOptions(const QCommandLineParser& parser)
 
 QString KnownExtensions()
 {
-    QStringList extensions;
-    for (const TExportFormat& format : ExportFormats())
-        extensions << QStringLiteral(".") + QLatin1String(format.extension);
-    extensions << QLatin1String(BuildsSuffix);
-    return extensions.join(QStringLiteral(", "));
+    return ExportExtensions() + QStringLiteral(", ") + QLatin1String(BuildsSuffix);
 }
 
-// Every export is written into a temporary file beside its target first
-// and renamed over it once all are written, so a fault in any of them
-// leaves no file behind (the temporary ones are removed).
-class TStagedExports {
-public:
-    // write(staged path) writes the export.
-    template <class Writer>
-    void Write(const QString& path, Writer write)
-    {
-        const QFileInfo target(path);
-        auto folder = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.combline-XXXXXX"));
-        if (!folder->isValid())
-            throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be written: ") + folder->errorString())
-                                 .toStdString());
-        const QString staged = folder->filePath(target.fileName());
-        write(staged);
-        staged_.push_back({std::move(folder), staged, target.absoluteFilePath()});
+// The inputs of a design file into the record; a text that does not
+// convert is named with the file and its member:
+// "'d.combline', member "GPSpacing": 'abc' is not a valid floating point value".
+void StoreDesignFileInputs(const QString& file, TComblineData& design)
+{
+    const TDesignTexts texts = LoadDesignFile(file, '.');
+    try {
+        StoreInputs(texts, '.', design);
+    } catch (const EInputConvertError& error) {
+        throw EFileError((QuotedFileName(file) + QStringLiteral(", member \"%1\": ").arg(QLatin1String(error.Member)))
+                             .toStdString() +
+                         error.what());
     }
-
-    void Commit()
-    {
-        for (const TStaged& file : staged_) {
-            // rename(2) replaces the old file in one step.
-            if (std::rename(QFile::encodeName(file.staged).constData(), QFile::encodeName(file.target).constData()) != 0)
-                throw EFileError((QuotedFileName(file.target) + QStringLiteral(" cannot be written: ") +
-                                  QString::fromLocal8Bit(std::strerror(errno)))
-                                     .toStdString());
-        }
-    }
-
-private:
-    struct TStaged {
-        std::unique_ptr<QTemporaryDir> folder;
-        QString staged;
-        QString target;
-    };
-    std::vector<TStaged> staged_;
-};
+}
 
 int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err)
 {
@@ -196,7 +189,7 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
 
     TComblineData design{};
     try {
-        StoreInputs(LoadDesignFile(file, '.'), '.', design);
+        StoreDesignFileInputs(file, design);
         CalcFilter(design);
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
@@ -204,19 +197,20 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         std::optional<TBuildsRun> run;
         if (builds)
             run = RunBuilds(design, sweep.Network, buildsOptions);
-        TStagedExports exports;
+        // Every export made before any is written, then all written
+        // together: a fault in any leaves every target as it was.
+        std::vector<TFileContents> exports;
         for (std::size_t i = 0; i < formats.size(); ++i) {
+            const QString& path = paths[static_cast<qsizetype>(i)];
             const TExportFormat* format = formats[i];
-            exports.Write(paths[static_cast<qsizetype>(i)], [&](const QString& staged) {
-                if (!format)
-                    WriteBuilds(*run, staged);
-                else if (run && format->extension == std::string_view("csv"))
-                    WriteCutListWithTuning(design, *run, staged);
-                else
-                    format->write(design, sweep, staged);
-            });
+            if (!format)
+                exports.push_back({path, BuildsContents(*run)});
+            else if (run && format->extension == std::string_view("csv"))
+                exports.push_back({path, CutListWithTuningContents(design, *run)});
+            else
+                exports.push_back({path, format->contents(design, sweep, path)});
         }
-        exports.Commit();
+        ReplaceFiles(exports);
     } catch (const TUsageError&) {
         throw;
     } catch (...) {

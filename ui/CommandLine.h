@@ -9,12 +9,15 @@
 // --lossless makes it of the lossless network (default: with the
 // conductor loss of the unloaded Q, as the response window opens). An
 // export whose name ends in "-builds.csv" is the Monte Carlo of the builds
-// (WriteBuilds), set by the builds options; it alone takes them, and a cut
+// (BuildsContents), set by the builds options; it alone takes them, and a cut
 // list written in the same run carries the tuning range the builds found
-// (WriteCutListWithTuning). Exit
+// (CutListWithTuningContents). Exit
 // codes: 0 done; 1 the design file cannot be used or the run or an export
-// faults (the message the error box would show, on standard error, and no
-// file written); 2 a usage error (a usage line on standard error).
+// faults (the message the error box would show, on standard error, and
+// every target left as it was: the exports are written together, all or
+// none, by ReplaceFiles in FileReplace.h); 2 a usage error, a sweep whose
+// points would repeat a frequency among them (a usage line on standard
+// error).
 #pragma once
 
 #include <QStringList>

@@ -2,12 +2,13 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSaveFile>
-#include <climits>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,18 +20,90 @@ constexpr qint64 MaximumDesignSize = 1 << 20;
 
 QString Quoted(const char* name) { return QStringLiteral("\"%1\"").arg(QLatin1String(name)); }
 
-// QSaveFile's temporary file beside the file takes its name and 7 more
-// characters; where that passes the file system's limit on a name, the
-// save fails with QSaveFile's reason "Unknown error".
-bool TemporaryNameTooLong(const QString& path)
+[[noreturn]] void CannotRead(const QString& path, const QString& reason)
 {
-    constexpr qsizetype TemporarySuffix = 7;  // ".XXXXXX"
-    return QFile::encodeName(QFileInfo(path).fileName()).size() + TemporarySuffix > NAME_MAX;
+    throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be read: ") + reason).toStdString());
+}
+
+// What a file that is not a regular file is, for the message.
+QString KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a named pipe, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a file");
+    return QStringLiteral("it is not a regular file");
+}
+
+// RFC 8259 (section 7) allows no character below U+0020 inside a string
+// unescaped; QJsonDocument reads them anyway. The byte offset of the
+// first one, or -1. Outside strings such a byte is refused by the parser.
+qsizetype RawControlCharacter(const QByteArray& document)
+{
+    bool inString = false;
+    for (qsizetype i = 0; i < document.size(); ++i) {
+        const auto c = static_cast<unsigned char>(document[i]);
+        if (!inString) {
+            inString = c == '"';
+        } else if (c == '\\') {
+            ++i;  // the escaped character, whatever it is
+        } else if (c == '"') {
+            inString = false;
+        } else if (c < 0x20) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The first up to `limit` + 1 bytes of the regular file `path` (the one
+// more tells a file that is too large), or a refusal.
+QByteArray ReadRegularFile(const QString& path, qint64 limit)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    // Looked at before opening: opening a named pipe waits for a writer,
+    // and a socket cannot be opened at all.
+    if (stat(name.constData(), &status) != 0)
+        CannotRead(path, SystemReason(errno));
+    if (!S_ISREG(status.st_mode))
+        CannotRead(path, KindOf(status.st_mode));
+    // O_NONBLOCK, and looked at again once open: it may have been
+    // replaced in between.
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        CannotRead(path, SystemReason(errno));
+    QByteArray contents;
+    int error = 0;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+    } else if (!S_ISREG(status.st_mode)) {
+        close(fd);
+        CannotRead(path, KindOf(status.st_mode));
+    } else {
+        char buffer[1 << 16];
+        while (contents.size() <= limit) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                error = got < 0 ? errno : 0;
+                break;
+            }
+            contents.append(buffer, got);
+        }
+    }
+    close(fd);
+    if (error != 0)
+        CannotRead(path, SystemReason(error));
+    return contents;
 }
 
 }  // namespace
-
-QString QuotedFileName(const QString& path) { return QLatin1Char('\'') + QFileInfo(path).fileName() + QLatin1Char('\''); }
 
 // A JSON string literal of the text, quoted and escaped as QJsonDocument
 // escapes it (a one-element array, its brackets taken off).
@@ -58,6 +131,10 @@ QByteArray DesignToJson(const TDesignTexts& texts, char decimalSeparator)
 
 TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator)
 {
+    if (const qsizetype at = RawControlCharacter(document); at >= 0)
+        Refuse(QStringLiteral("it is not JSON (the control character U+%1 stands unescaped in a text at byte %2)")
+                   .arg(QString::number(static_cast<unsigned char>(document[at]), 16).toUpper().rightJustified(4, '0'))
+                   .arg(at));
     QJsonParseError parse{};
     const QJsonDocument json = QJsonDocument::fromJson(document, &parse);
     if (parse.error != QJsonParseError::NoError)
@@ -99,14 +176,7 @@ TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator)
 TDesignTexts LoadDesignFile(const QString& path, char decimalSeparator)
 {
     const QString name = QuotedFileName(path);
-    QFile file(path);
-    if (QFileInfo(path).isDir())
-        throw EFileError((name + QStringLiteral(" cannot be read: it is a folder")).toStdString());
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError((name + QStringLiteral(" cannot be read: ") + file.errorString()).toStdString());
-    const QByteArray document = file.read(MaximumDesignSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        throw EFileError((name + QStringLiteral(" cannot be read: ") + file.errorString()).toStdString());
+    const QByteArray document = ReadRegularFile(path, MaximumDesignSize);
     try {
         if (document.size() > MaximumDesignSize)
             Refuse(QStringLiteral("it is larger than %1 bytes").arg(MaximumDesignSize));
@@ -116,19 +186,7 @@ TDesignTexts LoadDesignFile(const QString& path, char decimalSeparator)
     }
 }
 
-void SaveFileContents(const QString& path, const QByteArray& contents)
-{
-    QSaveFile file(path);
-    const auto refuse = [&] {
-        const QString reason = TemporaryNameTooLong(path) ? QStringLiteral("its name is too long") : file.errorString();
-        file.cancelWriting();
-        throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be written: ") + reason).toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        refuse();
-}
-
 void SaveDesignFile(const QString& path, const TDesignTexts& texts, char decimalSeparator)
 {
-    SaveFileContents(path, DesignToJson(texts, decimalSeparator));
+    ReplaceFile(path, DesignToJson(texts, decimalSeparator));
 }

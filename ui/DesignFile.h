@@ -15,21 +15,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 
 #include "DesignTexts.h"
+#include "FileReplace.h"
 
 inline constexpr const char* DesignFormatName = "combline-design";
 inline constexpr int DesignFormatVersion = 1;
 inline constexpr const char* DesignFileSuffix = "combline";
 inline constexpr const char* DesignMimeType = "application/x-combline-design";
-
-// A file that cannot be read, used or written (a design file or an
-// export). what() is the message the user is shown, UTF-8.
-class EFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The document for the texts, whose real inputs use `decimalSeparator`.
 QByteArray DesignToJson(const TDesignTexts& texts, char decimalSeparator);
@@ -41,17 +34,11 @@ TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator);
 
 // Reads a design file. Throws EFileError naming the file:
 // "'filter.combline' is not a combline design: member \"Ripple\" is missing",
-// "'filter.combline' cannot be read: No such file or directory".
+// "'filter.combline' cannot be read: No such file or directory". Anything
+// but a regular file (a folder, a named pipe, a socket, a device) is
+// refused before a byte is read, so that no read can wait forever.
 TDesignTexts LoadDesignFile(const QString& path, char decimalSeparator);
 
-// Writes a design file through a temporary file renamed over the old one,
-// so a failed save leaves the old file whole. Throws EFileError
-// naming the file and the reason.
+// Writes a design file whole or not at all (ReplaceFile, FileReplace.h).
+// Throws EFileError naming the file and the reason.
 void SaveDesignFile(const QString& path, const TDesignTexts& texts, char decimalSeparator);
-
-// Writes `contents` to `path` the same way. Throws EFileError
-// "'x.s2p' cannot be written: <reason>".
-void SaveFileContents(const QString& path, const QByteArray& contents);
-
-// How a message names a file: its name without the folder, in apostrophes.
-QString QuotedFileName(const QString& path);

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,7 @@
 
 #include "Checked.h"
 #include "Design.h"
+#include "FileReplace.h"
 #include "NumberText.h"
 #include "Regional.h"
 #include "TappedTable.h"
@@ -780,12 +780,12 @@ void RequireDrawingSuffix(const QString& path)
         throw EDrawingError("The drawing is written as .svg or .pdf, not as '" + path.toStdString() + "'");
 }
 
-// Writes the sheet to `path`, as SVG or PDF by its suffix.
-void WriteSheet(const TSheet& sheet, const QString& path)
+// The sheet's file, SVG or PDF by the suffix of `path`.
+QByteArray SheetContents(const TSheet& sheet, const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    // Drawn into memory first, so that a file that cannot be written is
-    // told apart from a drawing that failed, and no half file is left.
+    // Drawn into memory, so that a file that cannot be written is told
+    // apart from a drawing that failed.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     const QString title = QStringLiteral("Comb-line filter bars");
@@ -812,16 +812,12 @@ void WriteSheet(const TSheet& sheet, const QString& path)
         PaintSheet(pdf, resolution, sheet, path);
     }
     buffer.close();
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(buffer.data()) != buffer.size() || !file.commit())
-        throw EDrawingError("Cannot write the drawing to '" + path.toStdString() + "': " +
-                            file.errorString().toStdString());
+    return buffer.data();
 }
 
 }  // namespace
 
-void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
+QByteArray DrawingContents(const TComblineData& design, const QString& path, TFeed feed)
 {
     RequireDrawingSuffix(path);
     if (feed == TFeed::Tapped) {
@@ -831,8 +827,7 @@ void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
         } catch (const DesignError& refusal) {
             throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
         }
-        ExportDrawing(design, tapped, path);
-        return;
+        return DrawingContents(design, tapped, path);
     }
     std::optional<TBarTable> made;
     try {
@@ -840,12 +835,22 @@ void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
     } catch (const DesignError& refusal) {
         throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
     }
-    WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
+    return SheetContents(TSheet{design, *made, &*made, nullptr}, path);
+}
+
+QByteArray DrawingContents(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
+{
+    RequireDrawingSuffix(path);
+    const TTappedTable table = MakeTappedTable(design, tapped, DecimalSeparator());
+    return SheetContents(TSheet{design, table, nullptr, &table}, path);
+}
+
+void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
+{
+    ReplaceFile(path, DrawingContents(design, path, feed));
 }
 
 void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
 {
-    RequireDrawingSuffix(path);
-    const TTappedTable table = MakeTappedTable(design, tapped, DecimalSeparator());
-    WriteSheet(TSheet{design, table, nullptr, &table}, path);
+    ReplaceFile(path, DrawingContents(design, tapped, path));
 }

@@ -8,6 +8,7 @@
 #include "CutList.h"
 #include "DesignFile.h"
 #include "Drawing.h"
+#include "FileReplace.h"
 #include "NumberText.h"
 #include "Response.h"
 #include "Touchstone.h"
@@ -45,18 +46,18 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
-void WriteTouchstone(const TComblineData& design, const TSweep& sweep, const QString& path)
+QByteArray Touchstone(const TComblineData& design, const TSweep& sweep, const QString&)
 {
-    SaveFileContents(path, Bytes(TouchstoneOf(design, sweep)));
+    return Bytes(TouchstoneOf(design, sweep));
 }
 
-void WriteCutList(const TComblineData& design, const TSweep&, const QString& path)
-{
-    SaveFileContents(path, Bytes(CutListText(design)));
-}
+QByteArray CutList(const TComblineData& design, const TSweep&, const QString&) { return Bytes(CutListText(design)); }
 
 // SVG or PDF by the path's suffix.
-void WriteDrawing(const TComblineData& design, const TSweep&, const QString& path) { ExportDrawing(design, path); }
+QByteArray Drawing(const TComblineData& design, const TSweep&, const QString& path)
+{
+    return DrawingContents(design, path);
+}
 
 }  // namespace
 
@@ -77,10 +78,10 @@ std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
 const std::vector<TExportFormat>& ExportFormats()
 {
     static const std::vector<TExportFormat> formats = {
-        {"s2p", "Touchstone", WriteTouchstone},
-        {"csv", "Cut list", WriteCutList},
-        {"svg", "SVG drawing", WriteDrawing},
-        {"pdf", "PDF drawing", WriteDrawing},
+        {"s2p", "Touchstone", Touchstone},
+        {"csv", "Cut list", CutList},
+        {"svg", "SVG drawing", Drawing},
+        {"pdf", "PDF drawing", Drawing},
     };
     return formats;
 }
@@ -172,12 +173,12 @@ TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choic
     return builds;
 }
 
-void WriteBuilds(const TBuildsRun& builds, const QString& path)
+QByteArray BuildsContents(const TBuildsRun& builds)
 {
-    SaveFileContents(path, Bytes(BuildsText(builds.Plan, builds.Result)));
+    return Bytes(BuildsText(builds.Plan, builds.Result));
 }
 
-void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path)
+QByteArray CutListWithTuningContents(const TComblineData& design, const TBuildsRun& builds)
 {
     const TTolerances& t = builds.Settings.Tolerances;
     const std::string basis =
@@ -187,5 +188,23 @@ void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& build
         Exact(t.CapacitorPercent) + " %, ground plane " + Exact(t.GroundPlaneMm) + " mm, " +
         (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
         std::to_string(builds.Settings.Seed);
-    SaveFileContents(path, Bytes(CutListText(design, {builds.Result.TuningRangePf, basis})));
+    return Bytes(CutListText(design, {builds.Result.TuningRangePf, basis}));
+}
+
+QString ExportExtensions()
+{
+    QStringList extensions;
+    for (const TExportFormat& format : ExportFormats())
+        extensions << QStringLiteral(".") + QLatin1String(format.extension);
+    return extensions.join(QStringLiteral(", "));
+}
+
+void WriteExport(const TComblineData& design, const TSweep& sweep, const QString& path)
+{
+    const TExportFormat* format = ExportFormatFor(path);
+    if (!format)
+        throw EFileError((QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported: %1")
+                                                     .arg(ExportExtensions()))
+                             .toStdString());
+    ReplaceFile(path, format->contents(design, sweep, path));
 }

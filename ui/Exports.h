@@ -31,9 +31,10 @@ inline constexpr int DefaultSweepPoints = 1001;
 struct TExportFormat {
     const char* extension;    // without the full stop, lower case
     const char* description;  // for the save dialog's filter
-    // Writes the export of a record whose run has ended to path, whole or
-    // not at all; throws with the message the user is shown.
-    void (*write)(const TComblineData& design, const TSweep& sweep, const QString& path);
+    // The export of a record whose run has ended, as the file `path`
+    // names; throws with the message the user is shown. The file is
+    // written by ReplaceFile(s) (FileReplace.h).
+    QByteArray (*contents)(const TComblineData& design, const TSweep& sweep, const QString& path);
 };
 
 const std::vector<TExportFormat>& ExportFormats();
@@ -43,6 +44,14 @@ const TExportFormat* ExportFormatFor(const QString& path);
 
 // The save dialog's filters, one per format: "Touchstone (*.s2p)".
 QStringList ExportFilters();
+
+// The extensions a refusal lists: ".s2p, .csv, .svg, .pdf".
+QString ExportExtensions();
+
+// Writes one export to `path` by its extension, whole or not at all.
+// Throws EFileError for a path of no known extension:
+// "'x.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf".
+void WriteExport(const TComblineData& design, const TSweep& sweep, const QString& path);
 
 // The program's version, PROJECT_VERSION of the build.
 QString ProgramVersion();
@@ -71,6 +80,6 @@ struct TBuildsRun {
 };
 TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings);
 std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result);
-void WriteBuilds(const TBuildsRun& builds, const QString& path);
+QByteArray BuildsContents(const TBuildsRun& builds);
 // The cut list (CutList.h) with the tuning range the builds found.
-void WriteCutListWithTuning(const TComblineData& design, const TBuildsRun& builds, const QString& path);
+QByteArray CutListWithTuningContents(const TComblineData& design, const TBuildsRun& builds);

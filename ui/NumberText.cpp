@@ -13,6 +13,8 @@
 #include <locale.h>
 #include <new>
 
+#include "DesignError.h"
+
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && LDBL_MIN_EXP == -16381,
               "long double must be the x87 80-bit extended format");
 
@@ -22,7 +24,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void ThrowInteger(const std::string& text)
 {
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError(QuotedText(text) + " is not a valid integer value");
 }
 
 int HexValue(char c)
@@ -38,7 +40,7 @@ int HexValue(char c)
 
 [[noreturn]] void ThrowReal(const std::string& text)
 {
-    throw EConvertError("'" + text + "' is not a valid floating point value");
+    throw EConvertError(QuotedText(text) + " is not a valid floating point value");
 }
 
 // The C locale as an object of its own, made once (a function-local static

@@ -3,8 +3,10 @@
 # under xvfb-run and dbus-run-session): the program started with the file
 # on its command line shows the file's nine texts in its inputs (read over
 # the accessibility bus, as a screen reader reads them) under a title that
-# names the file, and calculates nothing; a file that is no design brings up the error box naming it over
-# the window, which stays open; Exit ends the program with exit code 0.
+# names the file, and calculates nothing; a file that is no design, or a
+# named pipe (which a read would wait on forever), brings up the error box
+# naming it over the window, which stays open; Exit ends the program with
+# exit code 0.
 # Screenshots of every step are kept in the artifacts folder.
 #
 #   open_file_session.sh PROGRAM ARTIFACTS_FOLDER PYTHON
@@ -72,6 +74,22 @@ xwininfo -id "$input" | grep -q IsViewable || fail "the window went away with th
 "$python" "$here/read_inputs.py" combline "Design Input" \
   "" "Maximally Flat" "" "" "" "" "" "" Aluminium || fail "the unusable file changed the inputs"
 shoot open-03-after-error "$input"
+exit_program "$input" "$pid"
+trap 'kill "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+step "a named pipe: refused at once, the error box over the window"
+mkfifo "$work/pipe.combline"
+"$program" "$work/pipe.combline" &
+pid=$!
+trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
+input=$(find_window "Design Input")
+box=$(find_window combline)
+sleep 0.3
+shoot open-04-pipe-refused
+xdotool mousemove --window "$box" 20 20 key Return
+gone "$box"
+"$python" "$here/read_inputs.py" combline "Design Input" \
+  "" "Maximally Flat" "" "" "" "" "" "" Aluminium || fail "the pipe changed the inputs"
 exit_program "$input" "$pid"
 trap 'kill "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
 

@@ -415,6 +415,15 @@ TEST(TextToReal, MessageQuotesTheTextUnchanged)
     EXPECT_EQ("'1,5' is not a valid floating point value", RealRefusal("1,5", '.'));
 }
 
+// what() ends at a NUL: the message shows it as \0 and goes on, so no text
+// is cut short ("'1" would hide what follows).
+TEST(TextToNumber, MessageShowsANulAndTheRestOfTheText)
+{
+    EXPECT_EQ("'1\\0x' is not a valid floating point value", RealRefusal(std::string("1\0x", 3), '.'));
+    EXPECT_EQ("'\\0\\0' is not a valid floating point value", RealRefusal(std::string("\0\0", 2), '.'));
+    EXPECT_EQ("'5\\0' is not a valid integer value", IntegerRefusal(std::string("5\0", 2)));
+}
+
 TEST(FormatReal, ZeroWithoutSign)
 {
     ExpectFormats({{0.0L, "0.00"}, {-0.0L, "0.00"}});

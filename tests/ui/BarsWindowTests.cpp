@@ -28,6 +28,7 @@
 #include "ComblineResults.h"
 #include "Design.h"
 #include "Drawing.h"
+#include "FileReplace.h"
 #include "NumberText.h"
 #include "Regional.h"
 #include "Tapped.h"
@@ -829,11 +830,13 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
             ExportDrawing(design, path);
         } catch (const EDrawingError& refusal) {
             return QString::fromUtf8(refusal.what());
+        } catch (const EFileError& refusal) {
+            return QString::fromUtf8(refusal.what());
         }
         return L("written");
     };
-    QVERIFY(message(L("/nonexistent-folder/x.svg")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.svg': ")));
-    QVERIFY(message(L("/nonexistent-folder/x.PDF")).startsWith(L("Cannot write the drawing to '/nonexistent-folder/x.PDF': ")));
+    QCOMPARE(message(L("/nonexistent-folder/x.svg")), L("'x.svg' cannot be written: No such file or directory"));
+    QCOMPARE(message(L("/nonexistent-folder/x.PDF")), L("'x.PDF' cannot be written: No such file or directory"));
     QCOMPARE(message(L("x.png")), L("The drawing is written as .svg or .pdf, not as 'x.png'"));
     QVERIFY(!QFile::exists(L("x.png")));
     // A design no bars can give is refused with the Bars window's words.

@@ -7,9 +7,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "DesignFile.h"
+#include "FileSystemFaults.h"
 
 Q_DECLARE_METATYPE(TDesignTexts)
 
@@ -191,6 +196,14 @@ private slots:
         row("plain text", "NumElements=5", "it is not JSON (");
         row("cut short", Documented.left(60), "it is not JSON (");
         row("not UTF-8", WithInputs("{\"Material\": \"Cop\xff\"}"), "it is not JSON (");
+        // RFC 8259: below U+0020 a character in a string must be escaped.
+        row("raw control character", "{\"format\": \"comb\x01line\"}",
+            "it is not JSON (the control character U+0001 stands unescaped in a text at byte 16)");
+        row("raw tab", WithInputs("{\"Material\": \"Cop\tper\"}"),
+            "it is not JSON (the control character U+0009 stands unescaped in a text at byte 71)");
+        row("raw NUL", QByteArray("[\"a\0\"]", 6), "it is not JSON (the control character U+0000 stands unescaped in a text at byte 3)");
+        row("raw line end after an escaped quote", "[\"\\\"\n\"]",
+            "it is not JSON (the control character U+000A stands unescaped in a text at byte 4)");
         row("an array", "[1, 2]", "it is not a JSON object");
         row("no format", R"({"version": 1, "inputs": {}})", "member \"format\" is not \"combline-design\"");
         row("another format", R"({"format": "touchstone", "version": 1, "inputs": {}})",
@@ -285,16 +298,16 @@ private slots:
 
     // A save that cannot be written says why and leaves the old file as it
     // was. The tests may run as root, whom permissions do not stop, so the
-    // failures come from the file system itself: a name so long (250
-    // characters) that the temporary file beside it (name + ".XXXXXX")
-    // exceeds the 255 bytes a file name may have; a "folder" that is a
-    // regular file; /proc, where no process may create a file. And a folder
-    // without write permission, saved into as "nobody" when the tests run
-    // as root.
+    // failures come from the file system itself: a name of 256 bytes, one
+    // more than a file name may have; a "folder" that is a regular file;
+    // /proc, where no process may create a file; a target that is a folder.
+    // And a folder without write permission, saved into as "nobody" when
+    // the tests run as root.
     void failedSaveLeavesTheOldFileWhole_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::newRow("temporary name too long") << "long";
+        QTest::newRow("name too long") << "long";
+        QTest::newRow("target is a folder") << "folder";
         QTest::newRow("folder is a file") << "file";
         QTest::newRow("/proc") << "proc";
         QTest::newRow("read-only folder") << "readonly";
@@ -307,8 +320,14 @@ private slots:
         QString path;   // the file saved to
         QString kept;   // the old file that must stay whole
         if (where == "long") {
-            path = kept = folder.filePath(QString(245, 'd') + ".comb");
-            Write(path, old);
+            kept = folder.filePath("plain");
+            Write(kept, old);
+            path = folder.filePath(QString(251, 'd') + ".comb");
+        } else if (where == "folder") {
+            QVERIFY(QDir(folder.path()).mkdir("filter.combline"));
+            path = folder.filePath("filter.combline");
+            kept = folder.filePath("plain");
+            Write(kept, old);
         } else if (where == "file") {
             kept = folder.filePath("plain");
             Write(kept, old);
@@ -341,7 +360,145 @@ private slots:
                      message.size() > QuotedFileName(path).size() + 22,
                  qPrintable(message));
         QCOMPARE(Contents(kept), before);
+        if (where == "long")
+            QCOMPARE(message, QuotedFileName(path) + " cannot be written: File name too long");
+        if (where == "folder")
+            QCOMPARE(message, "'filter.combline' cannot be written: it is a folder");
+        if (where != "proc")
+            QCOMPARE(StagingLeftIn(folder.path()) + StagingLeftIn(folder.filePath("locked")), QStringList());
         QFile::setPermissions(folder.filePath("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // On a full disk the write itself fails (tmpfs gives no page to a new
+    // file); the message is the system's reason and the old file stays.
+    void saveOnAFullDiskLeavesTheOldFileWhole()
+    {
+        const TFullFolder full;
+        if (!full.Mounted())
+            QSKIP(qPrintable(full.SkipReason()));
+        const QString path = full.FilePath("filter.combline");
+        SaveDesignFile(path, {"3", "Maximally Flat", "", "", "", "", "", "", "Brass"}, '.');
+        const QByteArray before = Checksum(path);
+        QVERIFY(full.Fill());
+        QString message = "<the save succeeded>";
+        try {
+            SaveDesignFile(path, Typed, '.');
+        } catch (const EFileError& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(message, "'filter.combline' cannot be written: No space left on device");
+        QCOMPARE(Checksum(path), before);
+        QCOMPARE(StagingLeftIn(full.FilePath(".")), QStringList());
+    }
+
+    // A replaced file keeps its permission bits; a new one gets those the
+    // umask leaves of rw-rw-rw-.
+    void replacedFileKeepsItsPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0600") << 0600;
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0444") << 0444;
+        QTest::newRow("0755") << 0755;
+    }
+    void replacedFileKeepsItsPermissions()
+    {
+        QFETCH(int, mode);
+        QTemporaryDir folder;
+        const QByteArray path = QFile::encodeName(folder.filePath("filter.combline"));
+        SaveDesignFile(path, {}, '.');
+        QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+        SaveDesignFile(path, Typed, '.');
+        struct stat status {};
+        QCOMPARE(stat(path.constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+        QCOMPARE(LoadDesignFile(path, '.'), Typed);
+
+        const mode_t mask = umask(022);
+        umask(mask);
+        SaveDesignFile(folder.filePath("new.combline"), Typed, '.');
+        QCOMPARE(stat(QFile::encodeName(folder.filePath("new.combline")).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), int(0666 & ~mask));
+    }
+
+    // Saving through a symbolic link replaces the file it points to, in
+    // its own folder, through a chain of links and a relative one too;
+    // every link stays a link. A link to nowhere makes the file it names.
+    void symbolicLinksAreFollowed()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir("real"));
+        const QString file = folder.filePath("real/filter.combline");
+        SaveDesignFile(file, {}, '.');
+        QVERIFY(QFile::link(file, folder.filePath("absolute.combline")));
+        QVERIFY(symlink("real/filter.combline", QFile::encodeName(folder.filePath("relative.combline")).constData()) == 0);
+        QVERIFY(symlink("relative.combline", QFile::encodeName(folder.filePath("chain.combline")).constData()) == 0);
+        for (const char* link : {"absolute.combline", "relative.combline", "chain.combline"}) {
+            TDesignTexts texts = Typed;
+            texts.Material = QString::fromLatin1(link);
+            SaveDesignFile(folder.filePath(link), texts, '.');
+            QVERIFY2(QFileInfo(folder.filePath(link)).isSymLink(), link);
+            QCOMPARE(LoadDesignFile(file, '.'), texts);
+        }
+        QCOMPARE(QDir(folder.filePath("real")).entryList(QDir::Files | QDir::Hidden), QStringList{"filter.combline"});
+        QVERIFY(symlink("real/later.combline", QFile::encodeName(folder.filePath("dangling.combline")).constData()) == 0);
+        SaveDesignFile(folder.filePath("dangling.combline"), Typed, '.');
+        QVERIFY(QFileInfo(folder.filePath("dangling.combline")).isSymLink());
+        QCOMPARE(LoadDesignFile(folder.filePath("real/later.combline"), '.'), Typed);
+        // A loop of links is refused with the system's reason.
+        QVERIFY(symlink("loop.combline", QFile::encodeName(folder.filePath("loop.combline")).constData()) == 0);
+        QVERIFY_THROWS_EXCEPTION(EFileError, SaveDesignFile(folder.filePath("loop.combline"), Typed, '.'));
+    }
+
+    // Whatever is not a regular file is refused at once, naming it: a
+    // named pipe (opening one waits for a writer), a socket, a device, a
+    // folder. Each read runs beside a watchdog that, should it block,
+    // opens the pipe's other end to free it and fails the test.
+    void specialFilesAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("named pipe") << "pipe" << "'pipe.combline' cannot be read: it is a named pipe, not a file";
+        QTest::newRow("socket") << "socket" << "'socket.combline' cannot be read: it is a socket, not a file";
+        QTest::newRow("device") << "device" << "'null' cannot be read: it is a device, not a file";
+        QTest::newRow("folder") << "folder" << "'folder.combline' cannot be read: it is a folder";
+        QTest::newRow("link to a pipe") << "link" << "'link.combline' cannot be read: it is a named pipe, not a file";
+    }
+    void specialFilesAreRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const QString pipe = folder.filePath("pipe.combline");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, folder.filePath("link.combline")));
+        QVERIFY(QDir(folder.path()).mkdir("folder.combline"));
+        const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray socketPath = QFile::encodeName(folder.filePath("socket.combline"));
+        QVERIFY(std::size_t(socketPath.size()) < sizeof address.sun_path);
+        std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+        QCOMPARE(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+        const QString path = kind == "device" ? QStringLiteral("/dev/null") : folder.filePath(kind + ".combline");
+        std::future<QString> read = std::async(std::launch::async, [path] {
+            try {
+                LoadDesignFile(path, '.');
+            } catch (const EFileError& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QStringLiteral("<read>");
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QFile writer(pipe);
+            writer.open(QIODevice::WriteOnly);  // frees the blocked reader
+            read.wait();
+            close(listening);
+            QFAIL("the read blocked");
+        }
+        close(listening);
+        QCOMPARE(read.get(), message);
     }
 };
 

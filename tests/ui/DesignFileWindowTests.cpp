@@ -11,11 +11,13 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <sys/stat.h>
 
 #include "Combline.h"
 #include "ComblineResults.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
+#include "FileSystemFaults.h"
 #include "WindowTestSupport.h"
 #include "Regional.h"
 
@@ -29,12 +31,6 @@ TDesignTexts TextsOf(const TInputs& in)
 {
     return {in.count, in.response, in.ripple, in.centre, in.bandwidth, in.length, in.spacing, in.dielectric,
             in.material};
-}
-
-QByteArray Contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 void Write(const QString& path, const QByteArray& contents)
@@ -331,28 +327,64 @@ private slots:
         QVERIFY(catcher->Take().isEmpty());
     }
 
-    // A save that fails says why in the error box and leaves the old file
-    // whole. Run as root too: the file's name is 250 characters long, so
-    // the temporary file the save writes first (name + ".XXXXXX") would
-    // have a name longer than the 255 bytes a file system allows.
-    void failedSaveReportsAndKeepsTheOldFile()
+    // A save that fails says why in the error box, with the system's
+    // reason, and changes nothing: the name chosen is a symbolic link to
+    // itself (run as root too, whom permissions do not stop).
+    void failedSaveReportsTheReason()
     {
-        const QString longName = QString(245, 'x') + ".comb";
-        const QString old = folder.filePath(longName);
-        Write(old, DesignToJson(Stored, '.'));
+        QVERIFY(QFile::link(path("loop.combline"), path("loop.combline")));
         EnterInputs(form.get(), Valid);
-        catcher->PressOnQuestions(QMessageBox::Yes);  // the dialog's "replace the existing file?"
-        catcher->AnswerFileDialog(old);
+        catcher->AnswerFileDialog(path("loop.combline"));
         key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         verifySaveDialog();
         const QList<TCapturedBox> boxes = catcher->Take();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes.front().icon, QMessageBox::Warning);  // the dialog's own question
-        VerifyStopBox(boxes.back(), boxes.back().text);
-        QCOMPARE(boxes.back().text, "'" + longName + "' cannot be written: its name is too long.");
-        QCOMPARE(Contents(old), DesignToJson(Stored, '.'));
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.back(), "'loop.combline' cannot be written: Too many levels of symbolic links.");
+        QVERIFY(QFileInfo(path("loop.combline")).isSymLink());
+        QFile::remove(path("loop.combline"));
         QVERIFY(form->DesignPath().isEmpty());
         QVERIFY(form->TextsChanged());
+        QCOMPARE(StagingLeftIn(folder.path()), QStringList());
+    }
+
+    // Ctrl+S of a changed design whose folder is on a full disk: one box
+    // with the system's reason, the old file byte for byte, the texts
+    // still changed.
+    void saveOnAFullDiskReportsAndKeepsTheOldFile()
+    {
+        const TFullFolder full;
+        if (!full.Mounted())
+            QSKIP(qPrintable(full.SkipReason()));
+        const QString old = full.FilePath("filter.combline");
+        Write(old, DesignToJson(Stored, '.'));
+        openWithTheButton(old);
+        QVERIFY(catcher->Take().isEmpty());
+        const QByteArray before = Checksum(old);
+        QVERIFY(full.Fill());
+        TypeInto(form->BandwidthEdit, "150");
+        key(Qt::Key_S, Qt::ControlModifier);
+        const QList<TCapturedBox> boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.front(), "'filter.combline' cannot be written: No space left on device.");
+        QCOMPARE(Checksum(old), before);
+        QVERIFY(form->TextsChanged());
+        QCOMPARE(StagingLeftIn(full.FilePath(".")), QStringList());
+    }
+
+    // A named pipe chosen in the open dialog is refused at once (reading
+    // one would wait for a writer), and the window stays as it was.
+    void openingANamedPipeIsRefusedAtOnce()
+    {
+        const QString pipe = path("pipe.combline");
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        EnterInputs(form.get(), Valid);
+        const TDesignTexts before = form->Texts();
+        openWithTheButton(pipe);
+        const QList<TCapturedBox> boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        VerifyStopBox(boxes.front(), "'pipe.combline' cannot be read: it is a named pipe, not a file.");
+        QCOMPARE(form->Texts(), before);
+        QFile::remove(pipe);
     }
 
     // Every dialog opens in the folder of the file last chosen.

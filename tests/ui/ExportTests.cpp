@@ -8,6 +8,7 @@
 // LC_ALL=de_DE.UTF-8, so a number written through the user's locale would
 // show a comma.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,7 +20,11 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "BarTable.h"
 #include "Bars.h"
@@ -28,6 +33,7 @@
 #include "Design.h"
 #include "DesignFile.h"
 #include "Exports.h"
+#include "FileSystemFaults.h"
 #include "NumberText.h"
 #include "Response.h"
 #include "Touchstone.h"
@@ -804,10 +810,26 @@ private slots:
         letters.NumElements = "abc";
         TDesignTexts gold = Symmetric;
         gold.Material = "Gold";
+        TDesignTexts spacing = Symmetric;
+        spacing.GPSpacing = "abc";
+        // A NUL within a text (JSON's \u0000) is shown, and the rest too.
+        TDesignTexts nulMaterial = Symmetric;
+        nulMaterial.Material = QStringLiteral("Cop") + QChar(0) + QStringLiteral("per");
+        TDesignTexts nulCount = Symmetric;
+        nulCount.NumElements = QStringLiteral("5") + QChar(0);
         const QStringList both = {"x.s2p", "x.csv"};
         QTest::newRow("a fault of the run") << zero << QString() << both << "Floating point division by zero.";
-        QTest::newRow("a text that is no number") << letters << QString() << both
-                                                  << "'abc' is not a valid integer value.";
+        QTest::newRow("a text that is no number")
+            << letters << QString() << both << "'fault.combline', member \"NumElements\": 'abc' is not a valid integer value.";
+        QTest::newRow("a real text that is no number")
+            << spacing << QString() << both
+            << "'fault.combline', member \"GPSpacing\": 'abc' is not a valid floating point value.";
+        QTest::newRow("a NUL in the material") << nulMaterial << QString() << both
+                                               << "'Cop\\0per' is not a known resonator material.";
+        QTest::newRow("a NUL in the count")
+            << nulCount << QString() << both << "'fault.combline', member \"NumElements\": '5\\0' is not a valid integer value.";
+        QTest::newRow("a design file that is a named pipe")
+            << Symmetric << "pipe.combline" << both << "'pipe.combline' cannot be read: it is a named pipe, not a file.";
         QTest::newRow("an unknown material") << gold << QString() << both << "'Gold' is not a known resonator material.";
         QTest::newRow("a file that is missing") << Symmetric << "missing.combline" << both
                                                 << "'missing.combline' cannot be read: No such file or directory.";
@@ -825,6 +847,9 @@ private slots:
         QFETCH(QString, message);
         SaveDesignFile(path("fault.combline"), texts, '.');
         { QFile notes(path("notes.combline")); QVERIFY(notes.open(QIODevice::WriteOnly)); notes.write("[]"); }
+        // Opened as a reader would wait for a writer forever.
+        QFile::remove(path("pipe.combline"));
+        QCOMPARE(mkfifo(QFile::encodeName(path("pipe.combline")).constData(), 0600), 0);
         QStringList arguments;
         for (const QString& name : exports)
             arguments << "--export" << (QDir::isAbsolutePath(name) ? name : path(name));
@@ -836,6 +861,162 @@ private slots:
         else
             QCOMPARE(QString::fromStdString(run.err), message + "\n");
         QCOMPARE(outputs(), QStringList());
+    }
+
+    // All or nothing: a target that cannot be written (a folder where the
+    // cut list should go) leaves the other target, which could have been
+    // written, byte for byte as it was, and no staging file beside either.
+    void oneExportThatCannotBeWrittenKeepsEveryTargetOld()
+    {
+        QFile::remove(path("a.s2p"));
+        QVERIFY(QDir(folder.path()).mkpath("d.csv"));
+        SaveDesignFile(path("a.s2p"), Even, '.');  // any old contents
+        const QByteArray before = Checksum(path("a.s2p"));
+        const TRun run = Run({"--export", path("a.s2p"), "--export", path("d.csv"), design});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, std::string("'d.csv' cannot be written: it is a folder.\n"));
+        QCOMPARE(Checksum(path("a.s2p")), before);
+        QCOMPARE(StagingLeftIn(folder.path()), QStringList());
+        QVERIFY(QDir(folder.path()).rmdir("d.csv"));
+    }
+
+    // An export replaces a file as an editor saves it: its permissions
+    // stay (a private 0600 file stays private), and through a symbolic
+    // link the file it points to is replaced, the link left a link.
+    void exportsKeepModesAndFollowLinks()
+    {
+        QVERIFY(QDir(folder.path()).mkpath("real"));
+        const QString real = path("real/kept.csv");
+        SaveDesignFile(real, Even, '.');
+        QCOMPARE(chmod(QFile::encodeName(real).constData(), 0600), 0);
+        QVERIFY(QFile::link(real, path("link.csv")));
+        SaveDesignFile(path("private.s2p"), Even, '.');
+        QCOMPARE(chmod(QFile::encodeName(path("private.s2p")).constData(), 0600), 0);
+        const TRun run = Run({"--export", path("link.csv"), "--export", path("private.s2p"), design});
+        QCOMPARE(run.code, 0);
+        const TComblineData ran = Ran(Symmetric);
+        QVERIFY(QFileInfo(path("link.csv")).isSymLink());
+        QCOMPARE(Text(Contents(real)), CutListText(ran));
+        QCOMPARE(Text(Contents(path("private.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
+        for (const QString& file : {real, path("private.s2p")}) {
+            struct stat status {};
+            QCOMPARE(stat(QFile::encodeName(file).constData(), &status), 0);
+            QCOMPARE(int(status.st_mode & 07777), 0600);
+        }
+        QCOMPARE(StagingLeftIn(path("real")) + StagingLeftIn(folder.path()), QStringList());
+        QFile::remove(real);
+        QVERIFY(QDir(folder.path()).rmdir("real"));
+    }
+
+    // On a full disk: exit code 1, the system's reason, the old files
+    // whole, on the full file system and on the other one.
+    void exportToAFullDiskKeepsEveryTargetOld()
+    {
+        const TFullFolder full;
+        if (!full.Mounted())
+            QSKIP(qPrintable(full.SkipReason()));
+        SaveDesignFile(full.FilePath("o.csv"), Even, '.');
+        SaveDesignFile(path("a.s2p"), Even, '.');
+        const QByteArray before = Checksum(full.FilePath("o.csv"));
+        const QByteArray other = Checksum(path("a.s2p"));
+        QVERIFY(full.Fill());
+        for (const QStringList& exports : {QStringList{full.FilePath("o.csv")},
+                                           QStringList{path("a.s2p"), full.FilePath("o.csv")}}) {
+            QStringList arguments;
+            for (const QString& target : exports)
+                arguments << "--export" << target;
+            const TRun run = Run(arguments << design);
+            QCOMPARE(run.code, 1);
+            QCOMPARE(run.err, std::string("'o.csv' cannot be written: No space left on device.\n"));
+            QCOMPARE(Checksum(full.FilePath("o.csv")), before);
+            QCOMPARE(Checksum(path("a.s2p")), other);
+            QCOMPARE(StagingLeftIn(full.FilePath(".")), QStringList());
+            QCOMPARE(StagingLeftIn(folder.path()), QStringList());
+        }
+    }
+
+    // A signal that ends the program while it writes (SIGTERM, SIGHUP,
+    // SIGINT, sent with kill) leaves each target as it was, with no
+    // staging file: the real program, held by a preloaded library
+    // (InterruptShim.cpp) after staging the first file, before replacing
+    // the first target, and after replacing the first of two. It ends by
+    // the signal itself, as a killed program does.
+    void signalsLeaveEveryTargetOld_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("existing");  // the targets had old files
+        for (const auto& [name, signal] : {std::pair{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}})
+            for (const char* step : {"fsync:1", "rename:1", "rename:2"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 at %2").arg(name, step))) << signal << step << true;
+        QTest::newRow("SIGTERM at rename:2, new targets") << SIGTERM << "rename:2" << false;
+    }
+    void signalsLeaveEveryTargetOld()
+    {
+        QFETCH(int, signal);
+        QFETCH(QString, step);
+        QFETCH(bool, existing);
+        const QStringList targets = {path("a.s2p"), path("b.csv")};
+        for (const QString& target : targets) {
+            QFile::remove(target);
+            if (existing)
+                SaveDesignFile(target, Even, '.');
+        }
+        const QByteArray before = Checksum(targets[0]);
+        const QString ready = path("ready");
+        QFile::remove(ready);
+
+        QByteArrayList environment;
+        for (const QString& variable : QProcessEnvironment::systemEnvironment().toStringList())
+            if (!variable.startsWith("LD_PRELOAD=") && !variable.startsWith("ASAN_OPTIONS="))
+                environment << variable.toLocal8Bit();
+        // Under the sanitizers their runtime would refuse to come second.
+        environment << "LD_PRELOAD=" COMBLINE_INTERRUPT_SHIM
+                    << "ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") + ":verify_asan_link_order=0"
+                    << "COMBLINE_PAUSE_AT=" + step.toLatin1() << "COMBLINE_PAUSE_READY=" + QFile::encodeName(ready);
+        std::vector<char*> envp;
+        for (QByteArray& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        QByteArrayList arguments = {COMBLINE_EXECUTABLE, "--export", QFile::encodeName(targets[0]), "--export",
+                                    QFile::encodeName(targets[1]), QFile::encodeName(design)};
+        std::vector<char*> argv;
+        for (QByteArray& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+
+        // The child takes the signals' default actions, whatever ours are.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t mask;
+        sigemptyset(&mask);
+        posix_spawnattr_setsigmask(&attributes, &mask);
+        for (int s : {SIGTERM, SIGHUP, SIGINT})
+            sigaddset(&mask, s);
+        posix_spawnattr_setsigdefault(&attributes, &mask);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        QCOMPARE(posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), envp.data()), 0);
+        posix_spawnattr_destroy(&attributes);
+
+        QElapsedTimer waited;
+        waited.start();
+        int status = 0;
+        bool ended = false;
+        while (!QFile::exists(ready) && !ended && waited.elapsed() < 60000) {
+            ended = waitpid(child, &status, WNOHANG) == child;
+            QTest::qWait(5);
+        }
+        if (!ended) {
+            QCOMPARE(kill(child, signal), 0);
+            QCOMPARE(waitpid(child, &status, 0), child);
+        }
+        QVERIFY2(QFile::exists(ready), "the program never reached the step");
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal, qPrintable(QString::number(status)));
+        QCOMPARE(Checksum(targets[0]), before);
+        QCOMPARE(Checksum(targets[1]), before);
+        QCOMPARE(StagingLeftIn(folder.path()), QStringList());
+        QFile::remove(ready);
     }
 
     // Exit code 2: the reason and the usage line, nothing written.
@@ -881,6 +1062,18 @@ private slots:
                                               << "combline: --distribution is uniform or normal, not 'triangle'";
         QTest::newRow("builds without their export") << QStringList{"--builds", "5", "--export", out, "DESIGN"}
                                                      << "combline: --builds needs an export PATH ending in -builds.csv";
+        // A Touchstone file lists each frequency once: 1001 points at one
+        // frequency, or points closer than a double resolves (doubles
+        // near 1e15 lie 0.125 apart, so three points over one step give
+        // the middle one the value of an end).
+        QTest::newRow("sweep of one frequency")
+            << QStringList{"--from", "1000", "--to", "1000", "--export", out, "DESIGN"}
+            << "combline: the sweep of 1001 points from 1000 to 1000 MHz would repeat one frequency: give --to above "
+               "--from, or --points 1";
+        QTest::newRow("sweep finer than a double")
+            << QStringList{"--from", "1e15", "--to", "1000000000000000.125", "--points", "3", "--export", out, "DESIGN"}
+            << "combline: the sweep of 3 points from 1000000000000000 to 1000000000000000.1 MHz would repeat "
+               "frequencies, its points closer than a double resolves: give fewer --points or a wider sweep";
     }
     void usageErrors()
     {

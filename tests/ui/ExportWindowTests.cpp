@@ -24,6 +24,7 @@
 #include "ErrorReport.h"
 #include "Exports.h"
 #include "ResponseWindow.h"
+#include "FileSystemFaults.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -200,13 +201,39 @@ private slots:
         results->BarsForm()->hide();
     }
 
+    // Each export on a full disk: one box with the system's reason, and
+    // the old file byte for byte.
+    void exportsToAFullDiskReportAndKeepTheOldFile()
+    {
+        const TFullFolder full;
+        if (!full.Mounted())
+            QSKIP(qPrintable(full.SkipReason()));
+        for (const char* name : {"filter.s2p", "filter.csv", "filter.svg"}) {
+            QFile old(full.FilePath(name));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.write("old contents\n") > 0);
+        }
+        QVERIFY(full.Fill());
+        for (const char* name : {"filter.s2p", "filter.csv", "filter.svg"}) {
+            const QByteArray before = Checksum(full.FilePath(name));
+            catcher->PressOnQuestions(QMessageBox::Yes);  // the dialog's "replace the existing file?"
+            exportTo(full.FilePath(name));
+            const QList<TCapturedBox> boxes = catcher->Take();
+            QCOMPARE(boxes.size(), 2);
+            QCOMPARE(boxes.front().icon, QMessageBox::Warning);
+            VerifyStopBox(boxes.back(), QStringLiteral("'%1' cannot be written: No space left on device.").arg(name));
+            QCOMPARE(Checksum(full.FilePath(name)), before);
+        }
+        QCOMPARE(StagingLeftIn(full.FilePath(".")), QStringList());
+    }
+
     // What cannot be exported is said in the error box, and nothing is written.
     void refusedExportsAreReported()
     {
         exportTo(path("filter.txt"));
         QList<TCapturedBox> boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
-        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported.");
+        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf.");
         exportTo(QStringLiteral("/proc/filter.csv"));  // no process may create a file in /proc, root neither
         boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
