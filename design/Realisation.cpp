@@ -1,5 +1,7 @@
 #include "Realisation.h"
 
+#include "OpenEnd.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -56,6 +58,11 @@ const T& KeptOrRethrown(std::optional<T>& kept, std::exception_ptr& failure, Fin
 
 }  // namespace
 
+TDesignBuild::TDesignBuild(const TComblineData& design)
+    : design_(design), housing_(DefaultHousing(static_cast<double>(design.GPSpacing)))
+{
+}
+
 const TBarSection& TDesignBuild::FieldSolvedBars() const
 {
     return KeptOrRethrown<BarSynthesisError>(bars_, barsFailure_, [this] { return SynthesiseBars(design_); });
@@ -63,7 +70,7 @@ const TBarSection& TDesignBuild::FieldSolvedBars() const
 
 const TTappedDesign& TDesignBuild::TappedDesign() const
 {
-    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_); });
+    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_, housing_); });
 }
 
 const std::vector<TRealisation>& Realisations()
@@ -76,12 +83,14 @@ const std::vector<TRealisation>& Realisations()
          "and the printed end capacitance; every coupling of the bars included.",
          PrintedBars},
         {"Field-solved bars",
-         "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
-         "coupling of the bars included.",
+         "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
+         "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
+         "output lines included, with every coupling of the bars.",
          FieldSolvedBars},
         {"Tapped bars",
-         "The resonator bars alone, fed at taps on the first and last resonator, each with its own loading "
-         "capacitance; every coupling of the bars included.",
+         "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
+         "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
+         "coupling of the bars included.",
          TappedBars},
     };
     return table;
@@ -135,10 +144,95 @@ TLineArray PrintedBars(const TDesignBuild& build)
     return ArrayOfBars(build.Design(), bars, static_cast<double>(build.Design().EndCap));
 }
 
-TLineArray FieldSolvedBars(const TDesignBuild& build)
+namespace {
+
+double GroundPlaneSpacing(const TComblineData& design) { return static_cast<double>(design.GPSpacing); }
+
+}  // namespace
+
+std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build)
 {
     const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
-    return ArrayOfBars(build.Design(), bars, ExactEndCapPf(build.Design()));
+    return OpenEndCapacitance(BarCapacitance(bars), static_cast<double>(build.Design().Dielectric),
+                              GroundPlaneSpacing(build.Design()), build.Housing().EndClearanceMm);
+}
+
+TLineArray FieldSolvedBars(const TDesignBuild& build)
+{
+    const TComblineData& design = build.Design();
+    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    const double b = GroundPlaneSpacing(design);
+    const THousing& housing = build.Housing();
+    if (!IsBuildableHousing(housing))
+        throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
+                              "positive numbers.");
+    TLineArray array = InHousing(ArrayOfCapacitance(design, maxwell, ExactEndCapPf(design)),
+                                 OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b,
+                                                    housing.EndClearanceMm),
+                                 b, housing);
+    const double length = static_cast<double>(design.LineLengthMm);
+    const double pin = OpenEndPinHeightMm(length, housing) / length;
+    if (!(pin > 0) || !(pin <= 1))
+        throw SimulationError("The feed pins are wider than the bars are long: no pin can stand under an open end.");
+    array.InputTap = array.OutputTap = pin;
+    return array;
+}
+
+TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build)
+{
+    const std::vector<double> tips = FieldSolvedTipCapacitance(build);
+    const int n = build.Design().NumElements;
+    const int m = n + 2;
+    const double resonating = ExactEndCapPf(build.Design());
+    TFittedCapacitors fitted{std::vector<double>(m), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+    for (int k = 0; k < m; ++k) {
+        fitted.TipPf[k] = tips[k * m + k] * 1e12;
+        if (k >= 1 && k <= n) {
+            fitted.ResonatingPf[k] = resonating;
+            fitted.CapacitorToFitPf[k] = CapacitorToFitPf(resonating, tips[k * m + k]);
+        }
+    }
+    return fitted;
+}
+
+TFeedPins CoupledFeedPins(const TDesignBuild& build)
+{
+    const double height = OpenEndPinHeightMm(static_cast<double>(build.Design().LineLengthMm), build.Housing());
+    return {height, height, build.Housing().PinDiameterMm};
+}
+
+TFeedPins TappedFeedPins(const TDesignBuild& build)
+{
+    const TTappedDesign& tapped = build.TappedDesign();
+    return {tapped.TapInMm, tapped.TapOutMm, build.Housing().PinDiameterMm};
+}
+
+namespace {
+
+double BarsWidth(const TBarSection& bars)
+{
+    double width = 0;
+    for (double w : bars.Width)
+        width += w;
+    for (double g : bars.Gap)
+        width += g;
+    return width;
+}
+
+}  // namespace
+
+THousingSize CoupledHousingSize(const TDesignBuild& build)
+{
+    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
+    return HousingSize(build.Housing(), GroundPlaneSpacing(build.Design()),
+                       static_cast<double>(build.Design().LineLengthMm), BarsWidth(bars));
+}
+
+THousingSize TappedHousingSize(const TDesignBuild& build)
+{
+    return HousingSize(build.Housing(), GroundPlaneSpacing(build.Design()),
+                       static_cast<double>(build.Design().LineLengthMm), BarsWidth(build.TappedDesign().Bars));
 }
 
 // TapDesign's refusals are whole sentences that name the resonator or gap.

@@ -98,13 +98,15 @@ TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
         EXPECT_NEAR(network.MutualCap[k - 1] / static_cast<double>(design.MutualCap[k]), 1.0, 1e-4) << "gap " << k;
 }
 
-// The bars of the tapped design give, by the field solution, the network's
-// capacitances to the synthesis' acceptance of 0.05 %.
+// The bars of the tapped design give, by the field solution, the
+// capacitances of the network in their housing to the synthesis'
+// acceptance of 0.05 %.
 TEST(TapDesign, BarsMeetTheNetworkByTheFieldSolution)
 {
     const TComblineData design = Design(5, true, 45, 10);
     const TTappedDesign tapped = TapDesign(design);
-    const TTappedNetwork network = TappedNetwork(design);
+    ASSERT_TRUE(tapped.Housing);
+    const TTappedNetwork network = TappedNetwork(design, tapped.Housing);
     ASSERT_EQ(tapped.Bars.Width.size(), 5u);
     ASSERT_EQ(tapped.Bars.Gap.size(), 4u);
     ASSERT_EQ(tapped.EndCapPf.size(), 5u);
