@@ -14,3 +14,10 @@ double PinInductance(double lengthMm, double diameterMm)
 }
 
 double FeedPinInductance(double bMm, double diameterMm) { return PinInductance(bMm / 2, diameterMm); }
+
+double PinCompensatingCapacitance(double inductance, double omega0)
+{
+    const double yA = static_cast<double>(TerminalAdmittance);
+    const double x = omega0 * inductance * yA;
+    return yA * x / (1 + x * x) / omega0;
+}

@@ -27,3 +27,13 @@ double PinInductance(double lengthMm, double diameterMm);
 
 // The pin of a design between planes bMm apart: b / 2 long.
 double FeedPinInductance(double bMm, double diameterMm);
+
+// Where the pin feeds a line at its open end (the coupled form's input and
+// output lines), the node sees the port through it as y = Y_A / (1 + j x),
+// x = omega0 L Y_A: a conductance Y_A / (1 + x^2), which is within 1 % of
+// Y_A's match for x up to 0.2 and 0.5 dB of return loss at x = 0.36 the
+// default pin's, and an inductive susceptance -Y_A x / (1 + x^2), which
+// detunes the input line's coupling to resonator 1. A capacitor at that
+// open end of Y_A x / (1 + x^2) / omega0 takes the susceptance up at f0;
+// farads, for a pin of `inductance` henries at omega0 rad/s.
+double PinCompensatingCapacitance(double inductance, double omega0);

@@ -1,5 +1,7 @@
 #include "Realisation.h"
 
+#include "Constants.h"
+#include "Feed.h"
 #include "OpenEnd.h"
 
 #include <charconv>
@@ -150,6 +152,13 @@ double GroundPlaneSpacing(const TComblineData& design) { return static_cast<doub
 
 }  // namespace
 
+double FeedCompensationPf(const TComblineData& design, const THousing& housing)
+{
+    const double omega0 = 2 * static_cast<double>(Pi) * static_cast<double>(design.CentreFreq) * 1e6;
+    return PinCompensatingCapacitance(FeedPinInductance(GroundPlaneSpacing(design), housing.PinDiameterMm), omega0) *
+           1e12;
+}
+
 std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build)
 {
     const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
@@ -167,7 +176,9 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
     if (!IsBuildableHousing(housing))
         throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
                               "positive numbers.");
-    TLineArray array = InHousing(ArrayOfCapacitance(design, maxwell, ExactEndCapPf(design)),
+    TLineArray bare = ArrayOfCapacitance(design, maxwell, ExactEndCapPf(design));
+    bare.EndCap.front() = bare.EndCap.back() = FeedCompensationPf(design, housing) * 1e-12;
+    TLineArray array = InHousing(bare,
                                  OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b,
                                                     housing.EndClearanceMm),
                                  b, housing);
@@ -181,17 +192,25 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
 
 TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build)
 {
-    const std::vector<double> tips = FieldSolvedTipCapacitance(build);
-    const int n = build.Design().NumElements;
+    return FittedCapacitors(build.Design(), SolvedBars(build, "This design cannot be built as bars: "),
+                            build.Housing());
+}
+
+TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing)
+{
+    const int n = RequireElementCount(design);
     const int m = n + 2;
-    const double resonating = ExactEndCapPf(build.Design());
+    if (bars.Width.size() != static_cast<std::size_t>(m))
+        throw SimulationError("The bars do not match the design's number of lines.");
+    const std::vector<double> tips = OpenEndCapacitance(BarCapacitance(bars), static_cast<double>(design.Dielectric),
+                                                        GroundPlaneSpacing(design), housing.EndClearanceMm);
+    const double resonating = ExactEndCapPf(design);
     TFittedCapacitors fitted{std::vector<double>(m), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+    const double feed = FeedCompensationPf(design, housing);
     for (int k = 0; k < m; ++k) {
         fitted.TipPf[k] = tips[k * m + k] * 1e12;
-        if (k >= 1 && k <= n) {
-            fitted.ResonatingPf[k] = resonating;
-            fitted.CapacitorToFitPf[k] = CapacitorToFitPf(resonating, tips[k * m + k]);
-        }
+        fitted.ResonatingPf[k] = k >= 1 && k <= n ? resonating : feed;
+        fitted.CapacitorToFitPf[k] = CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k]);
     }
     return fitted;
 }

@@ -118,8 +118,9 @@ bool HasUnloadedQ(const TComblineData& design);
 TLineArray WithUnloadedQ(TLineArray array, const TComblineData& design);
 
 // What the field-solved coupled bars ask of the builder in their housing.
-// Lines 0 .. n+1; the resonators' entries 1 .. n (0 in the input and
-// output lines' entries, which carry no capacitor).
+// Lines 0 .. n+1: the resonators 1 .. n, and the input and output lines,
+// whose capacitor takes up their feed pin's susceptance at f0
+// (FeedCompensationPf; fit where the fringe leaves it positive).
 struct TFittedCapacitors {
     std::vector<double> TipPf;             // each line's own tip capacitance (the matrix's diagonal), pF
     std::vector<double> ResonatingPf;      // the whole loading each resonator needs, pF
@@ -127,9 +128,16 @@ struct TFittedCapacitors {
 };
 // Throws as FieldSolvedBars does.
 TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build);
+// The same for the coupled bars `bars` (lines 0 .. n+1) of a finished design.
+TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing);
 // The open ends' capacitance matrix of the field-solved bars, farads,
 // (n + 2) x (n + 2) row-major (OpenEndCapacitance).
 std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build);
+
+// The capacitor that takes up a feed pin's susceptance at the open end of
+// an input or output line, pF (PinCompensatingCapacitance): the whole
+// loading that line needs.
+double FeedCompensationPf(const TComblineData& design, const THousing& housing);
 
 // Where the feed pins stand: each pin's axis above the short-circuit wall,
 // mm, on the line it feeds (the input and output lines at their open ends,

@@ -21,6 +21,15 @@
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
 // instead of bars.
+//
+// The bars stand in their housing (Housing.h): a row above the buttons
+// holds the end wall's clearance beyond the open ends, the side walls'
+// beyond the outer lines and the feed pins' diameter, in mm (by default
+// b, 2b and 1.27 mm), and names the housing's inner length, width and
+// height. Both tables give, beside each resonator's loading capacitance
+// (its resonating capacitance, all it needs), the capacitor to fit: that
+// less what its open end's fringe field already gives. A change of the
+// housing finds the realisation shown again.
 #pragma once
 
 #include <QWidget>
@@ -76,13 +85,18 @@ public:
     int TappedSearches() const { return tappedSearches_; }
 
     const TComblineData& Design() const { return design_; }
+    // The housing the bars are shown in: the one chosen in the window, or
+    // the design's default. SetHousing chooses one as the edits would.
+    THousing Housing() const;
+    void SetHousing(const THousing& housing);
 
     // The table's columns.
     enum Column { LineColumn, WidthColumn, GapColumn, EdgeColumn, CapacitanceColumn, PrintedWidthColumn,
-                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, ColumnCount };
+                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, CapacitorToFitColumn, ColumnCount };
     // The tapped table's columns.
     enum TappedColumn { TappedLineColumn, TappedWidthColumn, TappedGapColumn, TappedEdgeColumn,
-                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedColumnCount };
+                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedCapacitorToFitColumn,
+                        TappedColumnCount };
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -101,8 +115,11 @@ private:
     void fillTable(const TBarTable& table);
     void fillTappedTable(const TTappedTable& table);
     void fillLimits(const TBarLayout& layout);
+    void housingEdited();
+    void showHousing(const THousingSize* size, const std::string& note);
 
     TComblineData design_{};
+    std::optional<THousing> chosenHousing_;
     char separator_ = '.';  // the one the found tables were written in
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;
@@ -116,6 +133,10 @@ private:
     QLabel* limits_;
     QLabel* printedNote_;
     QLabel* refusal_;
+    class QLineEdit* endClearance_;
+    class QLineEdit* sideClearance_;
+    class QLineEdit* pinDiameter_;
+    QLabel* housingSize_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
 };

@@ -84,6 +84,7 @@ private:
 
     QString designPath_;
     TDesignTexts savedTexts_;
+    TDesignTexts housingTexts_;  // the housing's texts of the design opened (only those are read)
 };
 
 // The main window, while it exists.

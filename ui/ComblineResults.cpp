@@ -344,8 +344,25 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     lastDesign_ = data;
     if (response_ && response_->isVisible())
         response_->SetDesign(*lastDesign_);
-    if (barsForm_ && barsForm_->isVisible())
+    if (barsForm_ && barsForm_->isVisible()) {
         barsForm_->SetDesign(*lastDesign_);
+        handHousing();
+    }
+}
+
+void TComblineResultsForm::SetHousingTexts(const TDesignTexts& texts)
+{
+    if (HasHousing(texts))
+        housingTexts_ = texts;
+}
+
+void TComblineResultsForm::handHousing()
+{
+    if (!barsForm_ || !housingTexts_ || !lastDesign_)
+        return;
+    barsForm_->SetHousing(
+        HousingOfTexts(*housingTexts_, DecimalSeparator(), static_cast<double>(lastDesign_->GPSpacing)));
+    housingTexts_.reset();
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
@@ -424,6 +441,7 @@ void TComblineResultsForm::BarsButtonClick()
     if (!barsForm_)
         barsForm_ = new TBarsForm(this);
     barsForm_->SetDesign(*lastDesign_);
+    handHousing();
     barsForm_->show();
     barsForm_->raise();
     barsForm_->activateWindow();

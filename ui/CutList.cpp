@@ -74,17 +74,21 @@ TFieldSolved FieldSolved(const TComblineData& d, const THousing& housing)
 
 std::string Fine(double picofarads) { return FormatRealDecimals(picofarads, 3, '.'); }
 
-// The four cells of line k in its housing: capacitor to fit and resonating
-// capacitance on a resonator, the feed pin's height and diameter on the
-// input and output lines.
+// The four cells of line k in its housing: its capacitor to fit and the
+// whole loading it needs (a resonator's resonating capacitance; on the
+// input and output lines the capacitor that takes up the feed pin's
+// susceptance), and on the input and output lines the feed pin's height
+// and diameter.
 std::vector<std::string> HousedCells(const std::optional<TInHousing>& housed, int k, int n)
 {
     if (!housed)
         return {"", "", "", ""};
+    const std::string fit = Fine(housed->capacitors.CapacitorToFitPf[std::size_t(k)]);
+    const std::string whole = Fine(housed->capacitors.ResonatingPf[std::size_t(k)]);
     if (k >= 1 && k <= n)
-        return {Fine(housed->capacitors.CapacitorToFitPf[std::size_t(k)]),
-                Fine(housed->capacitors.ResonatingPf[std::size_t(k)]), "", ""};
-    return {"", "", Number(k == 0 ? housed->pins.PortInMm : housed->pins.PortOutMm), Number(housed->pins.DiameterMm)};
+        return {fit, whole, "", ""};
+    return {fit, whole, Number(k == 0 ? housed->pins.PortInMm : housed->pins.PortOutMm),
+            Number(housed->pins.DiameterMm)};
 }
 
 // The four field-solved cells of line k: width, gap to the next line, left

@@ -36,7 +36,10 @@
 // loading it needs, the loading_capacitance_pF beside it) less what its
 // open end's fringe field already gives (OpenEnd.h), both to 0.001 pF; the
 // input and output lines, fed by pins at their open ends, give the pin's
-// axis height in tap_height_mm and its diameter in feed_pin_diameter_mm.
+// axis height in tap_height_mm and its diameter in feed_pin_diameter_mm,
+// and the capacitor at their open ends that takes up the pin's susceptance
+// (FeedCompensationPf) as their resonating capacitance, with its capacitor
+// to fit.
 //
 // Numbers are FormatReal(value, '.'), the results and Bars windows' own
 // digits; the loading capacitance has three decimals.

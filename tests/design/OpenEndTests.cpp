@@ -74,9 +74,9 @@ TEST(OpenEnd, CapacitanceMatrixOfTheBars)
     EXPECT_THROW(EndExtension(std::numeric_limits<double>::quiet_NaN(), 10.0), SimulationError);
 }
 
-// The pin's partial inductance against the thin wire's closed form,
-// (mu0 h / 2 pi)(ln(2h / r) - 1), which it reaches as r / h -> 0 (the
-// difference is of order r / h: 1e-3 of it at h = 2000 r), and against the
+// The pin's inductance against its thin-pin form, (mu0 h / 2 pi)
+// (ln(2h / r) - 3/2), which it reaches as r / h -> 0 (the difference is of
+// order r / h: 1e-3 of it at h = 2000 r), and against the
 // figure of the default pin in a 10 mm housing worked by hand: h = 5 mm,
 // r = 0.635 mm, sqrt(r^2 + h^2) = 5.04016 mm, h ln(15.8113) = 13.80362 mm,
 // 1.5 (r - 5.04016) = -6.60774 mm, so L = 2e-7 H/m x 7.19588 mm = 1.43918 nH
@@ -84,7 +84,7 @@ TEST(OpenEnd, CapacitanceMatrixOfTheBars)
 TEST(Feed, PinInductanceIsTheRoundConductorsClosedForm)
 {
     const double h = 20.0, d = 0.02;  // mm
-    const double thin = VacuumPermeability * h * 1e-3 / (2 * PiD) * (std::log(2 * h / (d / 2)) - 1);
+    const double thin = VacuumPermeability * h * 1e-3 / (2 * PiD) * (std::log(2 * h / (d / 2)) - 1.5);
     EXPECT_NEAR(PinInductance(h, d) / thin, 1.0, 1e-3);
     EXPECT_NEAR(FeedPinInductance(10.0, 1.27) * 1e9, 1.43918, 1e-5);
     EXPECT_LT(PinInductance(5.0, 2.0), PinInductance(5.0, 1.0));
