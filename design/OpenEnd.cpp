@@ -64,6 +64,9 @@ constexpr std::array<double, 8> GaussWeights = {0.1012285362903763, 0.2223810344
                                                 0.3626837833783620, 0.3626837833783620, 0.3137066599924332,
                                                 0.2223810344533745, 0.1012285362903763};
 
+// Panels farther than this from the point take the two-point rule.
+constexpr int FarPanels = 8;
+
 // The integral of ln |u - c| du over [a, b]: F(b - c) - F(a - c), F(t) = t ln|t| - t.
 double LogIntegral(double a, double b, double c)
 {
@@ -105,6 +108,19 @@ TOpenEndSolution SolveOpenEnd(double clearanceOverB, int panels)
             const double mid = lo + du / 2;
             double sum = 0;
             const bool near = std::abs(i - j) <= 2;
+            if (std::abs(i - j) > FarPanels) {
+                // Far from the point the kernel is smooth across a panel:
+                // Gauss' two points integrate it to the fourth derivative.
+                for (const double node : {-0.5773502691896258, 0.5773502691896258}) {
+                    const double u = mid + node * du / 2;
+                    double kernel = Green(xi + u * u);
+                    if (wall)
+                        kernel -= Green(2 * s - xi + u * u);
+                    sum += kernel;
+                }
+                a(i, j) = sum * du / 2;
+                continue;
+            }
             for (std::size_t q = 0; q < GaussNodes.size(); ++q) {
                 const double u = mid + GaussNodes[q] * du / 2;
                 const double d = xi + u * u;

@@ -22,7 +22,7 @@ constexpr double NoWall = std::numeric_limits<double>::infinity();
 // the exact end extension (b / pi) ln 2 (the conformal map of Maxwell's
 // parallel-plate edge). The program's mesh reaches it to 1e-6 of itself:
 // the collocation's error falls as 1 / N^2, and between 120 and 240 panels
-// the solution moves by 1.2e-7 b.
+// the solution moves by 1.2e-7 of itself.
 TEST(OpenEnd, WideStripFarFromAnyWallHasTheConformalMapsExtension)
 {
     const TOpenEndSolution solution = SolveOpenEnd(NoWall);
