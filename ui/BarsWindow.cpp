@@ -429,7 +429,7 @@ void TBarsForm::ExportDrawingButtonClick()
     if (TappedShown() && tapped_.Value)
         ExportDrawing(design_, tapped_.Value->Tapped, path);
     else if (!TappedShown() && coupled_.Value)
-        ExportDrawing(design_, path);
+        ExportDrawing(design_, *coupled_.Value, path);
 }
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)

@@ -903,6 +903,12 @@ void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
     WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
 }
 
+void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path)
+{
+    RequireDrawingSuffix(path);
+    WriteSheet(TSheet{design, table, &table, nullptr}, path);
+}
+
 void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
 {
     RequireDrawingSuffix(path);
