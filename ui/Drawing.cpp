@@ -668,8 +668,9 @@ QStringList HousingNotes(const TSheet& sheet)
                      tapped ? QString() : QStringLiteral(", their axes %1 mm from the wall")
                                               .arg(Mm(OpenEndPinHeightMm(static_cast<double>(d.LineLengthMm),
                                                                          housing)))),
-            QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF; on the input and output "
-                           "lines it takes up the feed pin's reactance): %1.")
+            (tapped ? QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF): %1.")
+                    : QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF; on the input "
+                                     "and output lines it takes up the feed pin's reactance): %1."))
                 .arg(parts.join(QStringLiteral(", ")))};
 }
 
