@@ -400,6 +400,8 @@ std::vector<double> Scaled(const std::vector<double>& v, double factor)
 // ---------------------------------------------------------------------------
 // The field solution.
 
+double SmoothMidPlaneKernel(double distanceOverB) { return SmoothKernel(distanceOverB); }
+
 double MidPlanePotential(double distance, double b) { return LnCoth(pi * std::fabs(distance) / (2 * b)) / (2 * pi); }
 
 TBarField SolveBarField(const TBarSection& bars, int modesPerBar)

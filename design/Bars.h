@@ -84,6 +84,10 @@ std::vector<double> EdgeDerivative(const TBarField& field, int line, bool rightE
 // per q / eps, both planes grounded: ln coth(pi |d| / 2b) / 2 pi, the sum of
 // the charge's alternating images at y = +-b, +-2b, ...
 double MidPlanePotential(double distance, double b);
+// Its smooth part in units of b, for quadratures that integrate the
+// logarithm in closed form: S(d) = ln(|d| coth(pi |d| / 2)), so that
+// 2 pi MidPlanePotential(d, 1) = S(d) - ln |d|; S(0) = ln(2 / pi).
+double SmoothMidPlaneKernel(double distanceOverB);
 
 // The narrowest gap, relative to b, that the synthesis will use: below it
 // the field solution of strips of zero thickness is not resolved to the

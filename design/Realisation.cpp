@@ -1,5 +1,9 @@
 #include "Realisation.h"
 
+#include "Constants.h"
+#include "Feed.h"
+#include "OpenEnd.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -56,6 +60,11 @@ const T& KeptOrRethrown(std::optional<T>& kept, std::exception_ptr& failure, Fin
 
 }  // namespace
 
+TDesignBuild::TDesignBuild(const TComblineData& design)
+    : design_(design), housing_(DefaultHousing(static_cast<double>(design.GPSpacing)))
+{
+}
+
 const TBarSection& TDesignBuild::FieldSolvedBars() const
 {
     return KeptOrRethrown<BarSynthesisError>(bars_, barsFailure_, [this] { return SynthesiseBars(design_); });
@@ -63,7 +72,7 @@ const TBarSection& TDesignBuild::FieldSolvedBars() const
 
 const TTappedDesign& TDesignBuild::TappedDesign() const
 {
-    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_); });
+    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_, housing_); });
 }
 
 const std::vector<TRealisation>& Realisations()
@@ -76,12 +85,14 @@ const std::vector<TRealisation>& Realisations()
          "and the printed end capacitance; every coupling of the bars included.",
          PrintedBars},
         {"Field-solved bars",
-         "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
-         "coupling of the bars included.",
+         "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
+         "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
+         "output lines included, with every coupling of the bars.",
          FieldSolvedBars},
         {"Tapped bars",
-         "The resonator bars alone, fed at taps on the first and last resonator, each with its own loading "
-         "capacitance; every coupling of the bars included.",
+         "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
+         "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
+         "coupling of the bars included.",
          TappedBars},
     };
     return table;
@@ -135,6 +146,113 @@ TLineArray PrintedBars(const TDesignBuild& build)
     return ArrayOfBars(build.Design(), bars, static_cast<double>(build.Design().EndCap));
 }
 
+namespace {
+
+double GroundPlaneSpacing(const TComblineData& design) { return static_cast<double>(design.GPSpacing); }
+
+}  // namespace
+
+double FeedCompensationPf(const TComblineData& design, const THousing& housing)
+{
+    const double omega0 = 2 * static_cast<double>(Pi) * static_cast<double>(design.CentreFreq) * 1e6;
+    return PinCompensatingCapacitance(FeedPinInductance(GroundPlaneSpacing(design), housing.PinDiameterMm), omega0) *
+           1e12;
+}
+
+std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build)
+{
+    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
+    return OpenEndCapacitance(BarCapacitance(bars), static_cast<double>(build.Design().Dielectric),
+                              GroundPlaneSpacing(build.Design()), build.Housing().EndClearanceMm);
+}
+
+// The bare array of coupled bars in their housing: the input and output
+// lines carry the capacitor that takes up their pin's reactance, the open
+// ends the fringe field's capacitance matrix, and the ports stand on the
+// pins under the open ends of the input and output lines.
+TLineArray CoupledInHousing(const TComblineData& design, const std::vector<double>& maxwell, TLineArray bare,
+                            const THousing& housing)
+{
+    const double b = GroundPlaneSpacing(design);
+    if (!IsBuildableHousing(housing))
+        throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
+                              "positive numbers.");
+    bare.EndCap.front() = bare.EndCap.back() = FeedCompensationPf(design, housing) * 1e-12;
+    TLineArray array = InHousing(
+        bare, OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b, housing.EndClearanceMm), b,
+        housing);
+    const double length = static_cast<double>(design.LineLengthMm);
+    const double pin = OpenEndPinHeightMm(length, housing) / length;
+    if (!(pin > 0) || !(pin <= 1))
+        throw SimulationError("The feed pins are wider than the bars are long: no pin can stand under an open end.");
+    array.InputTap = array.OutputTap = pin;
+    return array;
+}
+
+TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build)
+{
+    return FittedCapacitors(build.Design(), SolvedBars(build, "This design cannot be built as bars: "),
+                            build.Housing());
+}
+
+TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing)
+{
+    const int n = RequireElementCount(design);
+    const int m = n + 2;
+    if (bars.Width.size() != static_cast<std::size_t>(m))
+        throw SimulationError("The bars do not match the design's number of lines.");
+    const std::vector<double> tips = OpenEndCapacitance(BarCapacitance(bars), static_cast<double>(design.Dielectric),
+                                                        GroundPlaneSpacing(design), housing.EndClearanceMm);
+    const double resonating = ExactEndCapPf(design);
+    TFittedCapacitors fitted{std::vector<double>(m), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
+    const double feed = FeedCompensationPf(design, housing);
+    for (int k = 0; k < m; ++k) {
+        fitted.TipPf[k] = tips[k * m + k] * 1e12;
+        fitted.ResonatingPf[k] = k >= 1 && k <= n ? resonating : feed;
+        fitted.CapacitorToFitPf[k] = CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k]);
+    }
+    return fitted;
+}
+
+TFeedPins CoupledFeedPins(const TDesignBuild& build)
+{
+    const double height = OpenEndPinHeightMm(static_cast<double>(build.Design().LineLengthMm), build.Housing());
+    return {height, height, build.Housing().PinDiameterMm};
+}
+
+TFeedPins TappedFeedPins(const TDesignBuild& build)
+{
+    const TTappedDesign& tapped = build.TappedDesign();
+    return {tapped.TapInMm, tapped.TapOutMm, build.Housing().PinDiameterMm};
+}
+
+namespace {
+
+double BarsWidth(const TBarSection& bars)
+{
+    double width = 0;
+    for (double w : bars.Width)
+        width += w;
+    for (double g : bars.Gap)
+        width += g;
+    return width;
+}
+
+}  // namespace
+
+THousingSize CoupledHousingSize(const TDesignBuild& build)
+{
+    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
+    return HousingSize(build.Housing(), GroundPlaneSpacing(build.Design()),
+                       static_cast<double>(build.Design().LineLengthMm), BarsWidth(bars));
+}
+
+THousingSize TappedHousingSize(const TDesignBuild& build)
+{
+    return HousingSize(build.Housing(), GroundPlaneSpacing(build.Design()),
+                       static_cast<double>(build.Design().LineLengthMm), BarsWidth(build.TappedDesign().Bars));
+}
+
 TBuiltBars FieldSolvedBuild(const TDesignBuild& build)
 {
     const TComblineData& design = build.Design();
@@ -142,6 +260,7 @@ TBuiltBars FieldSolvedBuild(const TDesignBuild& build)
     built.Bars = SolvedBars(build, "This design cannot be built as bars: ");
     built.LineLengthMm = static_cast<double>(design.LineLengthMm);
     built.EndCapPf.assign(RequireElementCount(design), ExactEndCapPf(design));
+    built.Housing = build.Housing();
     return built;
 }
 
@@ -156,6 +275,7 @@ TBuiltBars TappedBuild(const TDesignBuild& build)
     built.Tapped = true;
     built.TapInMm = tapped.TapInMm;
     built.TapOutMm = tapped.TapOutMm;
+    built.Housing = tapped.Housing;
     return built;
 }
 
@@ -170,18 +290,19 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built)
         cut.LineLengthMm = built.LineLengthMm;
     }
     if (built.Tapped)
-        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf});
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing});
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");
     // Each resonator's own capacitor, added to whatever the bars' array
     // already carries at the open end.
-    TLineArray array = ArrayOfBars(cut, built.Bars, 0.0);
+    const std::vector<double> maxwell = BarCapacitance(built.Bars);
+    TLineArray array = ArrayOfCapacitance(cut, maxwell, 0.0);
     for (std::size_t k = 0; k < built.EndCapPf.size(); ++k) {
         if (!std::isfinite(built.EndCapPf[k]))
             throw SimulationError("A loading capacitance lies beyond the range the simulation can represent.");
         array.EndCap[k + 1] += built.EndCapPf[k] * 1e-12;
     }
-    return array;
+    return built.Housing ? CoupledInHousing(cut, maxwell, array, *built.Housing) : array;
 }
 
 TLineArray FieldSolvedBars(const TDesignBuild& build) { return BuiltBarsArray(build.Design(), FieldSolvedBuild(build)); }

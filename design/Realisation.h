@@ -5,7 +5,12 @@
 // (DesignedArray); "Printed bars" the bars the results window prints;
 // "Field-solved bars" the bars SynthesiseBars finds; "Tapped bars" the n
 // resonator bars of the tapped realisation (TapDesign), fed at their taps
-// with no input and output lines. The bars are
+// with no input and output lines. The field-solved and tapped bars stand in
+// their housing (Housing.h): each tip's fringe field and the tip-to-tip
+// capacitances (OpenEnd.h) load the open ends beside the capacitor fitted
+// there, and the ports reach the bars through the feed pins (Feed.h), at
+// the taps or, for the coupled form, at the input and output lines' open
+// ends. The bars are
 // simulated with their full field-solved Maxwell matrix (BarCapacitance),
 // the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
 // and a function; the response window lists the rows in order and
@@ -32,8 +37,11 @@
 // A finished design on its way to being built.
 class TDesignBuild {
 public:
-    explicit TDesignBuild(const TComblineData& design) : design_(design) {}
+    // In the design's default housing (DefaultHousing), or in `housing`.
+    explicit TDesignBuild(const TComblineData& design);
+    TDesignBuild(const TComblineData& design, const THousing& housing) : design_(design), housing_(housing) {}
     const TComblineData& Design() const { return design_; }
+    const THousing& Housing() const { return housing_; }
     // SynthesiseBars of the design, solved on first use and kept (or its
     // BarSynthesisError, thrown again on every call).
     const TBarSection& FieldSolvedBars() const;
@@ -42,6 +50,7 @@ public:
 
 private:
     TComblineData design_;
+    THousing housing_;
     mutable std::optional<TBarSection> bars_;
     mutable std::exception_ptr barsFailure_;
     mutable std::optional<TTappedDesign> tapped_;
@@ -67,7 +76,10 @@ TLineArray AsDesigned(const TDesignBuild& build);
 // does not print), every resonator loaded by the printed end capacitance
 // (EndCap, rounded to 0.1 pF).
 TLineArray PrintedBars(const TDesignBuild& build);
-// The field-solved bars with the exact end capacitance (ExactEndCapPf).
+// The field-solved bars in their housing: every resonator's whole loading
+// the exact resonating capacitance (ExactEndCapPf), the open ends'
+// capacitance matrix, the feed pins on the input and output lines at their
+// open ends (OpenEndPinHeightMm).
 TLineArray FieldSolvedBars(const TDesignBuild& build);
 // The tapped realisation: n field-solved bars, each with its own loading
 // capacitance, the ports at the taps on resonators 1 and n (TappedArray).
@@ -95,6 +107,8 @@ struct TBuiltBars {
     bool Tapped = false;            // ports at the taps on resonators 1 and n, no end lines
     double TapInMm = 0;             // from the short-circuited end
     double TapOutMm = 0;
+    // The housing they stand in (open ends, feed pins); none: bare TEM bars.
+    std::optional<THousing> Housing;
 };
 
 // The lossless array of built bars: their field-solved Maxwell matrix, the
@@ -130,3 +144,43 @@ bool HasUnloadedQ(const TComblineData& design);
 // The array with the conductor loss of resonators of the design's unloaded
 // Q; unchanged (lossless) where HasUnloadedQ is false.
 TLineArray WithUnloadedQ(TLineArray array, const TComblineData& design);
+
+// What the field-solved coupled bars ask of the builder in their housing.
+// Lines 0 .. n+1: the resonators 1 .. n, and the input and output lines,
+// whose capacitor takes up their feed pin's susceptance at f0
+// (FeedCompensationPf; fit where the fringe leaves it positive).
+struct TFittedCapacitors {
+    std::vector<double> TipPf;             // each line's own tip capacitance (the matrix's diagonal), pF
+    std::vector<double> ResonatingPf;      // the whole loading each resonator needs, pF
+    std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf
+};
+// Throws as FieldSolvedBars does.
+TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build);
+// The same for the coupled bars `bars` (lines 0 .. n+1) of a finished design.
+TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing);
+// The open ends' capacitance matrix of the field-solved bars, farads,
+// (n + 2) x (n + 2) row-major (OpenEndCapacitance).
+std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build);
+
+// The capacitor that takes up a feed pin's susceptance at the open end of
+// an input or output line, pF (PinCompensatingCapacitance): the whole
+// loading that line needs.
+double FeedCompensationPf(const TComblineData& design, const THousing& housing);
+
+// Where the feed pins stand: each pin's axis above the short-circuit wall,
+// mm, on the line it feeds (the input and output lines at their open ends,
+// or resonators 1 and n at their taps), and the pins' diameter.
+struct TFeedPins {
+    double PortInMm;
+    double PortOutMm;
+    double DiameterMm;
+};
+TFeedPins CoupledFeedPins(const TDesignBuild& build);
+// Throws the tapped design's TappedDesignError.
+TFeedPins TappedFeedPins(const TDesignBuild& build);
+
+// The housing's inner dimensions around the field-solved coupled bars (the
+// input line's outer edge to the output line's) or around the tapped bars
+// (resonator 1's outer edge to resonator n's). Throw as the bars do.
+THousingSize CoupledHousingSize(const TDesignBuild& build);
+THousingSize TappedHousingSize(const TDesignBuild& build);

@@ -121,6 +121,22 @@ struct TTridiagonalFactors {
     }
 };
 
+}  // namespace
+
+// A port seen at its node through its feed inductance (henries) at omega:
+// the normalised admittance y_p = 1 / (1 + j omega L / Z_A) that loads the
+// node and drives it (2 y_p), and d y_p / d omega.
+TResponseNetwork::TPortLoad TResponseNetwork::FeedLoad(double inductance, double omega)
+{
+    if (inductance == 0)
+        return {};
+    const TComplex perOmega = J * (inductance / PortImpedance);
+    const TComplex y = 1.0 / (1.0 + perOmega * omega);
+    return {y, -y * y * perOmega};
+}
+
+namespace {
+
 bool AllFinite(const TComplex* v, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -262,6 +278,14 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
     for (double c : array.EndCap)
         if (!std::isfinite(c))
             throw SimulationError("This design's end capacitance lies beyond the range the simulation can represent.");
+    if (!array.TipCoupling.empty() && array.TipCoupling.size() != static_cast<std::size_t>(lines_) * lines_)
+        throw SimulationError("The network's tip capacitances do not match its number of lines.");
+    for (double c : array.TipCoupling)
+        if (!std::isfinite(c))
+            throw SimulationError("The network's tip capacitances lie beyond the range the simulation can represent.");
+    for (double l : {array.InputFeed, array.OutputFeed})
+        if (!(l >= 0) || !std::isfinite(l))
+            throw SimulationError("The network's feed inductance is not a number the simulation can represent.");
     if (!(array.CentreFreq > 0) || !std::isfinite(array.CentreFreq))
         throw SimulationError("The network's centre frequency is not a positive number the simulation can represent.");
     if (!(array.LineLength > 0) || !std::isfinite(array.LineLength))
@@ -287,10 +311,16 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
     normalised_ = array.Admittance;
     for (double& y : normalised_)
         y *= PortImpedance;
+    tipCoupled_ = false;
+    for (int i = 0; i < lines_ && !array.TipCoupling.empty(); ++i)
+        for (int k = 0; k < lines_; ++k)
+            if (i != k && array.TipCoupling[i * lines_ + k] != 0)
+                tipCoupled_ = true;
     tridiagonal_ = true;
     for (int i = 0; i < lines_; ++i)
         for (int k = 0; k < lines_; ++k)
-            if (std::abs(i - k) > 1 && array.Admittance[i * lines_ + k] != 0)
+            if (std::abs(i - k) > 1 &&
+                (array.Admittance[i * lines_ + k] != 0 || (tipCoupled_ && array.TipCoupling[i * lines_ + k] != 0)))
                 tridiagonal_ = false;
     if (!tridiagonal_ && !tapped_)
         PrepareModes();
@@ -299,6 +329,8 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
 void TResponseNetwork::PrepareModes()
 {
     const int n = lines_;
+    if (tipCoupled_ || array_.InputFeed != 0 || array_.OutputFeed != 0)
+        return;
     int other = 0;
     while (other == array_.InputLine || other == array_.OutputLine)
         ++other;
@@ -445,6 +477,28 @@ bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool dela
     return AllFinite(all, 6);
 }
 
+// The waves at the ports from the node voltages of a nodal solve (port 1
+// driven: v11 at its own node, v21 at port 2's; port 2 driven: v12, v22)
+// and the derivatives of port 1's by omega, read through the feeds:
+// S11 = 1 - (2 - V) y_p at the driven port, S21 = V y_p at the other.
+TResponseNetwork::TSolution TResponseNetwork::PortWaves(const TPortLoad* feeds, TComplex v11, TComplex v21,
+                                                        TComplex v12, TComplex v22, TComplex dv11, TComplex dv21,
+                                                        bool bothPorts, bool delay)
+{
+    TSolution out;
+    out.S.S11 = 1.0 - (2.0 - v11) * feeds[0].Y;
+    out.S.S21 = v21 * feeds[1].Y;
+    if (bothPorts) {
+        out.S.S12 = v12 * feeds[0].Y;
+        out.S.S22 = 1.0 - (2.0 - v22) * feeds[1].Y;
+    }
+    if (delay) {
+        out.dS11 = dv11 * feeds[0].Y - (2.0 - v11) * feeds[0].DY;
+        out.dS21 = dv21 * feeds[1].Y + v21 * feeds[1].DY;
+    }
+    return out;
+}
+
 // Ports on the open ends: one node per line there. The nodal equations
 // (Y_lines + Y_loads) V = I, with Y_lines = -j cot(phi) Y0, multiplied
 // through by sin(phi) / Y_A so that the short at phi = k pi is a limit the
@@ -467,17 +521,24 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
         load[k] = J * (omega * array_.EndCap[k] / yPort);
         dLoad[k] = J * (array_.EndCap[k] / yPort);
     }
-    load[array_.InputLine] += 1.0;
-    load[array_.OutputLine] += 1.0;
+    const TPortLoad feeds[2] = {FeedLoad(array_.InputFeed, omega), FeedLoad(array_.OutputFeed, omega)};
+    const int ports[2] = {array_.InputLine, array_.OutputLine};
+    for (int e = 0; e < 2; ++e) {
+        load[ports[e]] += feeds[e].Y;
+        dLoad[ports[e]] += feeds[e].DY;
+    }
     const double* yn = normalised_.data();
     const auto y = [yn, n](int i, int k) { return yn[i * n + k]; };
-    const auto a = [&](int i, int k) { return -J * c * y(i, k) + (i == k ? s * load[k] : TComplex(0.0)); };
+    // The loading at the open ends, D (i, k), and its derivative by omega.
+    const auto d = [&](int i, int k) { return i == k ? load[k] : J * (omega * TipCap(i, k) / yPort); };
+    const auto dd = [&](int i, int k) { return i == k ? dLoad[k] : J * (TipCap(i, k) / yPort); };
+    const auto a = [&](int i, int k) { return -J * c * y(i, k) + s * d(i, k); };
     // dA / d omega
-    const auto da = [&](int i, int k) {
-        return (J * s * y(i, k) + (i == k ? c * load[k] : TComplex(0.0))) * dPhi + (i == k ? s * dLoad[k] : TComplex(0.0));
-    };
+    const auto da = [&](int i, int k) { return (J * s * y(i, k) + c * d(i, k)) * dPhi + s * dd(i, k); };
+    // The source, b = 2 sin(phi) y_p at the driven port, and d b / d omega.
+    const TComplex source[2] = {2.0 * s * feeds[0].Y, 2.0 * s * feeds[1].Y};
+    const TComplex dSource = 2.0 * (c * dPhi * feeds[0].Y + s * feeds[0].DY);
 
-    const int ports[2] = {array_.InputLine, array_.OutputLine};
     const int excitations = bothPorts ? 2 : 1;
     TComplex v[2][ArraySize];
     TComplex dv[ArraySize];
@@ -496,7 +557,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
             solved = true;
             for (int e = 0; e < excitations; ++e) {
                 std::fill(v[e], v[e] + n, TComplex(0.0));
-                v[e][ports[e]] = 2.0 * s;
+                v[e][ports[e]] = source[e];
                 factors.Solve(v[e]);
                 solved = solved && AllFinite(v[e], n);
             }
@@ -509,7 +570,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
                     if (k + 1 < n)
                         dv[k] -= da(k, k + 1) * v[0][k + 1];
                 }
-                dv[ports[0]] += 2.0 * c * dPhi;
+                dv[ports[0]] += dSource;
                 factors.Solve(dv);
             }
         }
@@ -526,7 +587,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
         TComplexVector voltages[2];
         for (int e = 0; e < excitations; ++e) {
             TComplexVector b = TComplexVector::Zero(n);
-            b(ports[e]) = 2.0 * s;
+            b(ports[e]) = source[e];
             voltages[e] = lu.solve(b);
             if (!voltages[e].allFinite())
                 voltages[e] = matrix.fullPivLu().solve(b);
@@ -534,24 +595,14 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
         }
         if (delay) {
             TComplexVector b = -(derivative * voltages[0]);
-            b(ports[0]) += 2.0 * c * dPhi;
+            b(ports[0]) += dSource;
             const TComplexVector d = lu.solve(b);
             std::copy(d.data(), d.data() + n, dv);
         }
     }
 
-    TSolution out;
-    out.S.S11 = v[0][ports[0]] - 1.0;
-    out.S.S21 = v[0][ports[1]];
-    if (bothPorts) {
-        out.S.S12 = v[1][ports[0]];
-        out.S.S22 = v[1][ports[1]] - 1.0;
-    }
-    if (delay) {
-        out.dS21 = dv[ports[1]];
-        out.dS11 = dv[ports[0]];
-    }
-    return out;
+    return PortWaves(feeds, v[0][ports[0]], v[0][ports[1]], bothPorts ? v[1][ports[0]] : 0.0,
+                     bothPorts ? v[1][ports[1]] : 0.0, dv[ports[0]], dv[ports[1]], bothPorts, delay);
 }
 
 // A port part-way up its line: the lines are cut at every tap, so the array
@@ -628,40 +679,41 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
                 da(c * n + i, c * n + k) += dDiagonal;
             }
     }
-    for (int k = 0; k < n; ++k) {
-        const int node = (count - 1) * n + k;
-        a(node, node) += J * (omega * array_.EndCap[k] / yPort);
-        da(node, node) += J * (array_.EndCap[k] / yPort);
-    }
+    const int top = (count - 1) * n;  // the open ends' nodes
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+            a(top + i, top + k) += J * (omega * cap / yPort);
+            da(top + i, top + k) += J * (cap / yPort);
+        }
     const auto nodeOf = [&](int line, double tap) {
         // the cut at or above the tap within SameCut: the first not below it
         return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), tap) - cuts.begin()) * n + line;
     };
     const int ports[2] = {nodeOf(array_.InputLine, array_.InputTap), nodeOf(array_.OutputLine, array_.OutputTap)};
-    a(ports[0], ports[0]) += 1.0;
-    a(ports[1], ports[1]) += 1.0;
+    const TPortLoad feeds[2] = {FeedLoad(array_.InputFeed, omega), FeedLoad(array_.OutputFeed, omega)};
+    for (int e = 0; e < 2; ++e) {
+        a(ports[e], ports[e]) += feeds[e].Y;
+        da(ports[e], ports[e]) += feeds[e].DY;
+    }
 
     const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(a);
     Eigen::VectorXcd v[2];
     for (int e = 0; e < (bothPorts ? 2 : 1); ++e) {
         Eigen::VectorXcd b = Eigen::VectorXcd::Zero(size);
-        b(ports[e]) = 2.0;
+        b(ports[e]) = 2.0 * feeds[e].Y;
         v[e] = lu.solve(b);
         if (!v[e].allFinite())
             v[e] = a.fullPivLu().solve(b);
     }
-    out.S.S11 = v[0](ports[0]) - 1.0;
-    out.S.S21 = v[0](ports[1]);
-    if (bothPorts) {
-        out.S.S12 = v[1](ports[0]);
-        out.S.S22 = v[1](ports[1]) - 1.0;
-    }
+    Eigen::VectorXcd dv = Eigen::VectorXcd::Zero(size);
     if (delay) {
-        const Eigen::VectorXcd dv = lu.solve(Eigen::VectorXcd(-(da * v[0])));
-        out.dS21 = dv(ports[1]);
-        out.dS11 = dv(ports[0]);
+        Eigen::VectorXcd b = -(da * v[0]);
+        b(ports[0]) += 2.0 * feeds[0].DY;
+        dv = lu.solve(b);
     }
-    return out;
+    return PortWaves(feeds, v[0](ports[0]), v[0](ports[1]), bothPorts ? v[1](ports[0]) : 0.0,
+                     bothPorts ? v[1](ports[1]) : 0.0, dv(ports[0]), dv(ports[1]), bothPorts, delay);
 }
 
 // Every port at one cut t (a tap) or at the open end: the tap nodes
@@ -710,10 +762,12 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
             m(i, k) = -J * cotTheta * y;
             dm(i, k) = J * dTheta / (sinTheta * sinTheta) * y;
         }
-    for (int k = 0; k < n; ++k) {
-        m(k, k) += J * (omega * array_.EndCap[k] / yPort);
-        dm(k, k) += J * (array_.EndCap[k] / yPort);
-    }
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+            m(i, k) += J * (omega * cap / yPort);
+            dm(i, k) += J * (cap / yPort);
+        }
     const Eigen::PartialPivLU<TComplexMatrix> lu(m);
     const int lines[2] = {array_.InputLine, array_.OutputLine};
     const bool atCut[2] = {array_.InputTap < 1, array_.OutputTap < 1};
@@ -737,6 +791,13 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
             if (delay)
                 dz(i, k) = (dfi * fk + fi * dfk) * x[k](lines[i]) + fi * fk * dx[k](lines[i]) + dg * own;
         }
+    // The feed pins in series with the ports: z_L = j omega L / Z_A.
+    const double feeds[2] = {array_.InputFeed, array_.OutputFeed};
+    for (int p = 0; p < 2; ++p) {
+        z(p, p) += J * (omega * feeds[p] / PortImpedance);
+        if (delay)
+            dz(p, p) += J * (feeds[p] / PortImpedance);
+    }
     const Eigen::Matrix2cd r = (z + Eigen::Matrix2cd::Identity()).inverse();
     const Eigen::Matrix2cd s = Eigen::Matrix2cd::Identity() - 2.0 * r;
     if (!s.allFinite())

@@ -21,8 +21,14 @@
 // by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
 // dense LU otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
-// the same factors. A dense array whose lines other than the ports all carry
-// the same capacitor is solved in the modes of Y0 instead (found once):
+// the same factors. A port fed through an inductance L (its feed pin) is the
+// source behind Y_A + j omega L: it loads its node with y_p = 1 / (1 + j omega
+// L / Z_A) (normalised) and drives it with 2 y_p, and the port's wave is read
+// through the pin, S11 = 1 - (2 - V) y_p, S21 = V y_p. Tip-to-tip
+// capacitances make the loading at the open ends a matrix; they enter the
+// nodal matrix as it stands. A dense array whose lines other than the ports
+// all carry the same capacitor, with no tip coupled to another and the ports
+// at their nodes, is solved in the modes of Y0 instead (found once):
 // then A is diagonal in the modes but for the two port lines, and the
 // ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
 // frequency; near a mode's own resonance the dense LU takes over.
@@ -78,6 +84,17 @@ struct TLineArray {
     double InputTap = 1;             // port 1's place on its line: fraction of the length from the short
     double OutputTap = 1;            // likewise port 2
     double Q = Lossless;             // unloaded Q of every line; not positive and finite: lossless
+    // The loading at the open ends is a capacitance matrix in Maxwell's
+    // form: EndCap is its diagonal (each tip's whole capacitance with every
+    // other tip grounded: its capacitor and its own fringe field), and
+    // TipCoupling its off-diagonal entries, farads, Lines() x Lines(),
+    // row-major, symmetric (minus the tip-to-tip capacitances; the diagonal
+    // is not read). Empty: no tip couples to another.
+    std::vector<double> TipCoupling;
+    // Inductance in series between each port and its node (the feed pin
+    // from the connector to the bar), henries; 0: the port at the node.
+    double InputFeed = 0;
+    double OutputFeed = 0;
 
     int Lines() const { return static_cast<int>(EndCap.size()); }
 };
@@ -158,6 +175,13 @@ private:
         std::complex<double> DPhi, Sin, Cos;  // d phi / d omega (s), sin phi, cos phi
     };
     TPhase Phase(double omega) const;
+    struct TPortLoad {
+        std::complex<double> Y = 1.0, DY = 0.0;  // y_p, d y_p / d omega
+    };
+    static TPortLoad FeedLoad(double inductance, double omega);
+    static TSolution PortWaves(const TPortLoad* feeds, std::complex<double> v11, std::complex<double> v21,
+                               std::complex<double> v12, std::complex<double> v22, std::complex<double> dv11,
+                               std::complex<double> dv21, bool bothPorts, bool delay);
     TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
@@ -170,6 +194,13 @@ private:
     int lines_ = 0;
     bool tridiagonal_ = false;  // only neighbouring lines couple
     bool tapped_ = false;       // a port sits part-way up its line
+    bool tipCoupled_ = false;   // TipCoupling has an entry off its diagonal
+    // The tip-to-tip entry of the loading at the open ends, farads (0 on
+    // the diagonal and without TipCoupling).
+    double TipCap(int i, int k) const
+    {
+        return tipCoupled_ && i != k ? array_.TipCoupling[static_cast<std::size_t>(i) * lines_ + k] : 0.0;
+    }
     std::vector<double> inverse_;  // (Y0 / Y_A)^-1, row-major, for ports at one cut; empty if singular
     bool lossy_ = false;
     // A dense array whose lines other than the two ports all carry the

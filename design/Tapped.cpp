@@ -9,6 +9,7 @@
 
 #include "Constants.h"
 #include "Design.h"
+#include "OpenEnd.h"
 
 namespace {
 
@@ -29,13 +30,14 @@ struct TFrame {
     double f0;      // MHz
     double er;
     double lengthMm;
+    double b;       // mm
 };
 
 TFrame FrameOf(const TComblineData& design)
 {
     TFrame frame{RequireElementCount(design), Finite(design.LineLength, "line length"),
                  Finite(design.CentreFreq, "centre frequency"), Finite(design.Dielectric, "dielectric constant"),
-                 Finite(design.LineLengthMm, "line length")};
+                 Finite(design.LineLengthMm, "line length"), Finite(design.GPSpacing, "ground-plane spacing")};
     if (!(frame.theta0 > 0 && frame.theta0 < PiD / 2))
         throw TappedDesignError("A tapped design needs resonators shorter than a quarter wave at the centre frequency.");
     if (!(frame.f0 > 0) || !(frame.er > 0) || !(frame.lengthMm > 0))
@@ -89,6 +91,33 @@ TBarSection FirstGuess(const TComblineData& design, const TTappedNetwork& networ
     const TBarSection guess = GetsingerBars(flanked);
     return {guess.GPSpacing, std::vector<double>(guess.Width.begin() + 1, guess.Width.end() - 1),
             std::vector<double>(guess.Gap.begin() + 1, guess.Gap.end() - 1)};
+}
+
+// The tip-to-tip capacitance of neighbouring resonators in their housing,
+// C_t = dl C_m (OpenEnd.h, C_m their mutual capacitance per length), is an
+// admittance inverter of its own at the open ends, in parallel with the
+// lines': the open ends' nodal matrix couples the two tips by
+// j (Y_m cot theta - omega C_t), Y_m the lines' mutual admittance. With
+// omega0 C_t = Y_m theta0 dl / l (C_m = Y_m / v, omega0 / v = theta0 / l),
+// the lines keep the prototype's coupling at f0 when their mutual
+// admittance is Y_m / (1 - theta0 tan theta0 dl / l), and each resonator's
+// self capacitance gives up what its mutuals gain, so that its whole
+// admittance stays Y_a.
+TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, const THousing& housing)
+{
+    const double dl = EndExtension(housing.EndClearanceMm, frame.b) * frame.b;
+    const double factor = 1 / (1 - frame.theta0 * std::tan(frame.theta0) * dl / frame.lengthMm);
+    if (!(factor > 1) || !std::isfinite(factor))
+        throw TappedDesignError("The open ends' fringe field is too strong against these short bars for the "
+                                "couplings to be kept.");
+    const std::size_t n = network.SelfCap.size();
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const double gain = network.MutualCap[k] * (factor - 1);
+        network.MutualCap[k] += gain;
+        network.SelfCap[k] -= gain;
+        network.SelfCap[k + 1] -= gain;
+    }
+    return network;
 }
 
 TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwork& network)
@@ -174,11 +203,35 @@ struct TEndTuning {
     double EndCap;  // F
 };
 
+// The port as the tap's node sees it through the feed pin (inductance L in
+// series with Y_A): y = Y_A / (1 + j x), x = omega0 L Y_A, a conductance
+// Y_A / (1 + x^2) and an inductive susceptance -Y_A x / (1 + x^2). The
+// first guess of the tap gives the prototype's Qe with that conductance,
+// and the end resonator's loading takes up the susceptance where the
+// standing wave puts it, by sin^2 theta_t / sin^2 theta0 (the energy it
+// stores against the open end's); the simulated tuning then finishes what
+// this first order leaves.
+struct TFedPort {
+    double Conductance;  // S
+    double Susceptance;  // S
+};
+
+TFedPort FedPort(double inductance, double omega0)
+{
+    const double yA = static_cast<double>(TerminalAdmittance);
+    const double x = omega0 * inductance * yA;
+    return {yA / (1 + x * x), -yA * x / (1 + x * x)};
+}
+
 TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const char* port)
 {
     const double omega0 = 2 * PiD * frame.f0 * 1e6;
     const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0);
-    double theta = TapAngle(slope, frame.theta0, qe, port);
+    // SinglyLoaded puts the measured port, and so its feed, on port 1.
+    const TFedPort fed = FedPort(filter.InputFeed, omega0);
+    double theta = TapAngle(slope, frame.theta0, qe * fed.Conductance / static_cast<double>(TerminalAdmittance), port);
+    const double share = std::sin(theta) * std::sin(theta) / (std::sin(frame.theta0) * std::sin(frame.theta0));
+    filter.EndCap[line] -= fed.Susceptance * share / omega0;
     for (int step = 0; step < EndCorrections; ++step) {
         const TEndResonance end = MeasureEnd(filter, line, theta / frame.theta0, qe);
         if (!(end.ExternalQ > 0) || !std::isfinite(end.ExternalQ) || !std::isfinite(end.PeakShift))
@@ -219,6 +272,12 @@ TTappedNetwork TappedNetwork(const TComblineData& design)
     return network;
 }
 
+TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing)
+{
+    const TTappedNetwork network = TappedNetwork(design);
+    return housing ? WithTipCoupling(network, FrameOf(design), *housing) : network;
+}
+
 double PrototypeExternalQ(const TComblineData& design, bool input)
 {
     const int n = RequireElementCount(design);
@@ -229,37 +288,48 @@ double PrototypeExternalQ(const TComblineData& design, bool input)
 namespace {
 
 // The simulated network of n bars: their field-solved admittance matrix,
-// the loading capacitances, the ports at the taps (fractions of the line).
+// the loading capacitances, the ports at the taps (fractions of the line),
+// in the housing when there is one.
 TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& endCapPf, double tapIn,
-                    double tapOut)
+                    double tapOut, const std::optional<THousing>& housing)
 {
     TLineArray array;
     array.CentreFreq = frame.f0;
     array.LineLength = frame.theta0;
-    array.Admittance = AdmittanceOfCapacitance(BarCapacitance(bars), frame.er);
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    array.Admittance = AdmittanceOfCapacitance(maxwell, frame.er);
     for (double pf : endCapPf) array.EndCap.push_back(pf * 1e-12);
     array.InputLine = 0;
     array.OutputLine = frame.n - 1;
     array.InputTap = tapIn;
     array.OutputTap = tapOut;
-    return array;
+    if (!housing)
+        return array;
+    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b,
+                     *housing);
 }
 
 }  // namespace
 
 TTappedDesign MatchedTapDesign(const TComblineData& design)
 {
+    return MatchedTapDesign(design, DefaultHousing(Finite(design.GPSpacing, "ground-plane spacing")));
+}
+
+TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<THousing>& housing)
+{
     const TFrame frame = FrameOf(design);
     if (frame.n == 1)
         throw TappedDesignError("A single resonator has no tapped design here: both ports would tap the one bar.");
-    const TTappedNetwork network = TappedNetwork(design);
+    const TTappedNetwork network = TappedNetwork(design, housing);
     TTappedDesign tapped;
     tapped.Bars = SynthesiseTappedBars(design, network);
+    tapped.Housing = housing;
 
     // Every resonator tuned to f0 with its own field-solved admittance, the
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
-    TLineArray filter = BarArray(frame, tapped.Bars, std::vector<double>(frame.n, 0.0), 1, 1);
+    TLineArray filter = BarArray(frame, tapped.Bars, std::vector<double>(frame.n, 0.0), 1, 1, housing);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
@@ -389,9 +459,14 @@ TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
 
 TTappedDesign TapDesign(const TComblineData& design)
 {
+    return TapDesign(design, DefaultHousing(Finite(design.GPSpacing, "ground-plane spacing")));
+}
+
+TTappedDesign TapDesign(const TComblineData& design, const std::optional<THousing>& housing)
+{
     TTappedDesign tapped;
     try {
-        tapped = Refined(design, MatchedTapDesign(design));
+        tapped = Refined(design, MatchedTapDesign(design, housing));
     } catch (const TappedDesignError&) {
         throw;
     } catch (const DesignError& e) {
@@ -417,5 +492,24 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
     return BarArray(frame, tapped.Bars, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
-                    tapped.TapOutMm / frame.lengthMm);
+                    tapped.TapOutMm / frame.lengthMm, tapped.Housing);
+}
+
+std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped)
+{
+    if (!tapped.Housing)
+        return {};
+    const TFrame frame = FrameOf(design);
+    return OpenEndCapacitance(BarCapacitance(tapped.Bars), frame.er, frame.b, tapped.Housing->EndClearanceMm);
+}
+
+std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped)
+{
+    const std::vector<double> tips = TappedTipCapacitance(design, tapped);
+    std::vector<double> fit = tapped.EndCapPf;
+    const std::size_t n = fit.size();
+    if (tips.size() == n * n)
+        for (std::size_t k = 0; k < n; ++k)
+            fit[k] = CapacitorToFitPf(tapped.EndCapPf[k], tips[k * n + k]);
+    return fit;
 }

@@ -41,18 +41,25 @@
 // Qt-free.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Bars.h"
 #include "ComblineData.h"
 #include "DesignError.h"
+#include "Housing.h"
 #include "Response.h"
 
 struct TTappedDesign {
     TBarSection Bars;              // lines 1 .. n: n widths and n - 1 gaps, mm
     double TapInMm;                // tap on resonator 1, mm from its short-circuited end
     double TapOutMm;               // tap on resonator n, likewise
-    std::vector<double> EndCapPf;  // loading capacitance of each resonator 1 .. n, pF
+    std::vector<double> EndCapPf;  // resonating capacitance of each resonator 1 .. n, pF: its whole loading
+    // The housing the bars are designed in: their open ends' fringe field
+    // and the feed pins are part of the array (InHousing), and each
+    // resonator's capacitor to fit is EndCapPf less its tip's own
+    // (TappedCapacitorsToFitPf). None: the bare TEM bars, ideal taps.
+    std::optional<THousing> Housing;
 };
 
 // A design that has no tapped realisation; what() says why in plain words.
@@ -70,7 +77,10 @@ public:
 // else of the design's errors, when no tapped bars exist: one resonator
 // (n = 1), an external Q that no tap on the bar can give, bars the field
 // solver cannot synthesise; what() names the resonator or gap and why.
+// The bars stand in the design's default housing (DefaultHousing), or in
+// `housing`.
 TTappedDesign TapDesign(const TComblineData& design);
+TTappedDesign TapDesign(const TComblineData& design, const std::optional<THousing>& housing);
 
 // The first tapped design: bars by the field solver, every resonator tuned
 // to f0, the end resonators' taps and loading capacitances set so that the
@@ -78,14 +88,24 @@ TTappedDesign TapDesign(const TComblineData& design);
 // prototype's and its reflected delay peaks at f0. TapDesign refines it
 // against the whole filter's response; this is the one to check the taps by.
 TTappedDesign MatchedTapDesign(const TComblineData& design);
+TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<THousing>& housing);
 
 // The network of n bars a tapped design builds, for the simulation: the
 // field-solved Maxwell matrix of the bars, each resonator's loading
 // capacitance, port 1 tapped on resonator 1 and port 2 on resonator n at
 // TapInMm / LineLengthMm and TapOutMm / LineLengthMm of the line, lossless
-// (set Q for losses). Throws SimulationError for a design it cannot
-// represent and a BarSynthesisError for bars it cannot solve.
+// (set Q for losses); in the tapped design's housing, when it has one, the
+// open ends' capacitance matrix and the feed pins in place (InHousing).
+// Throws SimulationError for a design it cannot represent and a
+// BarSynthesisError for bars it cannot solve.
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped);
+
+// The open ends' capacitance matrix of the tapped bars in their housing,
+// farads, n x n (OpenEndCapacitance); empty without a housing.
+std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped);
+// Each resonator's capacitor to fit, pF: EndCapPf less its tip's own
+// (CapacitorToFitPf); EndCapPf itself without a housing.
+std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped);
 
 // The capacitance targets of the n-line array, C / eps: the self
 // capacitances of resonators 1 .. n (inner ones as in the coupled-line
@@ -97,6 +117,14 @@ struct TTappedNetwork {
     std::vector<double> MutualCap;  // gaps between resonators k and k + 1, k = 1 .. n - 1
 };
 TTappedNetwork TappedNetwork(const TComblineData& design);
+// The targets of bars that stand in `housing`: the neighbours' mutual
+// capacitances raised by 1 / (1 - theta0 tan theta0 dl / l) (dl the open
+// ends' extension, OpenEnd.h; l the bars' length), each resonator's self
+// capacitance lowered by what its mutuals gain, so that the lines and the
+// tip-to-tip capacitance between them together keep the prototype's
+// coupling at f0 and every resonator's whole admittance stays Y_a. The
+// network itself without a housing.
+TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing);
 
 // The external Q the prototype asks of the input (g0 g1 / w) and of the
 // output (gn gn+1 / w).

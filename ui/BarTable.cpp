@@ -143,10 +143,23 @@ TBarLayout LayOutBars(const TBarSection& bars, int numElements, int firstLine, c
 
 TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
 {
+    return MakeBarTable(design, decimalSeparator, DefaultHousing(static_cast<double>(design.GPSpacing)));
+}
+
+TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator, const THousing& housing)
+{
     TBarTable table;
     static_cast<TBarLayout&>(table) = LayOutBars(SynthesiseBars(design), design.NumElements, 0, decimalSeparator);
     table.LoadingCapacitance = LoadingCapacitance(design);
     CompareWithPrinted(design, table, decimalSeparator);
+    table.Housing = housing;
+    try {
+        table.CapacitorToFitPf = FittedCapacitors(design, table.Bars, housing).CapacitorToFitPf;
+        table.HousingSize = HousingSize(housing, static_cast<double>(design.GPSpacing),
+                                        static_cast<double>(design.LineLengthMm), table.TotalWidth);
+    } catch (const DesignError& refusal) {
+        table.HousingNote = WithSeparator(refusal.what(), decimalSeparator);
+    }
     return table;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Bars.h"
 #include "ComblineData.h"
+#include "Housing.h"
 #include "NumberText.h"
 #include "Tapped.h"
 
@@ -52,12 +53,21 @@ struct TBarTable : TBarLayout {
     std::vector<double> PrintedMutualMiss;
     // Why the printed bars cannot be field-solved, when they cannot.
     std::string PrintedNote;
+    // The bars in their housing: each resonator's capacitor to fit (lines
+    // 0 .. n+1, entries 0 and n+1 unused), pF, and the housing's inner
+    // size; empty, and why, when the housing cannot be built.
+    THousing Housing{};
+    std::vector<double> CapacitorToFitPf;
+    THousingSize HousingSize{};
+    std::string HousingNote;
 };
 
 // The table of a design that ran to its end (LineLength in radians).
 // Throws the DesignError of SynthesiseBars when no bars give the design's
 // capacitances.
 TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator);
+// In `housing` rather than the design's default one.
+TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator, const THousing& housing);
 
 // The bars a workshop cuts from the results window (PrintedSection of
 // Realisation.h, which the response window simulates): nothing, and the

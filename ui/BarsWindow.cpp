@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,13 +116,14 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
                             QStringLiteral("Left edge\n(mm)"), QStringLiteral("Loading C\n(pF)"),
                             QStringLiteral("Printed width\n(mm)"), QStringLiteral("Self C\nmiss (%)"),
                             QStringLiteral("Printed gap\n(mm)"), QStringLiteral("Mutual C\nmiss (%)"),
-                            QStringLiteral("Tuning\n(\u00b1 pF)")},
+                            QStringLiteral("C to fit\n(pF)"), QStringLiteral("Tuning\n(\u00b1 pF)")},
                            rowHeight);
     tappedTable_ = ReadOnlyTable(this, "TappedTable",
                                  {QStringLiteral("Line"), QStringLiteral("Width\n(mm)"),
                                   QStringLiteral("Gap to next\n(mm)"), QStringLiteral("Left edge\n(mm)"),
                                   QStringLiteral("Loading C\n(pF)"), QStringLiteral("Tap\n(mm from short)"),
-                                  QStringLiteral("Tap\n(of bar length)"), QStringLiteral("Tuning\n(\u00b1 pF)")},
+                                  QStringLiteral("Tap\n(of bar length)"), QStringLiteral("C to fit\n(pF)"),
+                                  QStringLiteral("Tuning\n(\u00b1 pF)")},
                                  rowHeight);
 
     const auto note = [this](const char* name) { return NoteLabel(this, name); };
@@ -158,6 +160,31 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(tappedChoice_, exportButton_);
     setTabOrder(exportButton_, closeButton_);
 
+    // The housing's row, above the buttons.
+    const auto housingEdit = [this](const char* name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000.000")) + 12);
+        connect(edit, &QLineEdit::editingFinished, this, Guarded([this] { housingEdited(); }));
+        return edit;
+    };
+    endClearance_ = housingEdit("EndClearanceEdit");
+    sideClearance_ = housingEdit("SideClearanceEdit");
+    pinDiameter_ = housingEdit("PinDiameterEdit");
+    housingSize_ = note("HousingNote");
+    auto* housingRow = new QHBoxLayout;
+    const auto caption = [this, housingRow](const char* name, const QString& text, QLineEdit* edit) {
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setBuddy(edit);
+        housingRow->addWidget(label);
+        housingRow->addWidget(edit);
+    };
+    caption("EndClearanceLabel", QStringLiteral("End wall clearance (mm)"), endClearance_);
+    caption("SideClearanceLabel", QStringLiteral("Side wall clearance (mm)"), sideClearance_);
+    caption("PinDiameterLabel", QStringLiteral("Feed pin diameter (mm)"), pinDiameter_);
+    housingRow->addStretch(1);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choiceLabel);
     buttons->addWidget(coupledChoice_);
@@ -185,6 +212,8 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     column->addWidget(total_);
     column->addWidget(limits_);
     column->addWidget(printedNote_);
+    column->addLayout(housingRow);
+    column->addWidget(housingSize_);
     column->addLayout(buttons);
     resize(900, 720);
 }
@@ -219,6 +248,65 @@ void TBarsForm::ToleranceButtonClick()
 
 void TBarsForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfDate); }
 
+THousing TBarsForm::Housing() const
+{
+    return chosenHousing_ ? *chosenHousing_ : DefaultHousing(static_cast<double>(design_.GPSpacing));
+}
+
+void TBarsForm::SetHousing(const THousing& housing)
+{
+    endClearance_->setText(Format(housing.EndClearanceMm));
+    sideClearance_->setText(Format(housing.SideClearanceMm));
+    pinDiameter_->setText(Format(housing.PinDiameterMm));
+    housingEdited();
+}
+
+// A housing whose three numbers are positive is chosen, and the
+// realisation shown is found again in it; otherwise the note says what is
+// wanted and the bars stay in the housing they were found in.
+void TBarsForm::housingEdited()
+{
+    THousing housing{};
+    double* fields[] = {&housing.EndClearanceMm, &housing.SideClearanceMm, &housing.PinDiameterMm};
+    QLineEdit* edits[] = {endClearance_, sideClearance_, pinDiameter_};
+    for (int i = 0; i < 3; ++i) {
+        try {
+            *fields[i] = static_cast<double>(TextToReal(edits[i]->text().toStdString(), DecimalSeparator()));
+        } catch (const EConvertError&) {
+            *fields[i] = 0;
+        }
+    }
+    if (!IsBuildableHousing(housing)) {
+        housingSize_->setText(QStringLiteral("The clearances and the pin diameter must be positive numbers of mm; "
+                                             "the bars are shown in the housing before."));
+        return;
+    }
+    if (chosenHousing_ && chosenHousing_->EndClearanceMm == housing.EndClearanceMm &&
+        chosenHousing_->SideClearanceMm == housing.SideClearanceMm &&
+        chosenHousing_->PinDiameterMm == housing.PinDiameterMm)
+        return showChoice();
+    chosenHousing_ = housing;
+    coupled_ = {};
+    tapped_ = {};
+    showChoice();
+}
+
+void TBarsForm::showHousing(const THousingSize* size, const std::string& note)
+{
+    const THousing housing = Housing();
+    if (!endClearance_->hasFocus())
+        endClearance_->setText(Format(housing.EndClearanceMm));
+    if (!sideClearance_->hasFocus())
+        sideClearance_->setText(Format(housing.SideClearanceMm));
+    if (!pinDiameter_->hasFocus())
+        pinDiameter_->setText(Format(housing.PinDiameterMm));
+    housingSize_->setText(size ? QStringLiteral("Housing inside: %1 mm long (short-circuit wall to end wall), %2 mm "
+                                                "wide, %3 mm high")
+                                     .arg(Format(size->InnerLengthMm), Format(size->InnerWidthMm),
+                                          Format(size->InnerHeightMm))
+                               : QString::fromStdString(note));
+}
+
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
 
 bool TBarsForm::TappedShown() const { return tappedChoice_->isChecked(); }
@@ -231,7 +319,7 @@ void TBarsForm::showChoice()
         if (!coupled_.Made) {
             coupled_.Made = true;
             try {
-                coupled_.Value = MakeBarTable(design_, separator_);
+                coupled_.Value = MakeBarTable(design_, separator_, Housing());
             } catch (const DesignError& refusal) {
                 coupled_.Refusal = QString::fromStdString(BarsRefusal(refusal, design_.NumElements, separator_));
             }
@@ -248,7 +336,7 @@ void TBarsForm::showChoice()
         tapped_.Made = true;
         ++tappedSearches_;
         try {
-            tapped_.Value = MakeTappedTable(design_, separator_);
+            tapped_.Value = MakeTappedTable(design_, separator_, Housing());
         } catch (const DesignError& refusal) {
             tapped_.Refusal = QString::fromStdString(TappedRefusal(refusal, separator_));
         }
@@ -316,8 +404,10 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
+        set(k, CapacitorToFitColumn, !t.CapacitorToFitPf.empty() ? Fine(t.CapacitorToFitPf[i]) : QString());
         set(k, TuningColumn, resonator && tuning_.size() == std::size_t(n) ? TuningText(tuning_[i - 1]) : QString());
     }
+    showHousing(t.CapacitorToFitPf.empty() ? nullptr : &t.HousingSize, t.HousingNote);
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
                         .arg(Format(t.TotalWidth)));
     printedNote_->setText(QString::fromStdString(t.PrintedNote));
@@ -347,8 +437,10 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         const double fraction = input ? t.TapInFraction : t.TapOutFraction;
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
+        set(TappedCapacitorToFitColumn, Fine(t.CapacitorToFitPf[i]));
         set(TappedTuningColumn, tappedTuning_.size() == std::size_t(n) ? TuningText(tappedTuning_[i]) : QString());
     }
+    showHousing(&t.HousingSize, {});
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
                         .arg(n)
                         .arg(Format(t.TotalWidth)));
@@ -373,7 +465,7 @@ void TBarsForm::ExportDrawingButtonClick()
     if (TappedShown() && tapped_.Value)
         ExportDrawing(design_, tapped_.Value->Tapped, path);
     else if (!TappedShown() && coupled_.Value)
-        ExportDrawing(design_, path);
+        ExportDrawing(design_, *coupled_.Value, path);
 }
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)

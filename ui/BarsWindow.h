@@ -22,6 +22,15 @@
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
 // instead of bars.
+//
+// The bars stand in their housing (Housing.h): a row above the buttons
+// holds the end wall's clearance beyond the open ends, the side walls'
+// beyond the outer lines and the feed pins' diameter, in mm (by default
+// b, 2b and 1.27 mm), and names the housing's inner length, width and
+// height. Both tables give, beside each resonator's loading capacitance
+// (its resonating capacitance, all it needs), the capacitor to fit: that
+// less what its open end's fringe field already gives. A change of the
+// housing finds the realisation shown again.
 #pragma once
 
 #include <QWidget>
@@ -83,14 +92,18 @@ public:
     int TappedSearches() const { return tappedSearches_; }
 
     const TComblineData& Design() const { return design_; }
+    // The housing the bars are shown in: the one chosen in the window, or
+    // the design's default. SetHousing chooses one as the edits would.
+    THousing Housing() const;
+    void SetHousing(const THousing& housing);
 
     // The table's columns.
     enum Column { LineColumn, WidthColumn, GapColumn, EdgeColumn, CapacitanceColumn, PrintedWidthColumn,
-                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, TuningColumn, ColumnCount };
+                  SelfMissColumn, PrintedGapColumn, MutualMissColumn, CapacitorToFitColumn, TuningColumn, ColumnCount };
     // The tapped table's columns.
     enum TappedColumn { TappedLineColumn, TappedWidthColumn, TappedGapColumn, TappedEdgeColumn,
-                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedTuningColumn,
-                        TappedColumnCount };
+                        TappedCapacitanceColumn, TapHeightColumn, TapFractionColumn, TappedCapacitorToFitColumn,
+                        TappedTuningColumn, TappedColumnCount };
     // Each resonator's tuning range (pF either way) that the Tolerances
     // window's last run found, shown in the tuning column of the
     // realisation it was found for until the design changes.
@@ -113,8 +126,11 @@ private:
     void fillTable(const TBarTable& table);
     void fillTappedTable(const TTappedTable& table);
     void fillLimits(const TBarLayout& layout);
+    void housingEdited();
+    void showHousing(const THousingSize* size, const std::string& note);
 
     TComblineData design_{};
+    std::optional<THousing> chosenHousing_;
     char separator_ = '.';  // the one the found tables were written in
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;
@@ -131,6 +147,10 @@ private:
     QLabel* printedNote_;
     QLabel* refusal_;
     QLabel* outOfDateNote_;
+    class QLineEdit* endClearance_;
+    class QLineEdit* sideClearance_;
+    class QLineEdit* pinDiameter_;
+    QLabel* housingSize_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
     QPushButton* toleranceButton_;

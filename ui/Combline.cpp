@@ -282,6 +282,7 @@ void TInputForm::CalculateButtonClick()
     showResultsState();
     StoreInputs(texts, DecimalSeparator(), DesignData);
     ranInputs_ = DesignData;
+    ComblineResultsForm->SetHousingTexts(texts);
     ComblineResultsForm->ShowResults(DesignData);
     calculatedTexts_ = texts;
     showResultsState();
@@ -334,9 +335,13 @@ void TInputForm::ExitButtonClick() { close(); }
 
 TDesignTexts TInputForm::Texts() const
 {
-    return {NumElementsEdit->text(),  ResponseTypeEdit->currentText(), RippleEdit->text(),
-            CentreFreqEdit->text(),   BandwidthEdit->text(),           LineLengthEdit->text(),
-            SpacingEdit->text(),      DielectricEdit->text(),          MaterialEdit->currentText()};
+    TDesignTexts texts{NumElementsEdit->text(),  ResponseTypeEdit->currentText(), RippleEdit->text(),
+                       CentreFreqEdit->text(),   BandwidthEdit->text(),           LineLengthEdit->text(),
+                       SpacingEdit->text(),      DielectricEdit->text(),          MaterialEdit->currentText()};
+    // The housing has no edit here: it is the opened file's, kept as read.
+    for (const THousingMember& member : HousingMembers)
+        texts.*member.text = housingTexts_.*member.text;
+    return texts;
 }
 
 void TInputForm::SetTexts(const TDesignTexts& texts)
@@ -350,6 +355,7 @@ void TInputForm::SetTexts(const TDesignTexts& texts)
     SpacingEdit->setText(texts.GPSpacing);
     DielectricEdit->setText(texts.Dielectric);
     SetListText(MaterialEdit, texts.Material);
+    housingTexts_ = texts;
 }
 
 bool TInputForm::TextsChanged() const { return Texts() != savedTexts_; }

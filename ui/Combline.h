@@ -108,6 +108,7 @@ private:
     // The inputs the last run started from (the run rewrites the line
     // length in radians), to tell which of them a fault follows from.
     TComblineData ranInputs_{};
+    TDesignTexts housingTexts_;  // the housing's texts of the design opened (only those are read)
 };
 
 // The main window, while it exists.

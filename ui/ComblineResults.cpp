@@ -350,8 +350,25 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     outOfDateNote_->setVisible(outOfDate_);
     if (response_ && response_->isVisible())
         response_->SetDesign(*lastDesign_);
-    if (barsForm_ && barsForm_->isVisible())
+    if (barsForm_ && barsForm_->isVisible()) {
         barsForm_->SetDesign(*lastDesign_);
+        handHousing();
+    }
+}
+
+void TComblineResultsForm::SetHousingTexts(const TDesignTexts& texts)
+{
+    if (HasHousing(texts))
+        housingTexts_ = texts;
+}
+
+void TComblineResultsForm::handHousing()
+{
+    if (!barsForm_ || !housingTexts_ || !lastDesign_)
+        return;
+    barsForm_->SetHousing(
+        HousingOfTexts(*housingTexts_, DecimalSeparator(), static_cast<double>(lastDesign_->GPSpacing)));
+    housingTexts_.reset();
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
@@ -438,6 +455,7 @@ void TComblineResultsForm::BarsButtonClick()
         barsForm_ = new TBarsForm(this);
     barsForm_->SetOutOfDate(outOfDate_);
     barsForm_->SetDesign(*lastDesign_);
+    handHousing();
     BringToFront(barsForm_);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ComblineData.h"
+#include "DesignTexts.h"
 #include "Layout.h"
 
 class QLabel;
@@ -37,6 +38,10 @@ public:
     // Runs the design on the record and shows it; a fault of the run goes
     // on to the caller with the window unchanged.
     void ShowResults(TComblineData& data);
+    // The housing a design file gives (DesignTexts.h), for the Bar
+    // Dimensions window: set before ShowResults, applied when its bars are
+    // shown; texts without a housing leave the window's own choice.
+    void SetHousingTexts(const TDesignTexts& texts);
     // Prints the client area as one page on the default printer; throws
     // EPrintError (Printing.h) when the job cannot start. A failure after
     // the job started is reported through ReportError once it is known.
@@ -88,6 +93,8 @@ private:
     TWindowPrinter* printer_ = nullptr;
     std::optional<TComblineData> lastDesign_;
     TBarsForm* barsForm_ = nullptr;
+    std::optional<TDesignTexts> housingTexts_;  // a file's housing not yet handed to the Bars window
+    void handHousing();
     QLabel* printedBarsWarning_ = nullptr;
     QLabel* outOfDateNote_ = nullptr;
     bool outOfDate_ = false;

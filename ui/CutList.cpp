@@ -8,6 +8,7 @@
 #include "BarTable.h"
 #include "Constants.h"
 #include "NumberText.h"
+#include "Realisation.h"
 
 namespace {
 
@@ -38,18 +39,56 @@ std::string RowText(const TRow& row)
 
 // The Bars window's table of the design, or, when no bars can give its
 // capacitances, the Bars window's words for why.
+// With the table, the bars in their housing: the capacitors to fit, the
+// feed pins and the housing's size.
+struct TInHousing {
+    TFittedCapacitors capacitors;
+    TFeedPins pins;
+    THousingSize size;
+};
+
 struct TFieldSolved {
     std::optional<TBarTable> table;
     std::string refusal;
+    std::optional<TInHousing> housed;
+    std::string housingRefusal;
 };
 
-TFieldSolved FieldSolved(const TComblineData& d)
+TFieldSolved FieldSolved(const TComblineData& d, const THousing& housing)
 {
+    TFieldSolved solved;
     try {
-        return {MakeBarTable(d, '.'), {}};
+        solved.table = MakeBarTable(d, '.');
     } catch (const DesignError& refusal) {
-        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.')};
+        solved.refusal = BarsRefusal(refusal, d.NumElements, '.');
+        return solved;
     }
+    try {
+        const TDesignBuild build(d, housing);
+        solved.housed = TInHousing{FieldSolvedCapacitors(build), CoupledFeedPins(build), CoupledHousingSize(build)};
+    } catch (const DesignError& refusal) {
+        solved.housingRefusal = refusal.what();
+    }
+    return solved;
+}
+
+std::string Fine(double picofarads) { return FormatRealDecimals(picofarads, 3, '.'); }
+
+// The four cells of line k in its housing: its capacitor to fit and the
+// whole loading it needs (a resonator's resonating capacitance; on the
+// input and output lines the capacitor that takes up the feed pin's
+// susceptance), and on the input and output lines the feed pin's height
+// and diameter.
+std::vector<std::string> HousedCells(const std::optional<TInHousing>& housed, int k, int n)
+{
+    if (!housed)
+        return {"", "", "", ""};
+    const std::string fit = Fine(housed->capacitors.CapacitorToFitPf[std::size_t(k)]);
+    const std::string whole = Fine(housed->capacitors.ResonatingPf[std::size_t(k)]);
+    if (k >= 1 && k <= n)
+        return {fit, whole, "", ""};
+    return {fit, whole, Number(k == 0 ? housed->pins.PortInMm : housed->pins.PortOutMm),
+            Number(housed->pins.DiameterMm)};
 }
 
 // The four field-solved cells of line k: width, gap to the next line, left
@@ -66,9 +105,11 @@ std::vector<std::string> FieldSolvedCells(const std::optional<TBarTable>& table,
             resonator ? FormatRealDecimals(table->LoadingCapacitance, 3, '.') : ""};
 }
 
-TRow LineRow(std::vector<std::string> printed, const std::optional<TBarTable>& table, int k)
+TRow LineRow(std::vector<std::string> printed, const TFieldSolved& solved, int k)
 {
-    for (std::string& cell : FieldSolvedCells(table, k))
+    for (std::string& cell : FieldSolvedCells(solved.table, k))
+        printed.push_back(std::move(cell));
+    for (std::string& cell : HousedCells(solved.housed, k, solved.table ? solved.table->NumElements : 0))
         printed.push_back(std::move(cell));
     return {printed};
 }
@@ -78,19 +119,19 @@ TRow LineRow(std::vector<std::string> printed, const std::optional<TBarTable>& t
 // input line's inner edge, the gaps and widths added up in extended
 // precision as the results window adds its running total; beside them the
 // field-solved ones.
-std::vector<TRow> LineRows(const TComblineData& d, const std::optional<TBarTable>& table)
+std::vector<TRow> LineRows(const TComblineData& d, const TFieldSolved& solved)
 {
     const int n = d.NumElements;
     std::vector<TRow> rows;
-    rows.push_back(LineRow({"line", LineName(0, n), "", "", "", Number(d.Spacing[0]), "", ""}, table, 0));
+    rows.push_back(LineRow({"line", LineName(0, n), "", "", "", Number(d.Spacing[0]), "", ""}, solved, 0));
     long double left = d.Spacing[0];
     for (int k = 1; k <= n; ++k) {
         rows.push_back(LineRow({"line", LineName(k, n), "", "", Number(d.Width[k]), Number(d.Spacing[k]),
                                 Number(left), Number(d.EndCap)},
-                               table, k));
+                               solved, k));
         left = (left + d.Width[k]) + d.Spacing[k];
     }
-    rows.push_back(LineRow({"line", LineName(n + 1, n), "", "", "", "", Number(left), ""}, table, n + 1));
+    rows.push_back(LineRow({"line", LineName(n + 1, n), "", "", "", "", Number(left), ""}, solved, n + 1));
     return rows;
 }
 
@@ -103,7 +144,26 @@ std::vector<TRow> BarsRows(const TFieldSolved& solved)
     std::vector<TRow> rows = {QuantityRow("bars", {"TotalWidth", Number(solved.table->TotalWidth), "mm"})};
     for (const std::string& limit : solved.table->Limits)
         rows.push_back(QuantityRow("bars", {"Limit", limit, ""}));
+    if (!solved.housed && !solved.housingRefusal.empty())
+        rows.push_back(QuantityRow("bars", {"Not housed", solved.housingRefusal, ""}));
     return rows;
+}
+
+// The housing around the bars and the feed pins, when the bars stand in it.
+std::vector<TRow> HousingRows(const TFieldSolved& solved, const THousing& housing)
+{
+    if (!solved.housed)
+        return {};
+    const THousingSize& size = solved.housed->size;
+    const TFeedPins& pins = solved.housed->pins;
+    const auto mm = [](const char* section, const char* name, double value) {
+        return QuantityRow(section, {name, Number(value), "mm"});
+    };
+    return {mm("housing", "InnerLength", size.InnerLengthMm),   mm("housing", "InnerWidth", size.InnerWidthMm),
+            mm("housing", "InnerHeight", size.InnerHeightMm),   mm("housing", "EndClearance", housing.EndClearanceMm),
+            mm("housing", "SideClearance", housing.SideClearanceMm), mm("housing", "BarLength", size.BarLengthMm),
+            mm("feed", "PortIn", pins.PortInMm),                 mm("feed", "PortOut", pins.PortOutMm),
+            mm("feed", "PinDiameter", pins.DiameterMm)};
 }
 
 }  // namespace
@@ -138,9 +198,19 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
     };
 }
 
-std::string CutListText(const TComblineData& d) { return CutListText(d, {}); }
+std::string CutListText(const TComblineData& d)
+{
+    return CutListText(d, DefaultHousing(static_cast<double>(d.GPSpacing)), {});
+}
 
 std::string CutListText(const TComblineData& d, const TCutListTuning& tuning)
+{
+    return CutListText(d, DefaultHousing(static_cast<double>(d.GPSpacing)), tuning);
+}
+
+std::string CutListText(const TComblineData& d, const THousing& housing) { return CutListText(d, housing, {}); }
+
+std::string CutListText(const TComblineData& d, const THousing& housing, const TCutListTuning& tuning)
 {
     if (d.NumElements < 1 || d.NumElements > MaxElements)
         throw std::invalid_argument("Number of Elements must be between 1 and 20");
@@ -154,11 +224,13 @@ std::string CutListText(const TComblineData& d, const TCutListTuning& tuning)
         rows.push_back(QuantityRow("band", band));
     for (int k = 0; k <= d.NumElements + 1; ++k)
         rows.push_back(QuantityRow("prototype", {"G" + std::to_string(k), Number(d.G[k]), ""}));
-    const TFieldSolved solved = FieldSolved(d);
-    for (const TRow& line : LineRows(d, solved.table))
+    const TFieldSolved solved = FieldSolved(d, housing);
+    for (const TRow& line : LineRows(d, solved))
         rows.push_back(line);
     for (const TRow& bars : BarsRows(solved))
         rows.push_back(bars);
+    for (const TRow& row : HousingRows(solved, housing))
+        rows.push_back(row);
     for (std::size_t k = 0; k < tuning.RangePf.size(); ++k)
         rows.push_back(QuantityRow("tuning", {"C" + std::to_string(k + 1), FormatRealDecimals(tuning.RangePf[k], 3, '.'), "pF"}));
     if (!tuning.RangePf.empty())

@@ -5,15 +5,19 @@
 // One header row, then one row per quantity, all with the same columns:
 //
 //   section,quantity,value,unit,width_mm,gap_to_next_mm,left_edge_mm,end_capacitance_pF,
-//   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF
+//   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF,
+//   capacitor_to_fit_pF,resonating_capacitance_pF,tap_height_mm,feed_pin_diameter_mm
 //
 // Sections in order: "input" (the nine inputs), "band" (band edges and
 // line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
-// resonators 1..n, output line), "bars" (the field-solved bars as a whole)
-// and "loss" (unloaded Q and insertion loss); after a Monte Carlo of the
-// builds (Tolerance.h) also "tuning": one row per resonator, "C1" with the
-// capacitor's tuning range either way in pF (to 0.001 pF), and a "Basis"
-// row that says of which builds.
+// resonators 1..n, output line), "bars" (the field-solved bars as a whole),
+// "housing" (InnerLength, InnerWidth, InnerHeight, EndClearance,
+// SideClearance, BarLength, mm, around the field-solved bars), "feed"
+// (PortIn and PortOut, each feed pin's axis above the short-circuit wall,
+// and PinDiameter, mm), after a Monte Carlo of the builds (Tolerance.h)
+// "tuning" (one row per resonator, "C1" with the capacitor's tuning range
+// either way in pF, to 0.001 pF, and a "Basis" row that says of which
+// builds), and "loss" (unloaded Q and insertion loss).
 //
 // A "line" row carries two sets of dimensions. The printed ones are the
 // results window's closed-form bars: width, gap to the next line, left
@@ -27,7 +31,18 @@
 // width and one "Limit" row per practical limit the bars cross. A design
 // that cannot be built as bars leaves every field-solved cell empty and
 // says why in one "bars" row "Not buildable", in the Bars window's words;
-// the cut list is still written. Readers go by the header names.
+// the cut list is still written, without the housing and feed rows that
+// need the bars. Readers go by the header names.
+//
+// The field-solved bars stand in their housing (Housing.h): each
+// resonator's capacitor to fit is its resonating capacitance (the whole
+// loading it needs, the loading_capacitance_pF beside it) less what its
+// open end's fringe field already gives (OpenEnd.h), both to 0.001 pF; the
+// input and output lines, fed by pins at their open ends, give the pin's
+// axis height in tap_height_mm and its diameter in feed_pin_diameter_mm,
+// and the capacitor at their open ends that takes up the pin's susceptance
+// (FeedCompensationPf) as their resonating capacitance, with its capacitor
+// to fit.
 //
 // Numbers are FormatReal(value, '.'), the results and Bars windows' own
 // digits; the loading capacitance has three decimals.
@@ -37,6 +52,7 @@
 #include <vector>
 
 #include "ComblineData.h"
+#include "Housing.h"
 
 // A named value of the design as the results window shows it.
 struct TQuantity {
@@ -52,8 +68,10 @@ long double LineLengthDegrees(const TComblineData& design);
 // The nine inputs of a record whose run has ended, in the window's order.
 std::vector<TQuantity> InputQuantities(const TComblineData& design);
 
-// The cut list of a record whose run has ended.
+// The cut list of a record whose run has ended, its bars in the design's
+// default housing (DefaultHousing) or in `housing`.
 std::string CutListText(const TComblineData& design);
+std::string CutListText(const TComblineData& design, const THousing& housing);
 
 // What the "tuning" section carries: each resonator's tuning range (pF,
 // either way) and the builds it was found over, in words.
@@ -62,16 +80,20 @@ struct TCutListTuning {
     std::string Basis;
 };
 std::string CutListText(const TComblineData& design, const TCutListTuning& tuning);
+std::string CutListText(const TComblineData& design, const THousing& housing, const TCutListTuning& tuning);
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
 // The header row. The first eight are the results window's printed values,
-// the last four the field-solved bars'.
+// the next four the field-solved bars', the last four what the bars need in
+// their housing.
 inline constexpr const char* CutListColumns[] = {
     "section",         "quantity",
     "value",           "unit",
     "width_mm",        "gap_to_next_mm",
     "left_edge_mm",    "end_capacitance_pF",
     "field_solved_width_mm",     "field_solved_gap_to_next_mm",
-    "field_solved_left_edge_mm", "loading_capacitance_pF"};
+    "field_solved_left_edge_mm", "loading_capacitance_pF",
+    "capacitor_to_fit_pF",       "resonating_capacitance_pF",
+    "tap_height_mm",             "feed_pin_diameter_mm"};

@@ -125,8 +125,14 @@ QByteArray DesignToJson(const TDesignTexts& texts, char decimalSeparator)
             inputs += ", ";
         inputs += JsonString(QLatin1String(member.name)) + ": " + JsonString(written.*member.text);
     }
+    QByteArray housing;
+    for (const THousingMember& member : HousingMembers)
+        if (!(written.*member.text).isEmpty())
+            housing += QByteArray(housing.isEmpty() ? "" : ", ") + JsonString(QLatin1String(member.name)) + ": " +
+                       JsonString(written.*member.text);
     return "{\"format\": " + JsonString(QLatin1String(DesignFormatName)) +
-           ", \"version\": " + QByteArray::number(DesignFormatVersion) + ", \"inputs\": {" + inputs + "}}\n";
+           ", \"version\": " + QByteArray::number(DesignFormatVersion) + ", \"inputs\": {" + inputs + "}" +
+           (housing.isEmpty() ? QByteArray() : ", \"housing\": {" + housing + "}") + "}\n";
 }
 
 TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator)
@@ -169,6 +175,21 @@ TDesignTexts DesignFromJson(const QByteArray& document, char decimalSeparator)
         if (!value.isString())
             Refuse(QStringLiteral("member %1 is not a text").arg(Quoted(member.name)));
         texts.*member.text = value.toString();
+    }
+    // The housing is optional, and so is each of its members.
+    const QJsonValue housingValue = root.value(QStringLiteral("housing"));
+    if (!housingValue.isUndefined()) {
+        if (!housingValue.isObject())
+            Refuse(QStringLiteral("member \"housing\" is not an object"));
+        const QJsonObject housing = housingValue.toObject();
+        for (const THousingMember& member : HousingMembers) {
+            const QJsonValue value = housing.value(QLatin1String(member.name));
+            if (value.isUndefined())
+                continue;
+            if (!value.isString())
+                Refuse(QStringLiteral("member %1 of \"housing\" is not a text").arg(Quoted(member.name)));
+            texts.*member.text = value.toString();
+        }
     }
     return WithSeparator(texts, '.', decimalSeparator);
 }

@@ -8,6 +8,10 @@
 // decimal separator is always a full stop in the file; reading converts it
 // to the separator the caller asks for (the window's regional one). A
 // reader ignores members it does not know, so later versions may add some.
+// One such is optional: "housing", the housing's texts in mm, each member
+// optional (DesignTexts.h), written only when one is given:
+//
+//   ..., "housing": {"EndClearance": "10", "SideClearance": "20", "PinDiameter": "1.27"}}
 //
 // DesignToJson and DesignFromJson are pure; LoadDesignFile and
 // SaveDesignFile add the file and name it in their messages.

@@ -12,6 +12,7 @@
 #include <array>
 
 #include "ComblineData.h"
+#include "Housing.h"
 #include "NumberText.h"
 
 struct TDesignTexts {
@@ -24,6 +25,12 @@ struct TDesignTexts {
     QString GPSpacing;
     QString Dielectric;
     QString Material;
+    // The housing, in mm, as a design file may give it (its optional
+    // "housing" member, which a reader of the first version ignores):
+    // empty where the design's default holds (Housing.h).
+    QString EndClearance{};
+    QString SideClearance{};
+    QString PinDiameter{};
 
     bool operator==(const TDesignTexts& other) const;
     bool operator!=(const TDesignTexts& other) const { return !(*this == other); }
@@ -46,6 +53,26 @@ inline const std::array<TInputMember, 9> InputMembers = {{
     {"Dielectric", &TDesignTexts::Dielectric, true},
     {"Material", &TDesignTexts::Material, false},
 }};
+
+// The housing's texts, in the order of a design file's "housing" member,
+// each with its name there; all are reals.
+struct THousingMember {
+    const char* name;
+    QString TDesignTexts::*text;
+};
+inline const std::array<THousingMember, 3> HousingMembers = {{
+    {"EndClearance", &TDesignTexts::EndClearance},
+    {"SideClearance", &TDesignTexts::SideClearance},
+    {"PinDiameter", &TDesignTexts::PinDiameter},
+}};
+
+// Whether any of the housing's texts is given.
+bool HasHousing(const TDesignTexts& texts);
+
+// The housing the texts give for bars between planes bMm apart: each text
+// given, in mm; each left empty, or not a positive number, the default's
+// (DefaultHousing).
+THousing HousingOfTexts(const TDesignTexts& texts, char decimalSeparator, double bMm);
 
 // The same texts with every real input's `from` separator replaced by `to`;
 // the count and the two names stay as they are.

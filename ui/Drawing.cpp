@@ -375,6 +375,14 @@ void PaintTap(QPainter& p, double t, double barSide, double outward, double tapY
     p.restore();
 }
 
+// The feed pins' diameter of the sheet's housing, mm; 0 without one.
+double PinDiameterOf(const TSheet& sheet)
+{
+    if (sheet.Tapped)
+        return sheet.Tapped->Tapped.Housing ? sheet.Tapped->Tapped.Housing->PinDiameterMm : 0.0;
+    return sheet.Coupled->CapacitorToFitPf.empty() ? 0.0 : sheet.Coupled->Housing.PinDiameterMm;
+}
+
 // The top view: bars seen from the open side of the housing, standing on
 // the short-circuit wall, their open ends loaded by the capacitors; the
 // ports at the open ends of the input and output lines, or at the taps.
@@ -467,8 +475,8 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TSh
         }
     }
     const QString capacitors =
-        tapped ? QStringLiteral("C from each resonator's open end (top) to the housing: each its own, see the table")
-               : QStringLiteral("C = %1 pF from each resonator's open end (top) to the housing")
+        tapped ? QStringLiteral("C from each resonator's open end (top) to the housing: each its own, see the notes")
+               : QStringLiteral("C from each resonator's open end (top) to the housing: %1 pF in all, see the notes")
                      .arg(QString::fromStdString(
                          FormatRealDecimals(sheet.Coupled->LoadingCapacitance, 3, DecimalSeparator())));
     p.drawText(QPointF(area.left() + t, area.top() + metrics.ascent()), capacitors);
@@ -477,6 +485,19 @@ void PaintTopView(QPainter& p, const QRectF& area, double t, double s, const TSh
         const TTappedDesign& taps = sheet.Tapped->Tapped;
         PaintTap(p, t, x0, -1, shorted - taps.TapInMm * s, shorted, QStringLiteral("IN"), taps.TapInMm);
         PaintTap(p, t, x0 + total, 1, shorted - taps.TapOutMm * s, shorted, QStringLiteral("OUT"), taps.TapOutMm);
+    }
+    // The feed pins, to scale, where they meet the bars from the lower
+    // ground plane: under the taps, or a radius below the input and output
+    // lines' open ends.
+    const double pin = PinDiameterOf(sheet);
+    if (pin > 0) {
+        const double radius = std::max(pin * s / 2, 0.12 * t);
+        const double inY = tapped ? shorted - sheet.Tapped->Tapped.TapInMm * s : open + pin * s / 2;
+        const double outY = tapped ? shorted - sheet.Tapped->Tapped.TapOutMm * s : open + pin * s / 2;
+        p.setPen(OutlinePen(t));
+        p.drawEllipse(QPointF(centre(0), inY), radius, radius);
+        p.drawEllipse(QPointF(centre(lines - 1), outY), radius, radius);
+        p.setPen(ThinPen(t));
     }
 
     // The line length, wall face to open end, on the left.
@@ -618,26 +639,66 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
     return at.y() + (double(rows.size()) + 1) * rowHeight;
 }
 
+// The housing, the feed pins and the capacitors to fit: the loading
+// capacitance is what each resonator needs in all, and its open end's
+// fringe field already gives part of it.
+QStringList HousingNotes(const TSheet& sheet)
+{
+    const TComblineData& d = sheet.Design;
+    const bool tapped = sheet.Tapped != nullptr;
+    const std::vector<double>& fits = tapped ? sheet.Tapped->CapacitorToFitPf : sheet.Coupled->CapacitorToFitPf;
+    const THousingSize& size = tapped ? sheet.Tapped->HousingSize : sheet.Coupled->HousingSize;
+    const bool housed = tapped ? sheet.Tapped->Tapped.Housing.has_value() : !fits.empty();
+    if (!housed)
+        return {};
+    const THousing& housing = tapped ? *sheet.Tapped->Tapped.Housing : sheet.Coupled->Housing;
+    QStringList parts;
+    if (!tapped)
+        parts << QStringLiteral("input line %1").arg(Picofarads(fits.front()));
+    for (int k = 1; k <= d.NumElements; ++k)
+        parts << QStringLiteral("%1: %2").arg(k).arg(Picofarads(fits[std::size_t(tapped ? k - 1 : k)]));
+    if (!tapped)
+        parts << QStringLiteral("output line %1").arg(Picofarads(fits.back()));
+    return {QStringLiteral("Housing inside %1 x %2 x %3 mm (short-circuit wall to end wall, side wall to side wall, "
+                           "b): end wall %4 mm beyond the open ends, side walls %5 mm beyond the outer lines.")
+                .arg(Mm(size.InnerLengthMm), Mm(size.InnerWidthMm), Mm(size.InnerHeightMm), Mm(housing.EndClearanceMm),
+                     Mm(housing.SideClearanceMm)),
+            QStringLiteral("Feed pins %1 mm across, from the lower ground plane to the bar, drawn as circles%2.")
+                .arg(Mm(housing.PinDiameterMm),
+                     tapped ? QString() : QStringLiteral(", their axes %1 mm from the wall")
+                                              .arg(Mm(OpenEndPinHeightMm(static_cast<double>(d.LineLengthMm),
+                                                                         housing)))),
+            (tapped ? QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF): %1.")
+                    : QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF; on the input "
+                                     "and output lines it takes up the feed pin's reactance): %1."))
+                .arg(parts.join(QStringLiteral(", ")))};
+}
+
 // The notes that differ between the realisations: what the table's
 // columns mean and what loads and feeds the resonators.
 QStringList RealisationNotes(const TSheet& sheet)
 {
     const TComblineData& d = sheet.Design;
     if (!sheet.Tapped)
-        return {QStringLiteral("Bracketed: the closed-form bars the results window prints."),
-                QStringLiteral("Each bar %1 mm long from the wall; resonators loaded by %2 pF.")
-                    .arg(Value(d.LineLengthMm), Picofarads(sheet.Coupled->LoadingCapacitance))};
+        return QStringList{QStringLiteral("Bracketed: the closed-form bars the results window prints."),
+                           QStringLiteral("Each bar %1 mm long from the wall; each resonator needs %2 pF in all "
+                                          "(its resonating capacitance).")
+                               .arg(Value(d.LineLengthMm), Picofarads(sheet.Coupled->LoadingCapacitance))}
+               << HousingNotes(sheet);
     const TTappedTable& tapped = *sheet.Tapped;
     const auto fraction = [&](double value) {
         return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator()));
     };
-    return {QStringLiteral("No input and output lines: the ports are wired to taps on resonators 1 and %1, IN at %2 mm "
-                           "and OUT at %3 mm from the wall's face (%4 and %5 of the bar's length).")
+    return QStringList{QStringLiteral("No input and output lines: the ports are wired to taps on resonators 1 and %1, "
+                                      "IN at %2 mm and OUT at %3 mm from the wall's face (%4 and %5 of the bar's "
+                                      "length).")
                 .arg(d.NumElements)
                 .arg(Mm(tapped.Tapped.TapInMm), Mm(tapped.Tapped.TapOutMm), fraction(tapped.TapInFraction),
                      fraction(tapped.TapOutFraction)),
-            QStringLiteral("Each bar %1 mm long from the wall; each resonator loaded by the C of its row.")
-                .arg(Value(d.LineLengthMm))};
+            QStringLiteral("Each bar %1 mm long from the wall; each resonator needs the C of its row in all (its "
+                           "resonating capacitance).")
+                .arg(Value(d.LineLengthMm))}
+           << HousingNotes(sheet);
 }
 
 // The practical limits the starred values cross, then what the workshop
@@ -653,8 +714,8 @@ void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, do
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
                             "left edges from %1's outer edge.")
                  .arg(sheet.Tapped ? QStringLiteral("resonator 1") : QStringLiteral("the input line"))
-          << QStringLiteral("No side walls in the field solution: keep the housing's walls 2 b or more from the "
-                            "outer lines (the field falls off as exp(-pi x / b)).")
+          << QStringLiteral("No side walls in the field solution: keep the housing's side walls 2 b or more from "
+                            "the outer lines (the field falls off as exp(-pi x / b)).")
           << RealisationNotes(sheet);
     const QRectF area(column.left() + 2 * u, top, column.width() - 4 * u, bottom - top);
     const double spacing = 0.6 * u;
@@ -848,6 +909,12 @@ QByteArray DrawingContents(const TComblineData& design, const TTappedDesign& tap
 void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
 {
     ReplaceFile(path, DrawingContents(design, path, feed));
+}
+
+void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path)
+{
+    RequireDrawingSuffix(path);
+    ReplaceFile(path, SheetContents(TSheet{design, table, &table, nullptr}, path));
 }
 
 void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)

@@ -83,6 +83,9 @@ QByteArray DrawingContents(const TComblineData& design, const TTappedDesign& tap
 // EFileError for a file that cannot be written.
 void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);
 void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path);
+// The coupled lines' sheet of a table already made (the Bars window's, in
+// the housing it shows).
+void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,
 // 1:5, ...) nearest below `fit` device units per part mm on a sheet of

@@ -35,12 +35,21 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
         table.Limits.push_back(TapLimit("input", 1, tapped.TapInMm, table.TapInFraction, separator));
     if (table.TapOutImpractical)
         table.Limits.push_back(TapLimit("output", n, tapped.TapOutMm, table.TapOutFraction, separator));
+    table.CapacitorToFitPf = TappedCapacitorsToFitPf(design, tapped);
+    if (tapped.Housing)
+        table.HousingSize =
+            HousingSize(*tapped.Housing, static_cast<double>(design.GPSpacing), table.LineLengthMm, table.TotalWidth);
     return table;
 }
 
 TTappedTable MakeTappedTable(const TComblineData& design, char separator)
 {
     return MakeTappedTable(design, TapDesign(design), separator);
+}
+
+TTappedTable MakeTappedTable(const TComblineData& design, char separator, const THousing& housing)
+{
+    return MakeTappedTable(design, TapDesign(design, housing), separator);
 }
 
 std::string TappedRefusal(const DesignError& refusal, char separator)

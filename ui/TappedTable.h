@@ -20,6 +20,10 @@ struct TTappedTable : TBarLayout {
     double TapOutFraction = 0;   // TapOutMm / LineLengthMm
     bool TapInImpractical = false;   // within 3 % of either end (IsPracticalTap)
     bool TapOutImpractical = false;
+    // Each resonator's capacitor to fit in the tapped design's housing, pF
+    // (TappedCapacitorsToFitPf), and the housing's inner size.
+    std::vector<double> CapacitorToFitPf;
+    THousingSize HousingSize{};
 };
 
 // The table of a tapped design of a design that ran to its end, the taps'
@@ -30,6 +34,7 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
 // The same for the tapped design TapDesign finds (half a second for twenty
 // resonators); throws its TappedDesignError when there is none.
 TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator);
+TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator, const THousing& housing);
 
 // What the Bars window and the drawing say for a design with no tapped
 // realisation: TapDesign's reason, in the regional separator.

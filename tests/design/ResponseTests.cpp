@@ -476,7 +476,7 @@ namespace {
 
 // An arbitrary five-line array with couplings beyond the neighbours (as
 // field-solved bars have), loaded resonators, ports as given.
-TLineArray CoupledArray(double inputTap, double outputTap, double q)
+TLineArray CoupledArray(double inputTap, double outputTap, double q, bool boxed = false)
 {
     const double c[25] = {6.0,  -3.0, -0.4, -0.1,  -0.02, -3.0, 9.0,  -1.1, -0.3, -0.1, -0.4, -1.1, 8.5,
                           -1.1, -0.4, -0.1, -0.3, -1.1, 9.0,  -3.0, -0.02, -0.1, -0.4, -3.0, 6.0};
@@ -490,6 +490,20 @@ TLineArray CoupledArray(double inputTap, double outputTap, double q)
     array.InputTap = inputTap;
     array.OutputTap = outputTap;
     array.Q = q;
+    if (boxed) {
+        // Bars in a housing: tip-to-tip capacitances beyond the neighbours
+        // (a few per cent of the loading, as an open end's fringe is) and
+        // feed pins of a nanohenry and a half (about 19 ohms at 2 GHz).
+        array.TipCoupling.assign(25, 0.0);
+        const double tip[4] = {-0.09e-12, -0.008e-12, -0.0005e-12, -0.0001e-12};
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k)
+                if (i != k)
+                    array.TipCoupling[i * 5 + k] = tip[std::abs(i - k) - 1];
+        array.EndCap = {0.15e-12, 2.2e-12, 2.4e-12, 2.2e-12, 0.15e-12};
+        array.InputFeed = 1.5e-9;
+        array.OutputFeed = 1.4e-9;
+    }
     return array;
 }
 
@@ -501,9 +515,11 @@ TLineArray CoupledArray(double inputTap, double outputTap, double q)
 TEST(ResponseNetwork, ReciprocalAndPassiveWithAnyPorts)
 {
     for (auto [inputTap, outputTap] : {std::pair{1.0, 1.0}, std::pair{0.3, 0.3}, std::pair{0.25, 0.6}}) {
-        for (double q : {Lossless, 300.0}) {
-            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q);
-            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q));
+        for (double q : {Lossless, 300.0})
+        for (bool boxed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q
+                                            << (boxed ? ", tips and feeds" : ""));
+            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q, boxed));
             for (int i = 1; i <= 400; ++i) {
                 const double f = 6.0 * i;  // to 2400 MHz, past theta = pi
                 const TSParameters s = network.At(f);
@@ -530,9 +546,11 @@ TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
 {
     for (auto [inputTap, outputTap] :
          {std::pair{1.0, 1.0}, std::pair{0.3, 0.6}, std::pair{0.3, 0.3}, std::pair{0.3, 1.0}}) {
-        for (double q : {Lossless, 300.0}) {
-            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q);
-            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q));
+        for (double q : {Lossless, 300.0})
+        for (bool boxed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q
+                                            << (boxed ? ", tips and feeds" : ""));
+            const TResponseNetwork network(CoupledArray(inputTap, outputTap, q, boxed));
             for (double f : {700.0, 950.0, 1000.0, 1040.0, 1300.0}) {
                 const double h = 1e-6 * 1000.0;
                 const double phase = std::arg(network.ForwardAt(f + h).S21 / network.ForwardAt(f - h).S21);
@@ -557,12 +575,13 @@ TEST(ResponseNetwork, GroupDelayIsTheDerivativeOfThePhase)
 // orders below.
 TEST(ResponseNetwork, PortsAtOneCutAgreeWithTheCascade)
 {
-    for (double q : {Lossless, 300.0}) {
-        const TResponseNetwork oneCut(CoupledArray(0.3, 0.3, q));
-        const TResponseNetwork cascade(CoupledArray(0.3, 0.3 + 4e-6, q));
+    for (double q : {Lossless, 300.0})
+    for (bool boxed : {false, true}) {
+        const TResponseNetwork oneCut(CoupledArray(0.3, 0.3, q, boxed));
+        const TResponseNetwork cascade(CoupledArray(0.3, 0.3 + 4e-6, q, boxed));
         for (int i = 1; i <= 100; ++i) {
             const double f = 24.0 * i;
-            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz");
+            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz" << (boxed ? ", tips and feeds" : ""));
             const TSParameters a = oneCut.At(f);
             const TSParameters b = cascade.At(f);
             ExpectNear(a.S11, b.S11, 1e-4);
@@ -592,4 +611,70 @@ TEST(ResponseNetwork, TridiagonalAndDenseSolvesAgree)
         ExpectNear(sa.S22, sb.S22, 1e-12);
         EXPECT_NEAR(a.PointAt(f).DelayNs, b.PointAt(f).DelayNs, 1e-9 * std::fabs(a.PointAt(f).DelayNs));
     }
+}
+
+// A feed pin in series with each port is the port's impedance plus
+// j omega L, by network theory alone: from the S of the array without the
+// pins, Z = 50 (I + S)(I - S)^-1, Z' = Z + j omega diag(L_in, L_out),
+// S' = (Z' - 50)(Z' + 50)^-1. Every solve of the array (open ends, one cut,
+// the cascade), with tip-to-tip capacitances in place; 1e-9 covers the
+// conversions' rounding near the resonances' sharp phases.
+TEST(ResponseNetwork, FeedPinsAddTheirReactanceToThePorts)
+{
+    for (auto [inputTap, outputTap] : {std::pair{1.0, 1.0}, std::pair{0.3, 0.3}, std::pair{0.25, 0.6}}) {
+        TLineArray bare = CoupledArray(inputTap, outputTap, Lossless, true);
+        bare.InputFeed = bare.OutputFeed = 0;
+        const TLineArray fed = CoupledArray(inputTap, outputTap, Lossless, true);
+        const TResponseNetwork a(bare), b(fed);
+        for (double f : {400.0, 800.0, 990.0, 1010.0, 1500.0}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", " << f << " MHz");
+            const TSParameters s = a.At(f);
+            using M = std::complex<double>[2][2];
+            const std::complex<double> one(1.0);
+            // (I - S)^-1
+            const std::complex<double> d = (one - s.S11) * (one - s.S22) - s.S12 * s.S21;
+            const M inv = {{(one - s.S22) / d, s.S12 / d}, {s.S21 / d, (one - s.S11) / d}};
+            const M ips = {{one + s.S11, s.S12}, {s.S21, one + s.S22}};
+            M z{};
+            for (int i = 0; i < 2; ++i)
+                for (int k = 0; k < 2; ++k)
+                    z[i][k] = 50.0 * (ips[i][0] * inv[0][k] + ips[i][1] * inv[1][k]);
+            const double omega = 2 * PiD * f * 1e6;
+            z[0][0] += J * omega * fed.InputFeed;
+            z[1][1] += J * omega * fed.OutputFeed;
+            // S' = (Z - 50)(Z + 50)^-1
+            const std::complex<double> p = (z[0][0] + 50.0) * (z[1][1] + 50.0) - z[0][1] * z[1][0];
+            const std::complex<double> s11 = ((z[0][0] - 50.0) * (z[1][1] + 50.0) - z[0][1] * z[1][0]) / p;
+            const std::complex<double> s21 = 100.0 * z[1][0] / p;
+            const TSParameters expected = b.At(f);
+            ExpectNear(expected.S11, s11, 1e-9);
+            ExpectNear(expected.S21, s21, 1e-9);
+        }
+    }
+}
+
+// The tip-to-tip capacitances enter the nodal matrix as they stand, on
+// every path: an array coupled only to its neighbours, tips included, gives
+// the tridiagonal recurrence's answer; a vanishing far tip coupling sends
+// the same array down the dense solve.
+TEST(ResponseNetwork, TipCouplingOnTheTridiagonalAndDensePaths)
+{
+    const TComblineData design = EqualRipple(5, 0.1L).Run();
+    TLineArray neighbours = DesignedArray(design);
+    const int m = neighbours.Lines();
+    neighbours.TipCoupling.assign(std::size_t(m) * m, 0.0);
+    for (int k = 0; k + 1 < m; ++k)
+        neighbours.TipCoupling[k * m + k + 1] = neighbours.TipCoupling[(k + 1) * m + k] = -0.02e-12;
+    TLineArray dense = neighbours;
+    dense.TipCoupling[0 * m + m - 1] = dense.TipCoupling[(m - 1) * m + 0] = 1e-300;
+    const TResponseNetwork a(neighbours), b(dense), bare(DesignedArray(design));
+    bool moved = false;
+    for (double f = 800.0; f <= 1200.0; f += 7.3) {
+        const TSParameters sa = a.At(f), sb = b.At(f);
+        ExpectNear(sa.S11, sb.S11, 1e-12);
+        ExpectNear(sa.S21, sb.S21, 1e-12);
+        EXPECT_NEAR(a.PointAt(f).DelayNs, b.PointAt(f).DelayNs, 1e-9 * std::fabs(a.PointAt(f).DelayNs));
+        moved = moved || std::abs(sa.S21 - bare.At(f).S21) > 1e-3;
+    }
+    EXPECT_TRUE(moved) << "the tip couplings should change the response";
 }

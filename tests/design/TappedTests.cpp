@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Bars.h"
+#include "Constants.h"
+#include "OpenEnd.h"
 #include "DesignInputs.h"
 #include "Response.h"
 #include "Tapped.h"
@@ -98,13 +100,15 @@ TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
         EXPECT_NEAR(network.MutualCap[k - 1] / static_cast<double>(design.MutualCap[k]), 1.0, 1e-4) << "gap " << k;
 }
 
-// The bars of the tapped design give, by the field solution, the network's
-// capacitances to the synthesis' acceptance of 0.05 %.
+// The bars of the tapped design give, by the field solution, the
+// capacitances of the network in their housing to the synthesis'
+// acceptance of 0.05 %.
 TEST(TapDesign, BarsMeetTheNetworkByTheFieldSolution)
 {
     const TComblineData design = Design(5, true, 45, 10);
     const TTappedDesign tapped = TapDesign(design);
-    const TTappedNetwork network = TappedNetwork(design);
+    ASSERT_TRUE(tapped.Housing);
+    const TTappedNetwork network = TappedNetwork(design, tapped.Housing);
     ASSERT_EQ(tapped.Bars.Width.size(), 5u);
     ASSERT_EQ(tapped.Bars.Gap.size(), 4u);
     ASSERT_EQ(tapped.EndCapPf.size(), 5u);
@@ -224,3 +228,52 @@ TEST(PracticalTap, WithinThreePerCentOfEitherEndIsImpractical)
 }
 
 }  // namespace
+
+// The tip-to-tip capacitance of two resonators in their housing weakens
+// their coupling; the bars of the housed network make it up. Two shorted
+// lines of Maxwell matrix Y (self Ys, mutual Ym) loaded at their tips by C
+// each and coupled there by Ct resonate in their even mode where
+// Ys cot(theta) = omega (C - Ct) and in their odd one where
+// (Ys + 2 Ym) cot(theta) = omega (C + Ct), theta = theta0 f / f0; the modes'
+// split is the coupling the prototype asks. With C tuning each resonator
+// alone to f0 and Ct = eps0 dl Cm (OpenEnd.h), the tips alone narrow the
+// split by the tip's share theta0 tan(theta0) dl / l of the coupling (to a
+// tenth of itself), and the housed network's split is the bare network's
+// without tips to 1 % (the correction is exact at f0; the modes of this 10 %
+// design stand 5 % of f0 from it, where the tip's coupling has grown as f
+// and the line's as cot theta: a miss of the order of 5 % of the tip's
+// share of 3 to 8 %).
+TEST(TappedNetwork, HousedBarsKeepTheCouplingWithTheirTips)
+{
+    for (double degrees : {30.0, 45.0, 60.0}) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees");
+        const TComblineData design = Design(2, true, degrees, 10);
+        const double b = static_cast<double>(design.GPSpacing);
+        const double theta0 = static_cast<double>(design.LineLength);
+        const double omega0 = 2 * PiD * static_cast<double>(design.CentreFreq) * 1e6;
+        const double perCap = 1 / FreeSpaceImpedance;  // Y per C / eps in air
+        const double eps0 = 1 / (VacuumPermeability * SpeedOfLight * SpeedOfLight);
+        const double dl = EndExtension(b, b) * b * 1e-3;
+        const auto split = [&](const TTappedNetwork& network, bool tips) {
+            const double ys = network.SelfCap[0] * perCap, ym = network.MutualCap[0] * perCap;
+            const double c = (ys + ym) / std::tan(theta0) / omega0;
+            const double ct = tips ? eps0 * dl * network.MutualCap[0] : 0.0;
+            // f / f0 where y cot(theta0 f / f0) = omega0 (f / f0) load, by bisection on (0.5, 1.5).
+            const auto resonance = [&](double y, double load) {
+                double lo = 0.5, hi = 1.5;
+                for (int i = 0; i < 200; ++i) {
+                    const double mid = (lo + hi) / 2;
+                    (y / std::tan(theta0 * mid) - omega0 * mid * load > 0 ? lo : hi) = mid;
+                }
+                return lo;
+            };
+            return resonance(ys, c - ct) - resonance(ys + 2 * ym, c + ct);
+        };
+        const double bare = split(TappedNetwork(design), false);
+        const double housed = split(TappedNetwork(design, DefaultHousing(b)), true);
+        const double uncorrected = split(TappedNetwork(design), true);
+        const double share = theta0 * std::tan(theta0) * dl / (static_cast<double>(design.LineLengthMm) * 1e-3);
+        EXPECT_NEAR((1 - uncorrected / bare) / share, 1.0, 0.1);
+        EXPECT_NEAR(housed / bare, 1.0, 1e-2);
+    }
+}

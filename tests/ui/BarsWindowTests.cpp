@@ -150,6 +150,7 @@ private slots:
     void exportWritesTheTappedSheet();
     void exportButtonWritesTheDrawingShown();
     void tappedScreenshot();
+    void housingEditsFindTheBarsAgainInTheirHousing();
 
 private:
     // Types a design into the input window and presses Calculate; returns
@@ -1253,3 +1254,53 @@ void TBarsWindowTests::tappedScreenshot()
 
 QTEST_MAIN(TBarsWindowTests)
 #include "BarsWindowTests.moc"
+
+// The housing row shows the defaults, b, 2b and 1.27 mm, and the inner size
+// they give: the bars' length and the end clearance, the total width and
+// two side clearances, b. A farther end wall catches less of the fringe
+// field, so each capacitor to fit grows; it stays below the loading
+// capacitance by the tip's fringe, about (b / pi) ln 2 = 2.8 mm of a line
+// whose C / eps is 4 to 7 (bars 0.5 to 1.2 b wide, their edges' fringe
+// included): 0.1 to 0.17 pF, within 0.08 to 0.2 pF. A pin of no diameter
+// is refused in the note, the table staying as it was.
+void TBarsWindowTests::housingEditsFindTheBarsAgainInTheirHousing()
+{
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    TBarsForm* form = openBars();
+    choose("CoupledChoice");
+    auto* end = form->findChild<QLineEdit*>(L("EndClearanceEdit"));
+    auto* side = form->findChild<QLineEdit*>(L("SideClearanceEdit"));
+    auto* pin = form->findChild<QLineEdit*>(L("PinDiameterEdit"));
+    QVERIFY(end && side && pin);
+    QCOMPARE(end->text(), L("12.70"));
+    QCOMPARE(side->text(), L("25.40"));
+    QCOMPARE(pin->text(), L("1.27"));
+    const TComblineData& d = form->Design();
+    const QString housing = note("HousingNote");
+    QVERIFY2(housing.contains(QString::fromStdString(FormatReal(d.LineLengthMm + 12.7L, '.'))), qPrintable(housing));
+    QVERIFY2(housing.contains(L("12.70 mm high")), qPrintable(housing));
+    const auto fits = [&] {
+        std::vector<double> values;
+        for (int k = 1; k <= 3; ++k)
+            values.push_back(cell(k, TBarsForm::CapacitorToFitColumn).toDouble());
+        return values;
+    };
+    const std::vector<double> near = fits();
+    const double loading = cell(1, TBarsForm::CapacitanceColumn).toDouble();
+    for (double fit : near) {
+        QVERIFY2(loading - fit > 0.08 && loading - fit < 0.2, qPrintable(QString::number(fit)));
+    }
+    end->setText(L("25.4"));
+    QTest::keyClick(end, Qt::Key_Return);
+    const std::vector<double> far = fits();
+    for (int k = 0; k < 3; ++k)
+        QVERIFY2(far[k] > near[k], qPrintable(QString::number(far[k])));
+    QVERIFY(note("HousingNote").contains(QString::fromStdString(FormatReal(d.LineLengthMm + 25.4L, '.'))));
+    pin->setText(L("0"));
+    QTest::keyClick(pin, Qt::Key_Return);
+    QVERIFY(note("HousingNote").contains(L("must be positive")));
+    QCOMPARE(fits(), far);
+    QVERIFY(form->grab().save(Artifact("bars-window-housing.png")));
+    form->SetHousing(DefaultHousing(12.7));
+    form->hide();
+}

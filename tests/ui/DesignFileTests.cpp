@@ -174,6 +174,42 @@ private slots:
         QTest::newRow("valid, comma") << TDesignTexts{"5", "Tchebyscheff", "0,1", "1000,5", "100", "45", "12,7", "2,1",
                                                       "Copper"}
                                       << ',';
+        QTest::newRow("housing, comma") << TDesignTexts{"5", "Tchebyscheff", "0,1", "1000,5", "100", "45", "12,7",
+                                                        "2,1", "Copper", "12,7", "25,4", "1,27"}
+                                        << ',';
+        QTest::newRow("pin alone") << TDesignTexts{"5", "Tchebyscheff", "0.1", "1000", "100", "45", "10", "1",
+                                                   "Copper", "", "", "2"}
+                                   << '.';
+    }
+
+    // The housing is an optional member after the inputs, written only when
+    // one of its texts is given (so a design without one is the first
+    // version's document, byte for byte), its reals with a full stop; a
+    // first-version reader, which reads only "inputs", ignores it.
+    void housingIsAnOptionalMember()
+    {
+        QCOMPARE(DesignToJson(Typed, '.'), Documented + '\n');
+        TDesignTexts housed = Typed;
+        housed.EndClearance = "12.7";
+        housed.PinDiameter = "1.27";
+        const QByteArray expected = Documented.left(Documented.size() - 1) +
+                                    R"(, "housing": {"EndClearance": "12.7", "PinDiameter": "1.27"}})" + '\n';
+        QCOMPARE(DesignToJson(housed, '.'), expected);
+        QCOMPARE(DesignToJson(WithSeparator(housed, '.', ','), ','), expected);
+        QCOMPARE(DesignFromJson(expected, '.'), housed);
+        QCOMPARE(DesignFromJson(expected, ','), WithSeparator(housed, '.', ','));
+        QByteArray text = DesignToJson(housed, '.');
+        text.replace(R"("PinDiameter": "1.27")", R"("PinDiameter": 1.27)");
+        QCOMPARE(ProblemOf(text), QStringLiteral("member \"PinDiameter\" of \"housing\" is not a text"));
+        QCOMPARE(ProblemOf(Documented.left(Documented.size() - 1) + R"(, "housing": 3})"),
+                 QStringLiteral("member \"housing\" is not an object"));
+        // The texts' housing in mm: those given, the defaults b and 2b and
+        // 1.27 mm for the others and for a text that is no positive number.
+        housed.SideClearance = "-1";
+        const THousing housing = HousingOfTexts(housed, '.', 10.0);
+        QCOMPARE(housing.EndClearanceMm, 12.7);
+        QCOMPARE(housing.SideClearanceMm, 20.0);
+        QCOMPARE(housing.PinDiameterMm, 1.27);
     }
     void textsSurviveTheRoundTrip()
     {

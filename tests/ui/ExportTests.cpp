@@ -569,6 +569,48 @@ private slots:
             QVERIFY2(limit[2].find(" would be ") != std::string::npos && limit[2].find(" of b: ") != std::string::npos,
                      limit[2].c_str());
         QVERIFY(All(records, "bars", "Not buildable").empty());
+
+        // The bars in their housing: each resonator's capacitor to fit below
+        // its resonating capacitance by its tip's fringe (about (b / pi) ln 2
+        // of a line whose C / eps is 4 to 7 here: 0.05 to 0.3 pF at b 10 to
+        // 12.7 mm, eps_r up to 2.1); the pins on the input and output lines a
+        // radius below their open ends; the housing's inner size the bars'
+        // length and b, their total width and 2b on each side.
+        const double b = static_cast<double>(ran.GPSpacing);
+        const double er = static_cast<double>(ran.Dielectric);
+        const double lengthMm = Parsed(Find(records, "band", "LineLengthMm")[2]);
+        for (int k = 0; k <= n + 1; ++k) {
+            const auto line = Find(records, "line", LineCalled(k, n));
+            const bool resonator = k >= 1 && k <= n;
+            const double whole = Parsed(line[Column("resonating_capacitance_pF")]);
+            const double fringe = whole - Parsed(line[Column("capacitor_to_fit_pF")]);
+            if (resonator) {
+                QCOMPARE(line[Column("resonating_capacitance_pF")], loading);
+                QVERIFY2(fringe > 0.05 * er && fringe < 0.3 * er, line[Column("capacitor_to_fit_pF")].c_str());
+                QCOMPARE(line[Column("tap_height_mm")], std::string());
+            } else {
+                // The pin's susceptance taken up: Y_A x / (1 + x^2) / omega0,
+                // x = omega0 L Y_A, which is L Y_A^2 / (1 + x^2): with the
+                // 1.44 nH of a 10 mm housing's pin and the 2.08 nH of a 12.7 mm
+                // one, 0.58 to 0.83 pF at low frequency and no less than 0.45 pF
+                // at 2.4 GHz (x = 0.43 with the shorter pin).
+                QVERIFY2(whole > 0.45 && whole < 0.84, line[Column("resonating_capacitance_pF")].c_str());
+                QVERIFY2(fringe > 0.05 * er && fringe < 0.4 * er, line[Column("capacitor_to_fit_pF")].c_str());
+                QVERIFY(std::fabs(Parsed(line[Column("tap_height_mm")]) - (lengthMm - 1.27 / 2)) <= rounding);
+                QCOMPARE(line[Column("feed_pin_diameter_mm")], std::string("1.27"));
+            }
+        }
+        const auto value = [&](const char* section, const char* name) { return Parsed(Find(records, section, name)[2]); };
+        const auto near = [&](double actual, double expected) { return std::fabs(actual - expected) <= rounding; };
+        QVERIFY(near(value("housing", "InnerLength"), lengthMm + b));
+        QVERIFY(near(value("housing", "InnerWidth"), static_cast<double>(left) + 4 * b));
+        QVERIFY(near(value("housing", "InnerHeight"), b));
+        QVERIFY(near(value("housing", "EndClearance"), b));
+        QVERIFY(near(value("housing", "SideClearance"), 2 * b));
+        QVERIFY(near(value("housing", "BarLength"), lengthMm));
+        QVERIFY(near(value("feed", "PortIn"), lengthMm - 1.27 / 2));
+        QVERIFY(near(value("feed", "PortOut"), lengthMm - 1.27 / 2));
+        QCOMPARE(value("feed", "PinDiameter"), 1.27);
     }
 
     // A design the run completes but no bars can give: its cut list is

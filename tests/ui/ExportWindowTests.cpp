@@ -172,8 +172,9 @@ private slots:
 
     // The field-solved cells of the file the Export button writes are the
     // Bar Dimensions window's texts for the same design, mark aside: each
-    // line's record ends with its width, gap, left edge and loading
-    // capacitance as the window's table shows them.
+    // line's record carries its width, gap, left edge and loading
+    // capacitance as the window's table shows them, before the cells of
+    // the bars in their housing.
     void exportedCutListCarriesTheBarsWindowsTable()
     {
         exportTo(path("bars.csv"));
@@ -196,7 +197,8 @@ private slots:
             const auto record = std::find_if(records.begin(), records.end(),
                                              [&opening](const QString& r) { return r.startsWith(opening); });
             QVERIFY2(record != records.end(), qPrintable(opening));
-            QVERIFY2(record->endsWith(QLatin1Char(',') + ending), qPrintable(*record + QStringLiteral(" | ") + ending));
+            QVERIFY2(record->contains(QLatin1Char(',') + ending + QLatin1Char(',')),
+                     qPrintable(*record + QStringLiteral(" | ") + ending));
         }
         results->BarsForm()->hide();
     }

@@ -794,7 +794,8 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     const QString designedNote = Text(form, "RealisationNote");
     list->setCurrentIndex(2);
     QCOMPARE(Text(form, "CursorReadout"), prompt);
-    QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("exact end capacitance")));
+    QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("exact resonating capacitance")));
+    QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("feed pins")));
     QVERIFY(Text(form, "RealisationNote") != designedNote);
     QCOMPARE(form->Notice(), QString());
     QVERIFY(figures() != designed);

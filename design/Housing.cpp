@@ -1,0 +1,22 @@
+// The bars in their housing (Housing.h).
+#include "Housing.h"
+
+#include "Feed.h"
+
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, const THousing& housing)
+{
+    const int m = bare.Lines();
+    if (tips.size() != static_cast<std::size_t>(m) * m)
+        throw SimulationError("The open ends' capacitances do not match the number of lines.");
+    if (!IsBuildableHousing(housing))
+        throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
+                              "positive numbers.");
+    bare.TipCoupling = tips;
+    for (int k = 0; k < m; ++k) {
+        if (bare.EndCap[k] == 0)
+            bare.EndCap[k] = tips[k * m + k];
+        bare.TipCoupling[k * m + k] = 0;
+    }
+    bare.InputFeed = bare.OutputFeed = FeedPinInductance(bMm, housing.PinDiameterMm);
+    return bare;
+}

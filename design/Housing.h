@@ -1,0 +1,79 @@
+// The housing the bars stand in, as the design builds it: the two ground
+// planes b apart (its inner height), the short-circuit wall every bar
+// stands on, an end wall a clearance beyond the bars' open ends and side
+// walls a clearance beyond the outer lines; and the feed pins, the
+// connectors' centre pins, straight round pins from the lower ground plane
+// to the bar they feed. The open ends' fringe field (OpenEnd.h) sees the
+// end wall; the side walls, two ground-plane spacings out, hold almost none
+// of the bars' field (the mid-plane potential of a line charge falls as
+// exp(-pi d / b): 0.2 % of it reaches 2b) and are not simulated.
+//
+// Qt-free.
+#pragma once
+
+#include <vector>
+
+#include "Response.h"
+
+// What a user chooses of the housing, in mm.
+struct THousing {
+    double EndClearanceMm = 0;   // open ends to the end wall
+    double SideClearanceMm = 0;  // outer edge of each outer line to its side wall
+    double PinDiameterMm = 0;    // the feed pins
+};
+
+// The connector's centre pin a builder fits by default: 0.050 in, the
+// centre conductor of the common 0.141 in semi-rigid cable and panel jacks.
+inline constexpr double DefaultPinDiameterMm = 1.27;
+
+// The housing of a design of ground-plane spacing b (mm) unless a user
+// says otherwise: the end wall b beyond the open ends, the side walls 2b
+// beyond the outer lines.
+inline THousing DefaultHousing(double b) { return {b, 2 * b, DefaultPinDiameterMm}; }
+
+// Whether every clearance and the pin diameter is a positive finite number.
+inline bool IsBuildableHousing(const THousing& housing)
+{
+    const auto positive = [](double v) { return v > 0 && v < 1e300; };
+    return positive(housing.EndClearanceMm) && positive(housing.SideClearanceMm) && positive(housing.PinDiameterMm);
+}
+
+// The inner dimensions of the housing, mm: from the short-circuit wall to
+// the end wall (the bars' length and the end clearance), from side wall to
+// side wall (the bars' total width, outer edge to outer edge, and the two
+// side clearances), and between the ground planes.
+struct THousingSize {
+    double BarLengthMm;
+    double InnerLengthMm;
+    double InnerWidthMm;
+    double InnerHeightMm;
+};
+
+inline THousingSize HousingSize(const THousing& housing, double b, double barLengthMm, double barsWidthMm)
+{
+    return {barLengthMm, barLengthMm + housing.EndClearanceMm, barsWidthMm + 2 * housing.SideClearanceMm, b};
+}
+
+// The array of bars `bare` (its EndCap each tip's whole loading: the
+// resonating capacitance where a capacitor is fitted, 0 where none is)
+// standing in the housing: `tips` is the open ends' capacitance matrix,
+// farads (OpenEndCapacitance), whose off-diagonal entries become the
+// array's TipCoupling and whose diagonal loads each line without a
+// capacitor (the input and output lines of the coupled form); the feed pins
+// of diameter PinDiameterMm stand in series with both ports
+// (FeedPinInductance). A line with a capacitor keeps its EndCap: its
+// capacitor to fit is EndCap less its tip's own (CapacitorToFit).
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, const THousing& housing);
+
+// The capacitor to fit at a tip, pF: the resonating capacitance (the whole
+// loading the resonator needs, pF) less what the tip's fringe field already
+// gives (the diagonal entry of the open ends' matrix, farads).
+inline double CapacitorToFitPf(double resonatingPf, double tipFarads) { return resonatingPf - tipFarads * 1e12; }
+
+// The height of a feed pin's axis above the short-circuit wall where it
+// feeds a line at its open end: the pin wholly under the bar, its axis a
+// radius below the tip.
+inline double OpenEndPinHeightMm(double barLengthMm, const THousing& housing)
+{
+    return barLengthMm - housing.PinDiameterMm / 2;
+}
