@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BarTable.h"
+#include "TappedTable.h"
 #include "Constants.h"
 #include "NumberText.h"
 
@@ -43,12 +44,12 @@ struct TFieldSolved {
     std::string refusal;
 };
 
-TFieldSolved FieldSolved(const TComblineData& d)
+TFieldSolved FieldSolved(const TDesignBuild& build)
 {
     try {
-        return {MakeBarTable(d, '.'), {}};
+        return {MakeBarTable(build, '.'), {}};
     } catch (const DesignError& refusal) {
-        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.')};
+        return {std::nullopt, BarsRefusal(refusal, build.Design().NumElements, '.')};
     }
 }
 
@@ -106,6 +107,38 @@ std::vector<TRow> BarsRows(const TFieldSolved& solved)
     return rows;
 }
 
+std::string Fine(double value) { return FormatRealDecimals(value, 3, '.'); }
+
+// Resonators 1 .. n of the tapped realisation, then its total width and
+// limits; or why there is none.
+std::vector<TRow> TappedRows(const TDesignBuild& build)
+{
+    std::optional<TTappedTable> table;
+    try {
+        table = MakeTappedTable(build, '.');
+    } catch (const DesignError& refusal) {
+        return {QuantityRow("tapped", {"Not buildable", TappedRefusal(refusal, '.'), ""})};
+    }
+    const TTappedTable& t = *table;
+    const int n = t.NumElements;
+    std::vector<TRow> rows;
+    for (int k = 1; k <= n; ++k) {
+        const std::size_t i = std::size_t(k - 1);
+        const bool input = k == 1;
+        const bool output = k == n;
+        const bool tapped = input || output;
+        const double tapMm = input ? t.Tapped.TapInMm : t.Tapped.TapOutMm;
+        const double fraction = input ? t.TapInFraction : t.TapOutFraction;
+        rows.push_back({{"tapped", LineName(k, n), "", "", "", "", "", "", Number(t.Bars.Width[i]),
+                         k < n ? Number(t.Bars.Gap[i]) : "", Number(t.LeftEdge[i]), Fine(t.Tapped.EndCapPf[i]),
+                         tapped ? Number(tapMm) : "", tapped ? Fine(fraction) : ""}});
+    }
+    rows.push_back(QuantityRow("tapped", {"TotalWidth", Number(t.TotalWidth), "mm"}));
+    for (const std::string& limit : t.Limits)
+        rows.push_back(QuantityRow("tapped", {"Limit", limit, ""}));
+    return rows;
+}
+
 }  // namespace
 
 std::string CsvField(const std::string& text)
@@ -138,8 +171,9 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
     };
 }
 
-std::string CutListText(const TComblineData& d)
+std::string CutListText(const TDesignBuild& build, std::size_t realisation)
 {
+    const TComblineData& d = build.Design();
     if (d.NumElements < 1 || d.NumElements > MaxElements)
         throw std::invalid_argument("Number of Elements must be between 1 and 20");
     std::vector<TRow> rows;
@@ -152,11 +186,14 @@ std::string CutListText(const TComblineData& d)
         rows.push_back(QuantityRow("band", band));
     for (int k = 0; k <= d.NumElements + 1; ++k)
         rows.push_back(QuantityRow("prototype", {"G" + std::to_string(k), Number(d.G[k]), ""}));
-    const TFieldSolved solved = FieldSolved(d);
+    const TFieldSolved solved = FieldSolved(build);
     for (const TRow& line : LineRows(d, solved.table))
         rows.push_back(line);
     for (const TRow& bars : BarsRows(solved))
         rows.push_back(bars);
+    if (realisation == TappedRealisation)
+        for (const TRow& tapped : TappedRows(build))
+            rows.push_back(tapped);
     rows.push_back(QuantityRow("loss", {"UnloadedQ", Number(d.UnloadedQ), ""}));
     rows.push_back(QuantityRow("loss", {"InsertionLoss", Number(d.InsertionLoss), "dB"}));
 

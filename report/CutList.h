@@ -5,12 +5,14 @@
 // One header row, then one row per quantity, all with the same columns:
 //
 //   section,quantity,value,unit,width_mm,gap_to_next_mm,left_edge_mm,end_capacitance_pF,
-//   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF
+//   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF,
+//   tap_height_mm,tap_fraction
 //
 // Sections in order: "input" (the nine inputs), "band" (band edges and
 // line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
-// resonators 1..n, output line), "bars" (the field-solved bars as a whole)
-// and "loss" (unloaded Q and insertion loss).
+// resonators 1..n, output line), "bars" (the field-solved bars as a whole),
+// "tapped" when the tapped bars are the realisation chosen, and "loss"
+// (unloaded Q and insertion loss).
 //
 // A "line" row carries two sets of dimensions. The printed ones are the
 // results window's closed-form bars: width, gap to the next line, left
@@ -26,14 +28,26 @@
 // says why in one "bars" row "Not buildable", in the Bars window's words;
 // the cut list is still written. Readers go by the header names.
 //
+// A "tapped" row is one resonator of the tapped realisation (the Bars
+// window's tapped table, TappedTable.h): its width, the gap to the next
+// resonator and its left edge from resonator 1's outer edge in the
+// field-solved columns, its own loading capacitance, and on resonators 1
+// and n the tap: its height from the short-circuited end in mm
+// (tap_height_mm) and as a fraction of the bar's length (tap_fraction).
+// Then the tapped bars' total width and one "Limit" row per practical
+// limit the bars and taps cross; or, for a design with no tapped
+// realisation, one "Not buildable" row with the Bars window's reason.
+//
 // Numbers are FormatReal(value, '.'), the results and Bars windows' own
-// digits; the loading capacitance has three decimals.
+// digits; the loading capacitance and the tap fraction have three
+// decimals.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "ComblineData.h"
+#include "Realisation.h"
 
 // A named value of the design as the results window shows it.
 struct TQuantity {
@@ -49,18 +63,20 @@ long double LineLengthDegrees(const TComblineData& design);
 // The nine inputs of a record whose run has ended, in the window's order.
 std::vector<TQuantity> InputQuantities(const TComblineData& design);
 
-// The cut list of a record whose run has ended.
-std::string CutListText(const TComblineData& design);
+// The cut list of a design's build, for the realisation chosen (an index
+// of Realisations(): the tapped one adds the "tapped" rows).
+std::string CutListText(const TDesignBuild& build, std::size_t realisation = 0);
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
 // The header row. The first eight are the results window's printed values,
-// the last four the field-solved bars'.
+// the next four the field-solved bars', the last two the taps'.
 inline constexpr const char* CutListColumns[] = {
     "section",         "quantity",
     "value",           "unit",
     "width_mm",        "gap_to_next_mm",
     "left_edge_mm",    "end_capacitance_pF",
     "field_solved_width_mm",     "field_solved_gap_to_next_mm",
-    "field_solved_left_edge_mm", "loading_capacitance_pF"};
+    "field_solved_left_edge_mm", "loading_capacitance_pF",
+    "tap_height_mm",             "tap_fraction"};

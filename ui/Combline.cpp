@@ -22,7 +22,6 @@
 #include "Regional.h"
 
 TComblineData DesignData{};
-TInputForm* InputForm = nullptr;
 
 namespace {
 
@@ -198,21 +197,17 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
             this, Guarded([this] { SaveAsClick(); }));
 
     savedTexts_ = Texts();
-
-    if (!InputForm)
-        InputForm = this;
 }
 
-TInputForm::~TInputForm()
-{
-    if (InputForm == this)
-        InputForm = nullptr;
-}
+TInputForm::~TInputForm() = default;
+
+void TInputForm::ShowResultsIn(TComblineResultsForm* results) { results_ = results; }
 
 void TInputForm::CalculateButtonClick()
 {
     StoreInputs(Texts(), DecimalSeparator(), DesignData);
-    ComblineResultsForm->ShowResults(DesignData);
+    if (results_)
+        results_->ShowResults(DesignData);
 }
 
 void TInputForm::ExitButtonClick() { close(); }
@@ -296,6 +291,5 @@ void TInputForm::saveTo(const QString& path)
 void TInputForm::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (InputForm == this)
-        QCoreApplication::quit();
+    QCoreApplication::quit();
 }

@@ -3,12 +3,16 @@
 // by one into the design record DesignData (converted by the number texts
 // of NumberText.h, with the regional decimal separator of Regional.h) and
 // hands the record to the results window's ShowResults (ComblineResults.h),
-// which runs the design and shows it. Open and Save keep the nine texts in
-// a design file (DesignFile.h). Every event handler runs inside the
-// one error boundary of ErrorReport.h, so a conversion error or a fault of
-// the run ends the event with an error box and the program goes on. Both
-// windows are built from layout tables (Layout.h). Closing the main window
-// ends the program.
+// which runs the design and shows it (main() hands it that window). Open
+// and Save keep the nine texts in a design file (DesignFile.h). Every
+// event handler runs inside the one error boundary of ErrorReport.h, so a
+// conversion error or a fault of the run ends the event with an error box
+// and the program goes on. Both windows are built from layout tables
+// (Layout.h). Closing the main window ends the program.
+//
+// The layers: design/ (the Qt-free numeric core) -> report/ (the Qt-free
+// tables, cut list, Touchstone file and number texts, read from a design's
+// build) -> ui/ (these windows, the drawing, the exports) -> app/ (main).
 #pragma once
 
 #include <QWidget>
@@ -20,6 +24,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class TAutoLabel;
+class TComblineResultsForm;
 
 // The design record, zero-filled before any code runs, alive until the
 // program ends; every calculation reads and writes this one instance.
@@ -30,6 +35,12 @@ class TInputForm : public QWidget {
 public:
     explicit TInputForm(QWidget* parent = nullptr);
     ~TInputForm() override;
+
+    // The results window Calculate shows the design in (main() builds both
+    // and hands this window that one); without one, Calculate stores the
+    // inputs and shows nothing.
+    void ShowResultsIn(TComblineResultsForm* results);
+    TComblineResultsForm* ResultsWindow() const { return results_; }
 
     // Reads the nine controls in a fixed order, storing each converted
     // value before the next is read, then shows the results. Catches
@@ -82,9 +93,7 @@ protected:
 private:
     void saveTo(const QString& path);
 
+    TComblineResultsForm* results_ = nullptr;
     QString designPath_;
     TDesignTexts savedTexts_;
 };
-
-// The main window, while it exists.
-extern TInputForm* InputForm;

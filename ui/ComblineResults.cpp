@@ -1,8 +1,6 @@
 #include "ComblineResults.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
@@ -11,9 +9,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "Background.h"
 #include "BarTable.h"
 #include "BarsWindow.h"
-#include "Combline.h"
 #include "CutList.h"
 #include "Design.h"
 #include "DesignFile.h"
@@ -22,10 +20,9 @@
 #include "FileDialogs.h"
 #include "NumberText.h"
 #include "Printing.h"
+#include "RealisationChoice.h"
 #include "Regional.h"
 #include "ResponseWindow.h"
-
-TComblineResultsForm* ComblineResultsForm = nullptr;
 
 namespace {
 
@@ -53,6 +50,38 @@ ControlSpec RightValue(const QString& name, int left, int top, int width, const 
 }
 
 QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
+
+// Whether two finished runs build the same: the inputs and every value of
+// the run the realisations are made from.
+bool SameDesign(const TComblineData& a, const TComblineData& b)
+{
+    const auto same = [](const long double* x, const long double* y) { return std::equal(x, x + ArraySize, y); };
+    return a.NumElements == b.NumElements && a.ResponseType == b.ResponseType && a.Ripple == b.Ripple &&
+           a.Bandwidth == b.Bandwidth && a.CentreFreq == b.CentreFreq && a.LineLength == b.LineLength &&
+           a.LineLengthMm == b.LineLengthMm && a.GPSpacing == b.GPSpacing && a.Dielectric == b.Dielectric &&
+           a.Material == b.Material && a.EndCap == b.EndCap && a.UnloadedQ == b.UnloadedQ && same(a.G, b.G) &&
+           same(a.SelfCap, b.SelfCap) && same(a.MutualCap, b.MutualCap) && same(a.Width, b.Width) &&
+           same(a.Spacing, b.Spacing);
+}
+
+// What an export of `realisation` reads of the build, found on a worker
+// thread so that the write on the window's thread only reads: the
+// realisation's array, the bar table's facts and, for the tapped bars, the
+// tapped design.
+void FindExportFacts(const TDesignBuild& build, std::size_t realisation)
+{
+    const auto quietly = [](auto find) {
+        try {
+            find();
+        } catch (...) {
+            // Kept by the build, or thrown again when the export asks.
+        }
+    };
+    quietly([&] { build.Array(realisation); });
+    quietly([&] { build.PrintedCapacitance(); });
+    if (realisation == TappedRealisation)
+        quietly([&] { build.TappedDesign(); });
+}
 
 }  // namespace
 
@@ -170,13 +199,11 @@ std::vector<ControlSpec> ResultsLayout()
     return layout;
 }
 
-TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
+TComblineResultsForm::TComblineResultsForm(QWidget* parent)
+    : TChildWindow(parent), choice_(new TRealisationChoice(this))
 {
     setObjectName(QStringLiteral("ComblineResultsForm"));
     setWindowTitle(QStringLiteral("Comb Line Filter Results"));
-    // Closing the design input window ends the program even while this
-    // window is showing.
-    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -328,42 +355,40 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
         }
     }
 
-    // 5. Shown, in front and active; without a window manager Qt does not
-    // activate a window by showing it.
-    if (!isVisible())
-        opener_ = QApplication::activeWindow();
-    show();
-    raise();
-    activateWindow();
+    // 5. Shown, in front and active.
+    ShowInFront();
 
     // 6. The printed bars that cannot be cut as printed, named.
     const QString warning = QString::fromStdString(PrintedBarsWarning(data));
     printedBarsWarning_->setText(warning);
     printedBarsWarning_->setVisible(!warning.isEmpty());
 
-    lastDesign_ = data;
+    // 7. One build per design: a Calculate of the same design keeps what
+    // was found of it.
+    if (!build_ || !SameDesign(build_->Design(), data))
+        build_ = std::make_shared<const TDesignBuild>(data);
     if (response_ && response_->isVisible())
-        response_->SetDesign(*lastDesign_);
+        response_->SetBuild(build_);
     if (barsForm_ && barsForm_->isVisible())
-        barsForm_->SetDesign(*lastDesign_);
+        barsForm_->SetBuild(build_);
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
 
-void TComblineResultsForm::CloseButtonClick() { hideAndHandBack(); }
+void TComblineResultsForm::CloseButtonClick() { HideAndHandBack(); }
 
 void TComblineResultsForm::ResponseButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     if (!response_)
-        response_ = new TResponseForm(this);
-    response_->Open(*lastDesign_);
+        response_ = new TResponseForm(choice_, this);
+    response_->Open(build_);
 }
 
 void TComblineResultsForm::ExportButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     const QString path = ChooseFileToSave(this, QStringLiteral("Export"), ExportFilters());
     if (path.isEmpty())
@@ -372,18 +397,30 @@ void TComblineResultsForm::ExportButtonClick()
     if (!format)
         throw std::invalid_argument(
             (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
-    // The Touchstone file is of the network the response window shows.
-    TSweep sweep = DefaultSweep(*lastDesign_);
+    // Of the realisation chosen; the Touchstone file with the response
+    // window's losses.
+    TSweep sweep = DefaultSweep(build_->Design());
+    sweep.Network.Realisation = choice_->Realisation();
     if (response_)
-        sweep.Network = response_->Choice();
-    format->write(*lastDesign_, sweep, path);
+        sweep.Network.Lossless = response_->Choice().Lossless;
+    const TSharedBuild build = build_;
+    ++exporting_;
+    RunInBackground(
+        this, [build, sweep] { FindExportFacts(*build, sweep.Network.Realisation); return true; },
+        [this, build, sweep, format, path](bool) {
+            --exporting_;
+            Guarded([&] {
+                RequireBuildable(*build, sweep.Network.Realisation);
+                format->write(*build, sweep, path);
+            })();
+        });
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }
 
 QString TComblineResultsForm::ClipboardText() const
 {
-    if (!lastDesign_)
+    if (!build_)
         return {};
     const auto text = [this](const QString& name) { return label(name)->text(); };
     const auto row = [](const QStringList& cells) { return cells.join(QLatin1Char('\t')) + QLatin1Char('\n'); };
@@ -403,7 +440,7 @@ QString TComblineResultsForm::ClipboardText() const
         copied += row({text(QLatin1String(line[0])), text(QLatin1String(line[1])),
                        line[2] ? text(QLatin1String(line[2])) : QString()});
 
-    const int n = lastDesign_->NumElements;
+    const int n = build_->Design().NumElements;
     copied += QLatin1Char('\n') + row({text(QStringLiteral("Label1"))});
     for (int k = 0; k <= n + 1; ++k)
         copied += row({text(k == 2 ? QStringLiteral("G2Label3") : QStringLiteral("G%1Label").arg(k)),
@@ -419,27 +456,10 @@ QString TComblineResultsForm::ClipboardText() const
 
 void TComblineResultsForm::BarsButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     if (!barsForm_)
-        barsForm_ = new TBarsForm(this);
-    barsForm_->SetDesign(*lastDesign_);
-    barsForm_->show();
-    barsForm_->raise();
-    barsForm_->activateWindow();
-}
-
-void TComblineResultsForm::closeEvent(QCloseEvent* event)
-{
-    // Hidden, never destroyed: the same as Close.
-    event->ignore();
-    hideAndHandBack();
-}
-
-void TComblineResultsForm::hideAndHandBack()
-{
-    const bool wasActive = isActiveWindow();
-    hide();
-    if (wasActive && opener_ && opener_->isVisible())
-        opener_->activateWindow();
+        barsForm_ = new TBarsForm(choice_, this);
+    barsForm_->SetBuild(build_);
+    barsForm_->ShowInFront();
 }

@@ -6,20 +6,28 @@
 // when the window is smaller than its contents. ShowResults runs the design
 // (CalcFilter, Design.h) and fills the labels with FormatReal
 // (NumberText.h); Print goes through TWindowPrinter (Printing.h).
+//
+// Each Calculate that completes makes the design's build (Realisation.h),
+// which the window hands, shared and read-only, to the response and Bars
+// windows it opens and to every export; each fact of it is found at most
+// once. The window owns the one choice of realisation (RealisationChoice.h)
+// that those windows show and every export is of. Close hands activation
+// back (ChildWindow.h).
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
-#include <optional>
 #include <vector>
 
+#include "ChildWindow.h"
 #include "ComblineData.h"
 #include "Layout.h"
+#include "Realisation.h"
 
 class QLabel;
 class QPushButton;
 class TBarsForm;
 class QScrollArea;
+class TRealisationChoice;
 class TResponseForm;
 class TWindowPrinter;
 
@@ -29,7 +37,7 @@ class TWindowPrinter;
 // bars that cannot be cut.
 std::vector<ControlSpec> ResultsLayout();
 
-class TComblineResultsForm : public QWidget {
+class TComblineResultsForm : public TChildWindow {
     Q_OBJECT
 public:
     explicit TComblineResultsForm(QWidget* parent = nullptr);
@@ -50,8 +58,14 @@ public:
     // The response window, once the Response button created it.
     TResponseForm* ResponseWindow() const { return response_; }
     // Asks for a file in the save dialog and writes the last design's
-    // export of the chosen type there (Exports.h).
+    // export of the chosen type there (Exports.h), of the realisation
+    // chosen; what it needs of the build is found on a worker thread first.
     void ExportButtonClick();
+    // An export is waiting for its facts.
+    bool Exporting() const { return exporting_ > 0; }
+    // The build of the last design that ran to its end; none before.
+    TSharedBuild Build() const { return build_; }
+    TRealisationChoice* Choice() const { return choice_; }
     // Puts the values shown on the clipboard (ClipboardText).
     void CopyToClipboard();
     // What the window shows as tab-separated rows, which a spreadsheet
@@ -70,22 +84,18 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
-protected:
-    // The title-bar close and the system close key hide the window, as Close does.
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     TAutoLabel* label(const QString& name) const;
-    void hideAndHandBack();
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;
     TWindowPrinter* printer_ = nullptr;
-    std::optional<TComblineData> lastDesign_;
+    TSharedBuild build_;
+    TRealisationChoice* choice_;
+    int exporting_ = 0;
     TBarsForm* barsForm_ = nullptr;
     QLabel* printedBarsWarning_ = nullptr;
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
-    QPointer<QWidget> opener_;           // active when this window was shown
 
     // Value labels, looked up once by name.
     TAutoLabel* centreFreq_;
@@ -107,5 +117,3 @@ private:
     TAutoLabel* spacing_[MaxElements + 1]; // Spacing1 .. Spacing20
     TAutoLabel* totWidth_[MaxElements + 1];// TotWidth1 .. TotWidth20
 };
-
-extern TComblineResultsForm* ComblineResultsForm;

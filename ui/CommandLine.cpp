@@ -15,6 +15,7 @@
 #include "DesignFile.h"
 #include "ErrorReport.h"
 #include "Exports.h"
+#include "Realisation.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr int ExitUsage = 2;
 constexpr int MaximumPoints = 1000000;
 
 const char* const UsageLine =
-    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE";
+    "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] "
+    "[--realisation designed|printed|field|tapped] FILE";
 
 // A usage error: its reason and the usage line.
 struct TUsageError {
@@ -77,6 +79,28 @@ TSweepOptions SweepOptions(const QCommandLineParser& parser)
     return options;
 }
 
+QString RealisationKeys()
+{
+    QStringList keys;
+    for (const TRealisation& realisation : Realisations())
+        keys << QString::fromUtf8(realisation.Key.data(), static_cast<qsizetype>(realisation.Key.size()));
+    return keys.join(QLatin1Char('|'));
+}
+
+// The realisation every export is of (Realisation.h); as designed unless
+// --realisation names another.
+std::size_t ChosenRealisation(const QCommandLineParser& parser)
+{
+    const QString option = QStringLiteral("realisation");
+    if (!parser.isSet(option))
+        return TSimulationChoice{}.Realisation;
+    const std::optional<std::size_t> index = RealisationOfKey(parser.value(option).toStdString());
+    if (!index)
+        throw TUsageError{
+            QStringLiteral("--realisation needs one of %1, not '%2'").arg(RealisationKeys(), parser.value(option))};
+    return *index;
+}
+
 QString KnownExtensions()
 {
     QStringList extensions;
@@ -90,7 +114,7 @@ QString KnownExtensions()
 // leaves no file behind (the temporary ones are removed).
 class TStagedExports {
 public:
-    void Write(const TExportFormat& format, const TComblineData& design, const TSweep& sweep, const QString& path)
+    void Write(const TExportFormat& format, const TDesignBuild& build, const TSweep& sweep, const QString& path)
     {
         const QFileInfo target(path);
         auto folder = std::make_unique<QTemporaryDir>(target.absolutePath() + QStringLiteral("/.combline-XXXXXX"));
@@ -98,7 +122,7 @@ public:
             throw EFileError((QuotedFileName(path) + QStringLiteral(" cannot be written: ") + folder->errorString())
                                  .toStdString());
         const QString staged = folder->filePath(target.fileName());
-        format.write(design, sweep, staged);
+        format.write(build, sweep, staged);
         staged_.push_back({std::move(folder), staged, target.absoluteFilePath()});
     }
 
@@ -133,6 +157,7 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         formats.push_back(format);
     }
     const TSweepOptions sweepOptions = SweepOptions(parser);
+    const std::size_t realisation = ChosenRealisation(parser);
 
     TComblineData design{};
     try {
@@ -140,9 +165,12 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         CalcFilter(design);
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
+        sweep.Network.Realisation = realisation;
+        const TDesignBuild build(design);
+        RequireBuildable(build, realisation);
         TStagedExports exports;
         for (std::size_t i = 0; i < formats.size(); ++i)
-            exports.Write(*formats[i], design, sweep, paths[static_cast<qsizetype>(i)]);
+            exports.Write(*formats[i], build, sweep, paths[static_cast<qsizetype>(i)]);
         exports.Commit();
     } catch (const TUsageError&) {
         throw;
@@ -181,6 +209,10 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
          QStringLiteral("N")},
         {QStringLiteral("lossless"),
          QStringLiteral("Touchstone of the lossless network (default: the conductor loss of the unloaded Q).")},
+        {QStringLiteral("realisation"),
+         QStringLiteral("What every export is of: the network as designed, the printed bars, the field-solved bars "
+                        "or the tapped bars (default designed)."),
+         QStringLiteral("designed|printed|field|tapped")},
     });
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

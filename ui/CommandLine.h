@@ -1,12 +1,16 @@
 // The program run from a script, without a window:
 //
-//   combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE
+//   combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]
+//            [--realisation designed|printed|field|tapped] FILE
 //
 // runs the design of the design file FILE and writes one export per
 // --export, chosen by its extension (Exports.h). The sweep options set the
 // Touchstone file's frequencies (default: the response window's), and
 // --lossless makes it of the lossless network (default: with the
-// conductor loss of the unloaded Q, as the response window opens). Exit
+// conductor loss of the unloaded Q, as the response window opens).
+// --realisation chooses what every export is of (Realisation.h: the
+// network as designed, the default, or the printed, field-solved or tapped
+// bars); one that cannot be built is refused with its reason. Exit
 // codes: 0 done; 1 the design file cannot be used or the run or an export
 // faults (the message the error box would show, on standard error, and no
 // file written); 2 a usage error (a usage line on standard error).

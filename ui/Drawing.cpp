@@ -821,31 +821,25 @@ void WriteSheet(const TSheet& sheet, const QString& path)
 
 }  // namespace
 
-void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed)
 {
     RequireDrawingSuffix(path);
+    const TComblineData& design = build.Design();
     if (feed == TFeed::Tapped) {
-        TTappedDesign tapped;
+        std::optional<TTappedTable> tapped;
         try {
-            tapped = TapDesign(design);
+            tapped = MakeTappedTable(build, DecimalSeparator());
         } catch (const DesignError& refusal) {
             throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
         }
-        ExportDrawing(design, tapped, path);
+        WriteSheet(TSheet{design, *tapped, nullptr, &*tapped}, path);
         return;
     }
     std::optional<TBarTable> made;
     try {
-        made = MakeBarTable(design, DecimalSeparator());
+        made = MakeBarTable(build, DecimalSeparator());
     } catch (const DesignError& refusal) {
         throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
     }
     WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
-}
-
-void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
-{
-    RequireDrawingSuffix(path);
-    const TTappedTable table = MakeTappedTable(design, tapped, DecimalSeparator());
-    WriteSheet(TSheet{design, table, nullptr, &table}, path);
 }

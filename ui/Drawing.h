@@ -65,18 +65,16 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
 void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm, const TComblineData& design,
                        const TTappedTable& table);
 
-// Writes the sheet of a design after its run (CalcFilter) to `path`, as
-// SVG or PDF by its suffix (.svg, .pdf, either case), the file replaced
-// whole or left as it was. Throws a DesignError (BarSynthesisError) for a
-// design no bars can give, its what() the Bars window's refusal
-// (BarsRefusal), and EDrawingError for any other suffix or a file that
-// cannot be written; nothing is written then. TFeed::Tapped draws the
-// tapped realisation TapDesign finds (half a second for twenty
-// resonators), refusing a design with none by a TappedDesignError whose
-// what() is the Bars window's words (TappedRefusal).
-void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);
-// The tapped sheet of a tapped design already found (the Bars window's).
-void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path);
+// Writes the sheet of a design's build to `path`, as SVG or PDF by its
+// suffix (.svg, .pdf, either case), the file replaced whole or left as it
+// was. Throws a DesignError (BarSynthesisError) for a design no bars can
+// give, its what() the Bars window's refusal (BarsRefusal), and
+// EDrawingError for any other suffix or a file that cannot be written;
+// nothing is written then. TFeed::Tapped draws the build's tapped design
+// (TapDesign's, half a second for twenty resonators, found once),
+// refusing a design with none by a TappedDesignError whose what() is the
+// Bars window's words (TappedRefusal).
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,
 // 1:5, ...) nearest below `fit` device units per part mm on a sheet of

@@ -15,9 +15,9 @@ namespace {
 
 // The network the response window simulates for the sweep's choice; each
 // of the four parameters from its own excitation.
-TTwoPortAt NetworkOf(const TComblineData& design, const TSimulationChoice& choice)
+TTwoPortAt NetworkOf(const TDesignBuild& build, const TSimulationChoice& choice)
 {
-    const TResponseNetwork network(SimulatedArray(TDesignBuild(design), choice));
+    const TResponseNetwork network(SimulatedArray(build, choice));
     return [network](double f) { return network.At(f); };
 }
 
@@ -44,18 +44,22 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
-void WriteTouchstone(const TComblineData& design, const TSweep& sweep, const QString& path)
+void WriteTouchstone(const TDesignBuild& build, const TSweep& sweep, const QString& path)
 {
-    SaveFileContents(path, Bytes(TouchstoneOf(design, sweep)));
+    SaveFileContents(path, Bytes(TouchstoneOf(build, sweep)));
 }
 
-void WriteCutList(const TComblineData& design, const TSweep&, const QString& path)
+void WriteCutList(const TDesignBuild& build, const TSweep& sweep, const QString& path)
 {
-    SaveFileContents(path, Bytes(CutListText(design)));
+    SaveFileContents(path, Bytes(CutListText(build, sweep.Network.Realisation)));
 }
 
-// SVG or PDF by the path's suffix.
-void WriteDrawing(const TComblineData& design, const TSweep&, const QString& path) { ExportDrawing(design, path); }
+// SVG or PDF by the path's suffix: the tapped sheet of the tapped bars,
+// the coupled lines' sheet of any other realisation.
+void WriteDrawing(const TDesignBuild& build, const TSweep& sweep, const QString& path)
+{
+    ExportDrawing(build, path, sweep.Network.Realisation == TappedRealisation ? TFeed::Tapped : TFeed::CoupledLines);
+}
 
 }  // namespace
 
@@ -67,11 +71,13 @@ TSweep DefaultSweep(const TComblineData& design)
     return {window.First, window.Last, DefaultSweepPoints};
 }
 
-std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
+std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep)
 {
-    return TouchstoneText(TouchstoneComments(design, sweep.Network),
-                          EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(design, sweep.Network));
+    return TouchstoneText(TouchstoneComments(build.Design(), sweep.Network),
+                          EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(build, sweep.Network));
 }
+
+void RequireBuildable(const TDesignBuild& build, std::size_t realisation) { build.Array(realisation); }
 
 const std::vector<TExportFormat>& ExportFormats()
 {

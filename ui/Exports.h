@@ -1,6 +1,7 @@
 // The exports of a design, chosen by the file's extension: the Touchstone
 // file of its simulated two-port (.s2p), its cut list (.csv) and its
-// workshop drawing (.svg, .pdf; Drawing.h). The table
+// workshop drawing (.svg, .pdf; Drawing.h), each of the realisation
+// chosen (the sweep's Network.Realisation). The table
 // ExportFormats() is the one list both the results window's Export and the
 // command line (CommandLine.h) offer; adding a format is one row.
 #pragma once
@@ -30,9 +31,9 @@ inline constexpr int DefaultSweepPoints = 1001;
 struct TExportFormat {
     const char* extension;    // without the full stop, lower case
     const char* description;  // for the save dialog's filter
-    // Writes the export of a record whose run has ended to path, whole or
-    // not at all; throws with the message the user is shown.
-    void (*write)(const TComblineData& design, const TSweep& sweep, const QString& path);
+    // Writes the export of a design's build to path, whole or not at all;
+    // throws with the message the user is shown.
+    void (*write)(const TDesignBuild& build, const TSweep& sweep, const QString& path);
 };
 
 const std::vector<TExportFormat>& ExportFormats();
@@ -46,6 +47,10 @@ QStringList ExportFilters();
 // The program's version, PROJECT_VERSION of the build.
 QString ProgramVersion();
 
-// The Touchstone file and the cut list of a record whose run has ended,
-// as the exports write them.
-std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
+// The Touchstone file of a design's build, as the export writes it.
+std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep);
+
+// Every export is of a realisation that can be built: throws the
+// DesignError that says why this one cannot (TDesignBuild::Array),
+// before anything is written.
+void RequireBuildable(const TDesignBuild& build, std::size_t realisation);

@@ -98,7 +98,7 @@ QString DrawingRefusal(const TComblineData& design, const QString& path, TFeed f
 {
     QFile::remove(path);
     try {
-        ExportDrawing(design, path, feed);
+        ExportDrawing(TDesignBuild(design), path, feed);
     } catch (const DesignError& error) {
         return QString::fromUtf8(error.what());
     }
@@ -172,6 +172,8 @@ private:
     void choose(const char* name)
     {
         QTest::mouseClick(results_->BarsForm()->findChild<QRadioButton*>(L(name)), Qt::LeftButton);
+        if (!WaitForWorkers())
+            qWarning("the Bars window stayed busy");
     }
 
     TInputForm* input_ = nullptr;
@@ -217,18 +219,15 @@ void TBarsWindowTests::initTestCase()
     ReadDecimalSeparator(QLocale::c());
     boxes_ = std::make_unique<TBoxCatcher>();
     input_ = new TInputForm;
-    InputForm = input_;
     results_ = new TComblineResultsForm;
-    ComblineResultsForm = results_;
+    input_->ShowResultsIn(results_);
     input_->show();
     QVERIFY(QTest::qWaitForWindowExposed(input_));
 }
 
 void TBarsWindowTests::cleanupTestCase()
 {
-    ComblineResultsForm = nullptr;
     delete results_;  // and the Bars window it owns
-    InputForm = nullptr;
     delete input_;
     VerifyNoBoxLeft(boxes_);
 }
@@ -239,13 +238,15 @@ QStringList TBarsWindowTests::calculate(const TInputs& inputs)
     QStringList texts;
     for (const TCapturedBox& box : PressCalculate(input_, *boxes_))
         texts << box.text;
+    if (!WaitForWorkers())
+        texts << L("<still busy>");
     return texts;
 }
 
 TBarsForm* TBarsWindowTests::openBars()
 {
     QTest::mouseClick(results_->findChild<QPushButton*>(L("BarsButton")), Qt::LeftButton);
-    return results_->BarsForm();
+    return WaitForWorkers() ? results_->BarsForm() : nullptr;
 }
 
 // The Bars button sits on the Response button's row, where the layout puts
@@ -679,7 +680,7 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
         design.Width[width] = -0.5L;
     if (gap > 0)
         design.Spacing[gap] = 0;
-    const TBarTable bars = MakeBarTable(design, '.');
+    const TBarTable bars = MakeBarTable(TDesignBuild(design), '.');
     QCOMPARE(bars.Bars.Width.size(), std::size_t(7));
     QVERIFY(bars.PrintedSelfMiss.empty() && bars.PrintedMutualMiss.empty());
     QCOMPARE(QString::fromStdString(bars.PrintedNote), expected);
@@ -687,7 +688,8 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
 
     // The window shows the same, under the table.
     TBarsForm* form = openBars();
-    form->SetDesign(design);
+    form->SetBuild(Built(design));
+    QVERIFY(WaitForWorkers());
     QVERIFY(table()->isVisible());
     QCOMPARE(note("PrintedNote"), expected);
     QVERIFY(form->findChild<QLabel*>(L("PrintedNote"))->isVisible());
@@ -772,10 +774,10 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         TComblineData design = record;
         CalcFilter(design);
         const int n = design.NumElements;
-        const TBarTable bars = MakeBarTable(design, '.');
+        const TBarTable bars = MakeBarTable(TDesignBuild(design), '.');
 
         const QString svgPath = Artifact(qPrintable(base + L(".svg")));
-        ExportDrawing(design, svgPath);
+        ExportDrawing(TDesignBuild(design), svgPath);
         QFile svgFile(svgPath);
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
@@ -796,7 +798,7 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
 
         const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
-        ExportDrawing(design, pdfPath);
+        ExportDrawing(TDesignBuild(design), pdfPath);
         QFile pdfFile(pdfPath);
         QVERIFY(pdfFile.open(QIODevice::ReadOnly));
         QVERIFY(pdfFile.read(5) == "%PDF-");
@@ -826,7 +828,7 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
     CalcFilter(design);
     const auto message = [&](const QString& path) -> QString {
         try {
-            ExportDrawing(design, path);
+            ExportDrawing(TDesignBuild(design), path);
         } catch (const EDrawingError& refusal) {
             return QString::fromUtf8(refusal.what());
         }
@@ -1134,9 +1136,10 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
     for (const auto& [record, base] : sheets) {
         TComblineData design = record;
         CalcFilter(design);
-        const TTappedDesign tapped = TapDesign(design);
+        const TDesignBuild build(design);
+        const TTappedDesign& tapped = build.TappedDesign();
         const QString svgPath = Artifact(qPrintable(base + L(".svg")));
-        ExportDrawing(design, tapped, svgPath);
+        ExportDrawing(build, svgPath, TFeed::Tapped);
         QFile svgFile(svgPath);
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
@@ -1153,7 +1156,7 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
         QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
 
         const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
-        ExportDrawing(design, tapped, pdfPath);
+        ExportDrawing(build, pdfPath, TFeed::Tapped);
         const QString pdftoppm = QStandardPaths::findExecutable(L("pdftoppm"));
         if (pdftoppm.isEmpty())
             QSKIP("pdftoppm (poppler-utils) missing");

@@ -93,7 +93,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
-        ComblineResultsForm = new TComblineResultsForm;
+        new TComblineResultsForm;  // found by ResultsWindow()
         QCOMPARE(DecimalSeparator(), '.');
     }
 
@@ -101,8 +101,8 @@ private slots:
     {
         catcher = std::make_unique<TBoxCatcher>();
         form = std::make_unique<TInputForm>();
-        InputForm = form.get();
-        ComblineResultsForm->hide();
+        form->ShowResultsIn(ResultsWindow());
+        ResultsWindow()->hide();
         DesignData = TComblineData{};
         form->show();
         form->activateWindow();
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(LoadDesignFile(path("second.combline"), '.'), expected);
         QCOMPARE(form->DesignPath(), path("second.combline"));
         // Saving runs nothing.
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 0);
     }
 
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(form->ResponseTypeEdit->lineEdit()->cursorPosition(), 0);
         QCOMPARE(form->DesignPath(), path("stored.combline"));
         QVERIFY(!form->TextsChanged());
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 0);
 
         // Ctrl+O does the same.
@@ -371,8 +371,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        delete ComblineResultsForm;
-        ComblineResultsForm = nullptr;
+        delete ResultsWindow();
     }
 };
 

@@ -358,7 +358,7 @@ private slots:
         TSweep sweep = DefaultSweep(ran);
         QCOMPARE(sweep.Network.Lossless, false);
         sweep.Network.Lossless = lossless;
-        const TTouchstone read = ReadTouchstone(TouchstoneOf(ran, sweep));
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(TDesignBuild(ran), sweep));
         QCOMPARE(read.lines.size(), std::size_t(1001));
         // The response window's range, f0 +- 1.5 x the bandwidth, ends included.
         const double f0 = static_cast<double>(ran.CentreFreq), bw = static_cast<double>(ran.Bandwidth);
@@ -403,7 +403,7 @@ private slots:
 
     void touchstoneCommentsNameTheInputsAndTheVersion()
     {
-        const TTouchstone read = ReadTouchstone(TouchstoneOf(Ran(Symmetric), DefaultSweep(Ran(Symmetric))));
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(TDesignBuild(Ran(Symmetric)), DefaultSweep(Ran(Symmetric))));
         std::string comments;
         for (const std::string& line : read.comments)
             comments += line + "\n";
@@ -441,7 +441,7 @@ private slots:
         TComblineData ran = Ran(Symmetric);
         ran.Material = "Cop,per \"A\"";  // a name that needs quoting reads back whole
         bool wellFormed = false;
-        const auto records = ReadCsv(CutListText(ran), &wellFormed);
+        const auto records = ReadCsv(CutListText(TDesignBuild(ran)), &wellFormed);
         QVERIFY(wellFormed);
         const std::vector<std::string> header(std::begin(CutListColumns), std::end(CutListColumns));
         QCOMPARE(records.front(), header);
@@ -514,7 +514,7 @@ private slots:
         const int n = ran.NumElements;
         const TBarSection bars = SynthesiseBars(ran);
         bool wellFormed = false;
-        const TRecords records = ReadCsv(CutListText(ran), &wellFormed);
+        const TRecords records = ReadCsv(CutListText(TDesignBuild(ran)), &wellFormed);
         QVERIFY(wellFormed);
         for (const auto& record : records)
             QCOMPARE(record.size(), std::size(CutListColumns));
@@ -581,7 +581,7 @@ private slots:
             refusal = BarsRefusal(error, n, '.');
         }
         bool wellFormed = false;
-        const std::string text = CutListText(ran);
+        const std::string text = CutListText(TDesignBuild(ran));
         const TRecords records = ReadCsv(text, &wellFormed);
         QVERIFY(wellFormed);
         for (int k = 0; k <= n + 1; ++k) {
@@ -637,8 +637,8 @@ private slots:
         QCOMPARE(run.err, std::string());
         QCOMPARE(run.out, std::string());
         const TComblineData ran = Ran(Symmetric);
-        QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
-        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(ran));
+        QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(TDesignBuild(ran), DefaultSweep(ran)));
+        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(TDesignBuild(ran)));
         QVERIFY(Text(Contents(path("f.csv"))).find(",field_solved_width_mm,") != std::string::npos);
         QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
     }
@@ -766,7 +766,8 @@ private slots:
         QCOMPARE(run.code, 2);
         QCOMPARE(run.out, std::string());
         QCOMPARE(QString::fromStdString(run.err),
-                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] FILE\n");
+                 reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless] "
+                          "[--realisation designed|printed|field|tapped] FILE\n");
         QCOMPARE(outputs(), QStringList());
     }
 

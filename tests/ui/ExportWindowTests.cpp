@@ -60,6 +60,7 @@ class TExportWindowTests : public QObject {
     {
         catcher->AnswerFileDialog(file);
         QTest::mouseClick(button("ExportButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
         const QList<TCapturedDialog> dialogs = catcher->TakeDialogs();
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
@@ -73,9 +74,8 @@ private slots:
     {
         catcher = std::make_unique<TBoxCatcher>();
         input = std::make_unique<TInputForm>();
-        InputForm = input.get();
         results = std::make_unique<TComblineResultsForm>();
-        ComblineResultsForm = results.get();
+        input->ShowResultsIn(results.get());
         input->show();
         shown = Design();
         results->ShowResults(shown);
@@ -84,10 +84,8 @@ private slots:
 
     void cleanup()
     {
-        ComblineResultsForm = nullptr;
         results.reset();
         input.reset();
-        InputForm = nullptr;
         VerifyNoBoxLeft(catcher);
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(name));
@@ -117,11 +115,11 @@ private slots:
     void exportWritesTheChosenType()
     {
         exportTo(path("filter.s2p"));
-        QCOMPARE(Contents(path("filter.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+        QCOMPARE(Contents(path("filter.s2p")), TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
         exportTo(path("filter.csv"));
-        QCOMPARE(Contents(path("filter.csv")), CutListText(shown));
+        QCOMPARE(Contents(path("filter.csv")), CutListText(TDesignBuild(shown)));
         exportTo(path("bare"));  // the first filter's extension
-        QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+        QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
     }
 
     // With the response window open, the Touchstone file is of what it
@@ -138,8 +136,9 @@ private slots:
         QVERIFY(written.find("! Field-solved bars; Lossless; ports of 50 ohms\n") != std::string::npos);
         TSweep sweep = DefaultSweep(shown);
         sweep.Network = {2, true};
-        QCOMPARE(written, TouchstoneOf(shown, sweep));
-        QVERIFY(written != TouchstoneOf(shown, DefaultSweep(shown)));
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(written, TouchstoneOf(TDesignBuild(shown), sweep));
+        QVERIFY(written != TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
     }
 
     // The two drawing types are the workshop drawing's (Drawing.h), chosen
@@ -156,7 +155,7 @@ private slots:
     // The cut list's widths, gaps and totals are the window's texts.
     void cutListAgreesWithTheWindow()
     {
-        const std::string csv = CutListText(shown);
+        const std::string csv = CutListText(TDesignBuild(shown));
         for (int k = 1; k <= 5; ++k) {
             const std::string row = "line,Resonator " + std::to_string(k) + "," + ",," +
                                     results->findChild<QLabel*>(QStringLiteral("Width%1").arg(k))->text().toStdString() +
@@ -178,6 +177,7 @@ private slots:
         exportTo(path("bars.csv"));
         const QString csv = QString::fromStdString(Contents(path("bars.csv")));
         QTest::mouseClick(button("BarsButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
         QVERIFY(results->BarsForm());
         const auto* table = results->BarsForm()->findChild<QTableWidget*>(QStringLiteral("BarTable"));
         QVERIFY(table);
@@ -195,7 +195,9 @@ private slots:
             const auto record = std::find_if(records.begin(), records.end(),
                                              [&opening](const QString& r) { return r.startsWith(opening); });
             QVERIFY2(record != records.end(), qPrintable(opening));
-            QVERIFY2(record->endsWith(QLatin1Char(',') + ending), qPrintable(*record + QStringLiteral(" | ") + ending));
+            // Then the two tap cells, empty on a line of coupled lines.
+            QVERIFY2(record->endsWith(QLatin1Char(',') + ending + QStringLiteral(",,")),
+                     qPrintable(*record + QStringLiteral(" | ") + ending));
         }
         results->BarsForm()->hide();
     }
