@@ -46,6 +46,12 @@ const TDesignTexts NarrowBar = {"1", "Maximally Flat", "0.1", "100", "4", "72.5"
 // network asks the terminating lines for a negative self capacitance
 // (C_0 / eps = -0.62), which no bar has.
 const TDesignTexts NoBars = {"20", "Maximally Flat", "0", "1000", "100", "45", "12.7", "1", "Copper"};
+// Five resonators 20 % wide at 1000 MHz, 60 degrees long: the network asks
+// resonator 1 for a negative self capacitance, so no coupled-line bars
+// give it, while the tapped bars (no input and output lines) build.
+const TDesignTexts WideSixty = {"5", "Tchebyscheff", "0.1", "1000", "200", "60", "12.7", "1", "Copper"};
+// One resonator: no tapped realisation, both ports would tap the one bar.
+const TDesignTexts Single = {"1", "Maximally Flat", "0", "1000", "100", "45", "10", "1", "Copper"};
 
 TComblineData Ran(const TDesignTexts& texts)
 {
@@ -725,6 +731,44 @@ private slots:
         QCOMPARE(outputs(), QStringList());
     }
 
+    // --realisation chooses what every export is of: a design whose coupled
+    // lines cannot be built draws, lists and simulates its tapped bars;
+    // without it (as designed) its drawing is refused, as are the tapped
+    // bars of a design that has none: exit 1, the reason, nothing written.
+    void realisationChoosesWhatEveryExportIs()
+    {
+        SaveDesignFile(path("wide.combline"), WideSixty, '.');
+        const QStringList exports = {"--export", path("w.svg"), "--export", path("w.csv"), "--export", path("w.s2p")};
+        const TRun coupled = Run(QStringList(exports) << path("wide.combline"));
+        QCOMPARE(coupled.code, 1);
+        QVERIFY2(coupled.err.find("These bars cannot be built: Line 1 asks for a self capacitance of -") == 0,
+                 coupled.err.c_str());
+        QCOMPARE(outputs(), QStringList());
+
+        const TRun tapped = Run(QStringList(exports) << "--realisation" << "tapped" << path("wide.combline"));
+        QCOMPARE(tapped.code, 0);
+        QCOMPARE(tapped.err, std::string());
+        const QByteArray svg = Contents(path("w.svg"));
+        QVERIFY(IsSvgDocument(svg));
+        QVERIFY(svg.contains("Comb-line band-pass filter: tapped bars"));
+        const TComblineData ran = Ran(WideSixty);
+        QCOMPARE(Text(Contents(path("w.csv"))), CutListText(TDesignBuild(ran), TappedRealisation));
+        QVERIFY(Text(Contents(path("w.csv"))).find("\r\ntapped,Resonator 5,") != std::string::npos);
+        TSweep sweep = DefaultSweep(ran);
+        sweep.Network.Realisation = TappedRealisation;
+        QCOMPARE(Text(Contents(path("w.s2p"))), TouchstoneOf(TDesignBuild(ran), sweep));
+        QVERIFY(Text(Contents(path("w.s2p"))).find("\n! Tapped bars; ") != std::string::npos);
+
+        for (const QString& name : outputs())
+            QFile::remove(path(name));
+        SaveDesignFile(path("single.combline"), Single, '.');
+        const TRun none = Run({"--realisation", "tapped", "--export", path("s.s2p"), path("single.combline")});
+        QCOMPARE(none.code, 1);
+        QCOMPARE(QString::fromStdString(none.err),
+                 QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar.\n"));
+        QCOMPARE(outputs(), QStringList());
+    }
+
     // Exit code 2: the reason and the usage line, nothing written.
     void usageErrors_data()
     {
@@ -752,6 +796,9 @@ private slots:
                                             << "combline: --from needs a frequency in MHz, not '-1'";
         QTest::newRow("regional comma") << QStringList{"--to", "1000,5", "--export", out, "DESIGN"}
                                         << "combline: --to needs a frequency in MHz, not '1000,5'";
+        QTest::newRow("unknown realisation")
+            << QStringList{"--realisation", "Tapped", "--export", out, "DESIGN"}
+            << "combline: --realisation needs one of designed|printed|field|tapped, not 'Tapped'";
         QTest::newRow("sweep backwards") << QStringList{"--from", "1100", "--to", "900", "--export", out, "DESIGN"}
                                          << "combline: the sweep ends below its start (--from, --to)";
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "DesignTexts.h"
 #include "ErrorReport.h"
 #include "Exports.h"
+#include "RealisationChoice.h"
 #include "ResponseWindow.h"
 #include "WindowTestSupport.h"
 
@@ -120,6 +122,47 @@ private slots:
         QCOMPARE(Contents(path("filter.csv")), CutListText(TDesignBuild(shown)));
         exportTo(path("bare"));  // the first filter's extension
         QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
+    }
+
+    // One choice of realisation: the tapped bars chosen in the response
+    // window are what the Bars window shows and what every export is of
+    // (the Touchstone file, the cut list with its tapped rows, the tapped
+    // drawing); coupled lines chosen in the Bars window make the response
+    // window show the field-solved bars, and the exports follow again.
+    void oneChoiceDrivesEveryExport()
+    {
+        QTest::mouseClick(button("ResponseButton"), Qt::LeftButton);
+        TResponseForm* response = results->ResponseWindow();
+        auto* list = response->findChild<QComboBox*>(QStringLiteral("RealisationList"));
+        list->setCurrentIndex(int(TappedRealisation));
+        QVERIFY(WaitForWorkers());
+        QTest::mouseClick(button("BarsButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
+        TBarsForm* bars = results->BarsForm();
+        QVERIFY(bars->TappedShown());
+        QCOMPARE(bars->TappedSearches(), 1);
+        const TDesignBuild build(shown);
+        TSweep sweep = DefaultSweep(shown);
+        sweep.Network.Realisation = TappedRealisation;
+        exportTo(path("tapped.s2p"));
+        QCOMPARE(Contents(path("tapped.s2p")), TouchstoneOf(build, sweep));
+        exportTo(path("tapped.csv"));
+        QCOMPARE(Contents(path("tapped.csv")), CutListText(build, TappedRealisation));
+        exportTo(path("tapped.svg"));
+        QVERIFY(Contents(path("tapped.svg")).find("Comb-line band-pass filter: tapped bars") != std::string::npos);
+
+        QTest::mouseClick(bars->findChild<QRadioButton*>(QStringLiteral("CoupledChoice")), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(list->currentIndex(), int(FieldSolvedRealisation));
+        QCOMPARE(response->Choice().Realisation, FieldSolvedRealisation);
+        exportTo(path("coupled.csv"));
+        QCOMPARE(Contents(path("coupled.csv")), CutListText(build, FieldSolvedRealisation));
+        exportTo(path("coupled.svg"));
+        QVERIFY(Contents(path("coupled.svg")).find("tapped") == std::string::npos);
+        // Back to the network as designed; the Bars window stays on coupled lines.
+        list->setCurrentIndex(0);
+        QVERIFY(!bars->TappedShown());
+        QCOMPARE(results->Choice()->Realisation(), std::size_t(0));
     }
 
     // With the response window open, the Touchstone file is of what it

@@ -145,6 +145,7 @@ private slots:
     void listsTheRealisations();
     void figuresFollowTheRealisation();
     void realisationThatCannotBeBuiltShowsWhy();
+    void barsAreBuiltOffTheWindowsThread();
     void showsTheRegionalSeparator();
     void screenshots();
 
@@ -333,12 +334,7 @@ void TResponseWindowTests::closeHidesAndHandsActivationBack()
     TResponseForm* form = openOnFivePoles();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form));
-    if (way == 0)
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
-    else if (way == 1)
-        QTest::keyClick(form, Qt::Key_Escape);
-    else
-        form->close();
+    CloseTheWay(form, way);
     QVERIFY(!form->isVisible());
     QCOMPARE(results_->ResponseWindow(), form);
     QVERIFY(QTest::qWaitForWindowActive(results_.get()));
@@ -837,6 +833,30 @@ void TResponseWindowTests::figuresFollowTheRealisation()
                 .isEmpty());
     QCOMPARE(list->currentIndex(), 2);
     QVERIFY2(std::fabs(Number(form, "MeasuredCentre") - 2000.0) <= 20.0, qPrintable(Text(form, "MeasuredCentre")));
+}
+
+// A realisation of bars is found on a worker thread: meanwhile the window
+// says so in place of the plot and Close still hides it; its plot comes
+// once the bars are found, and the choice of them is kept for reopening.
+void TResponseWindowTests::barsAreBuiltOffTheWindowsThread()
+{
+    TResponseForm* form = openOnFivePoles();
+    QVERIFY(form);
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(3);
+    QVERIFY(form->Busy());
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("BusyNote"))->text(),
+             QStringLiteral("Building the tapped bars\u2026"));
+    QCOMPARE(form->Notice(), QString());
+    QVERIFY(!form->findChild<QChartView*>()->isVisible());
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(WaitForWorkers());
+    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
+    QVERIFY(!form->Busy());
+    QCOMPARE(form->Choice().Realisation, TappedRealisation);
+    QVERIFY(form->findChild<QChartView*>()->isVisible());
+    QCOMPARE(Points(form, "S21Series").size(), TResponseForm::SweepPoints);
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
 }
 
 // Five resonators of 75 degrees over a 10 % band: the network asks resonator

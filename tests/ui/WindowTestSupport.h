@@ -358,6 +358,18 @@ inline bool WaitForWorkers()
     });
 }
 
+// The three ways a user hides a child window: its Close button (0), Esc
+// (1), the title-bar close (2).
+inline void CloseTheWay(QWidget* window, int way)
+{
+    if (way == 0)
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    else if (way == 1)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
+}
+
 // A design's build, as the results window hands it to its windows.
 inline TSharedBuild Built(const TComblineData& design) { return std::make_shared<const TDesignBuild>(design); }
 
