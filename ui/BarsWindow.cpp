@@ -1,6 +1,5 @@
 #include "BarsWindow.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
