@@ -36,21 +36,27 @@
 
 // A fact of one design, found once on first use by whichever thread asks
 // first (the others wait for it), and kept while the design stays; or the
-// DesignError that refused it, kept and thrown again on every call.
+// DesignError that refused it, kept and thrown again on every call. Any
+// other exception (no answer about the design) leaves it to be found again.
+// A mutex, not std::call_once: an exception leaving call_once deadlocks
+// the next call under some thread libraries and ThreadSanitizer.
 template <class T>
 class TFoundOnce {
 public:
     template <class Find>
     const T& Get(Find find) const
     {
-        std::call_once(once_, [&] {
-            try {
-                value_.emplace(find());
-            } catch (const DesignError&) {
-                failure_ = std::current_exception();
+        if (!found_.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!found_.load(std::memory_order_relaxed)) {
+                try {
+                    value_.emplace(find());
+                } catch (const DesignError&) {
+                    failure_ = std::current_exception();
+                }
+                found_.store(true, std::memory_order_release);
             }
-            found_.store(true, std::memory_order_release);
-        });
+        }
         if (failure_)
             std::rethrow_exception(failure_);
         return *value_;
@@ -59,7 +65,7 @@ public:
     bool Found() const { return found_.load(std::memory_order_acquire); }
 
 private:
-    mutable std::once_flag once_;
+    mutable std::mutex mutex_;
     mutable std::optional<T> value_;
     mutable std::exception_ptr failure_;
     mutable std::atomic<bool> found_{false};

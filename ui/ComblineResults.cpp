@@ -297,6 +297,13 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
     move(ScreenLeft, ScreenTop);
 }
 
+TComblineResultsForm::~TComblineResultsForm()
+{
+    // Exports still waiting are dropped with the window, their pointer too.
+    for (; exporting_ > 0; --exporting_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 TAutoLabel* TComblineResultsForm::label(const QString& name) const
 {
     auto* found = client_->findChild<TAutoLabel*>(name);
@@ -404,11 +411,14 @@ void TComblineResultsForm::ExportButtonClick()
     if (response_)
         sweep.Network.Lossless = response_->Choice().Lossless;
     const TSharedBuild build = build_;
-    ++exporting_;
+    // A busy pointer while the facts are found; the window still answers.
+    if (exporting_++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     RunInBackground(
         this, [build, sweep] { FindExportFacts(*build, sweep.Network.Realisation); return true; },
         [this, build, sweep, format, path](bool) {
-            --exporting_;
+            if (--exporting_ == 0)
+                QGuiApplication::restoreOverrideCursor();
             Guarded([&] {
                 RequireBuildable(*build, sweep.Network.Realisation);
                 format->write(*build, sweep, path);

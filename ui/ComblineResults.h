@@ -41,6 +41,7 @@ class TComblineResultsForm : public TChildWindow {
     Q_OBJECT
 public:
     explicit TComblineResultsForm(QWidget* parent = nullptr);
+    ~TComblineResultsForm() override;
 
     // Runs the design on the record and shows it; a fault of the run goes
     // on to the caller with the window unchanged.
