@@ -838,6 +838,8 @@ void TResponseWindowTests::figuresFollowTheRealisation()
 // A realisation of bars is found on a worker thread: meanwhile the window
 // says so in place of the plot and Close still hides it; its plot comes
 // once the bars are found, and the choice of them is kept for reopening.
+// A newer design supersedes the work (eight resonators: their tapped
+// design takes tenths of a second, long enough to be in flight).
 void TResponseWindowTests::barsAreBuiltOffTheWindowsThread()
 {
     TResponseForm* form = openOnFivePoles();
@@ -856,6 +858,21 @@ void TResponseWindowTests::barsAreBuiltOffTheWindowsThread()
     QCOMPARE(form->Choice().Realisation, TappedRealisation);
     QVERIFY(form->findChild<QChartView*>()->isVisible());
     QCOMPARE(Points(form, "S21Series").size(), TResponseForm::SweepPoints);
+
+    // A Calculate while the bars of the one before are being found
+    // supersedes them: the window ends on the newer design's plot.
+    EnterInputs(input_.get(), Inputs(QStringLiteral("8"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"),
+                                     QStringLiteral("50")));
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
+    QVERIFY(form->Busy());
+    EnterInputs(input_.get(), Inputs(QStringLiteral("3"), QStringLiteral("Tchebyscheff"), QStringLiteral("1500"),
+                                     QStringLiteral("100")));
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
+    QVERIFY(WaitForWorkers());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("1500.00"));
+    QVERIFY(form->findChild<QChartView*>()->isVisible());
+    QCOMPARE(Points(form, "S21Series").back().x(), 1650.0);
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
 }
 
