@@ -1,7 +1,8 @@
 // Start-up of the program. With options (CommandLine.h) it runs a design
 // file without any window or display and ends with the run's exit code.
 // Otherwise: the application object, the design input window created first
-// (the main window), the results window created hidden, the message loop
+// (the main window), the results window created hidden and handed to it
+// (no window finds another through a global), the message loop
 // until the main window closes; then both windows are destroyed (in
 // reverse order of creation) and the program ends with exit code 0. A
 // single file on the command line (a design file opened from a file
@@ -112,19 +113,15 @@ int main(int argc, char* argv[])
     WatchRegionalSettings(application);
 
     TInputForm inputForm;
-    InputForm = &inputForm;
     inputForm.show();
 
     TComblineResultsForm resultsForm;
-    ComblineResultsForm = &resultsForm;
+    inputForm.ShowResultsIn(&resultsForm);
 
     if (arguments.size() == 2) {
         const QString file = application.arguments().at(1);
         QTimer::singleShot(0, &inputForm, Guarded([&inputForm, file] { inputForm.OpenDesign(file); }));
     }
 
-    const int exitCode = application.exec();
-    InputForm = nullptr;
-    ComblineResultsForm = nullptr;
-    return exitCode;
+    return application.exec();
 }

@@ -38,28 +38,6 @@ const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what
 
 }  // namespace
 
-namespace {
-
-// The result of `find`, found on the first call and kept in `kept`; or its
-// refusal (an exception of type Refusal), kept in `failure` and thrown
-// again on every call.
-template <class Refusal, class T, class Find>
-const T& KeptOrRethrown(std::optional<T>& kept, std::exception_ptr& failure, Find find)
-{
-    if (!kept && !failure) {
-        try {
-            kept = find();
-        } catch (const Refusal&) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    return *kept;
-}
-
-}  // namespace
-
 TDesignBuild::TDesignBuild(const TComblineData& design)
     : design_(design), housing_(DefaultHousing(static_cast<double>(design.GPSpacing)))
 {
@@ -67,35 +45,57 @@ TDesignBuild::TDesignBuild(const TComblineData& design)
 
 const TBarSection& TDesignBuild::FieldSolvedBars() const
 {
-    return KeptOrRethrown<BarSynthesisError>(bars_, barsFailure_, [this] { return SynthesiseBars(design_); });
+    return bars_.Get([this] { return SynthesiseBars(design_); });
 }
 
 const TTappedDesign& TDesignBuild::TappedDesign() const
 {
-    return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_, housing_); });
+    return tapped_.Get([this] { return TapDesign(design_, housing_); });
 }
+
+const std::vector<double>& TDesignBuild::PrintedCapacitance() const
+{
+    return printedCapacitance_.Get([this] { return BarCapacitance(PrintedSection(*this)); });
+}
+
+const TLineArray& TDesignBuild::Array(std::size_t index) const
+{
+    const TRealisation& realisation = Realisations().at(index);
+    return arrays_.at(index).Get([this, &realisation] { return realisation.Build(*this); });
+}
+
+bool TDesignBuild::HasArray(std::size_t index) const { return index < arrays_.size() && arrays_[index].Found(); }
 
 const std::vector<TRealisation>& Realisations()
 {
     static const std::vector<TRealisation> table = {
-        {"As designed", "The network the design run computed, each line coupled to its neighbours only.",
-         AsDesigned},
-        {"Printed bars",
+        {"As designed", "designed", "The network the design run computed, each line coupled to its neighbours only.",
+         AsDesigned, true},
+        {"Printed bars", "printed",
          "The resonator widths and gaps the results window prints, with field-solved input and output lines "
          "and the printed end capacitance; every coupling of the bars included.",
          PrintedBars},
-        {"Field-solved bars",
+        {"Field-solved bars", "field",
          "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
          "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
          "output lines included, with every coupling of the bars.",
          FieldSolvedBars},
-        {"Tapped bars",
+        {"Tapped bars", "tapped",
          "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
          "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
          "coupling of the bars included.",
          TappedBars},
     };
     return table;
+}
+
+std::optional<std::size_t> RealisationOfKey(std::string_view key)
+{
+    const std::vector<TRealisation>& table = Realisations();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].Key == key)
+            return i;
+    return std::nullopt;
 }
 
 TLineArray AsDesigned(const TDesignBuild& build) { return DesignedArray(build.Design()); }
@@ -142,8 +142,7 @@ TBarSection PrintedSection(const TDesignBuild& build)
 
 TLineArray PrintedBars(const TDesignBuild& build)
 {
-    const TBarSection bars = PrintedSection(build);
-    return ArrayOfBars(build.Design(), bars, static_cast<double>(build.Design().EndCap));
+    return ArrayOfCapacitance(build.Design(), build.PrintedCapacitance(), static_cast<double>(build.Design().EndCap));
 }
 
 namespace {
@@ -311,7 +310,7 @@ TLineArray TappedBars(const TDesignBuild& build) { return BuiltBarsArray(build.D
 
 TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice)
 {
-    const TLineArray array = Realisations().at(choice.Realisation).Build(build);
+    const TLineArray& array = build.Array(choice.Realisation);
     return choice.Lossless ? array : WithUnloadedQ(array, build.Design());
 }
 

@@ -24,49 +24,126 @@
 // Qt-free.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "Bars.h"
 #include "ComblineData.h"
+#include "DesignError.h"
 #include "Response.h"
 #include "Tapped.h"
 
-// A finished design on its way to being built.
+// A fact of one design, found once on first use by whichever thread asks
+// first (the others wait for it), and kept while the design stays; or the
+// DesignError that refused it, kept and thrown again on every call. Any
+// other exception (no answer about the design) leaves it to be found again.
+// A mutex, not std::call_once: an exception leaving call_once deadlocks
+// the next call under some thread libraries and ThreadSanitizer.
+template <class T>
+class TFoundOnce {
+public:
+    template <class Find>
+    const T& Get(Find find) const
+    {
+        if (!found_.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!found_.load(std::memory_order_relaxed)) {
+                try {
+                    value_.emplace(find());
+                } catch (const DesignError&) {
+                    failure_ = std::current_exception();
+                }
+                found_.store(true, std::memory_order_release);
+            }
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return *value_;
+    }
+    // Found or refused already: Get returns at once.
+    bool Found() const { return found_.load(std::memory_order_acquire); }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::optional<T> value_;
+    mutable std::exception_ptr failure_;
+    mutable std::atomic<bool> found_{false};
+};
+
+// How many realisations Realisations() lists.
+inline constexpr std::size_t RealisationCount = 4;
+
+// The build of one finished design: the record and every fact derived from
+// it that is costly to find, each found at most once, when first needed,
+// and safe to ask for from any thread. The results window makes one per
+// Calculate and hands it, shared and read-only (TSharedBuild), to every
+// window it opens and to every export; a fact that takes long is asked for
+// first on a worker thread, so the window that shows it only reads it.
+// A further fact of the design belongs here, as one more TFoundOnce.
 class TDesignBuild {
 public:
     // In the design's default housing (DefaultHousing), or in `housing`.
     explicit TDesignBuild(const TComblineData& design);
     TDesignBuild(const TComblineData& design, const THousing& housing) : design_(design), housing_(housing) {}
+    TDesignBuild(const TDesignBuild&) = delete;
+    TDesignBuild& operator=(const TDesignBuild&) = delete;
+
     const TComblineData& Design() const { return design_; }
     const THousing& Housing() const { return housing_; }
-    // SynthesiseBars of the design, solved on first use and kept (or its
-    // BarSynthesisError, thrown again on every call).
+    // SynthesiseBars of the design (or its BarSynthesisError).
     const TBarSection& FieldSolvedBars() const;
-    // TapDesign of the design, likewise kept (or its TappedDesignError).
+    // TapDesign of the design (or its TappedDesignError).
     const TTappedDesign& TappedDesign() const;
+    // The Maxwell matrix (BarCapacitance) of the printed bars in the
+    // field-solved section (PrintedSection), which the printed realisation
+    // simulates and the bar table compares with the network (or the
+    // refusal of either).
+    const std::vector<double>& PrintedCapacitance() const;
+    // The lossless array of realisation `index` of Realisations() (or why
+    // it cannot be built).
+    const TLineArray& Array(std::size_t index) const;
+    // Whether Array(index) is found or refused already, so that asking for
+    // it takes no time.
+    bool HasArray(std::size_t index) const;
 
 private:
     TComblineData design_;
     THousing housing_;
-    mutable std::optional<TBarSection> bars_;
-    mutable std::exception_ptr barsFailure_;
-    mutable std::optional<TTappedDesign> tapped_;
-    mutable std::exception_ptr tappedFailure_;
+    TFoundOnce<TBarSection> bars_;
+    TFoundOnce<TTappedDesign> tapped_;
+    TFoundOnce<std::vector<double>> printedCapacitance_;
+    std::array<TFoundOnce<TLineArray>, RealisationCount> arrays_;
 };
+
+// The build as the windows and exports share it.
+using TSharedBuild = std::shared_ptr<const TDesignBuild>;
 
 struct TRealisation {
     std::string_view Name;
+    std::string_view Key;          // the command line's word for it (--realisation)
     std::string_view Description;  // one sentence: what is simulated
     // The lossless array; throws DesignError (SimulationError or a
     // synthesis's error) with a plain sentence when it cannot be built.
     TLineArray (*Build)(const TDesignBuild& build);
+    // Built at once, with no field solution: a window builds it on its own
+    // thread; every other is found on a worker thread first.
+    bool Quick = false;
 };
 
 // Every realisation, in the order the response window lists them.
 const std::vector<TRealisation>& Realisations();
+// The index in Realisations() of the one with this Key, or nothing.
+std::optional<std::size_t> RealisationOfKey(std::string_view key);
+// The realisation the tapped bars build (TappedBars), and the field-solved
+// one (FieldSolvedBars): the Bars window's two choices.
+inline constexpr std::size_t TappedRealisation = 3;
+inline constexpr std::size_t FieldSolvedRealisation = 2;
 
 // The network as designed: DesignedArray of the record.
 TLineArray AsDesigned(const TDesignBuild& build);
@@ -134,6 +211,7 @@ struct TSimulationChoice {
 // The array of the choice: the realisation's, with the conductor loss of
 // the design's unloaded Q unless Lossless or the Q cannot be applied
 // (HasUnloadedQ). Throws as the realisation's Build does.
+// The realisation's array is the build's own (Array), found once.
 TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice);
 
 // Whether the design's unloaded Q is a loss the simulation can apply: a

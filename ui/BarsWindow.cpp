@@ -1,7 +1,8 @@
 #include "BarsWindow.h"
 
-#include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -10,16 +11,19 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Background.h"
 #include "ErrorReport.h"
 #include "FileDialogs.h"
 #include "Layout.h"
 #include "ToleranceWindow.h"
 #include "NumberText.h"
+#include "RealisationChoice.h"
 #include "Regional.h"
 
 namespace {
@@ -35,19 +39,6 @@ QString Fine(long double value) { return QString::fromStdString(FormatRealDecima
 // A tuning range either way: "±0.05".
 QString TuningText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }
 
-// Whether two finished runs show the same bars: the inputs and the
-// network are all either realisation is made from, and the printed widths
-// and gaps all the coupled table adds to them.
-bool SameDesign(const TComblineData& a, const TComblineData& b)
-{
-    const auto same = [](const long double* x, const long double* y) { return std::equal(x, x + ArraySize, y); };
-    return a.NumElements == b.NumElements && a.ResponseType == b.ResponseType && a.Ripple == b.Ripple &&
-           a.Bandwidth == b.Bandwidth && a.CentreFreq == b.CentreFreq && a.LineLength == b.LineLength &&
-           a.LineLengthMm == b.LineLengthMm && a.GPSpacing == b.GPSpacing && a.Dielectric == b.Dielectric &&
-           a.Material == b.Material && same(a.G, b.G) && same(a.SelfCap, b.SelfCap) &&
-           same(a.MutualCap, b.MutualCap) && same(a.Width, b.Width) && same(a.Spacing, b.Spacing);
-}
-
 // A table that shows its numbers and takes no edits.
 QTableWidget* ReadOnlyTable(QWidget* parent, const char* name, const QStringList& headings, int rowHeight)
 {
@@ -56,7 +47,9 @@ QTableWidget* ReadOnlyTable(QWidget* parent, const char* name, const QStringList
     table->setHorizontalHeaderLabels(headings);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    // Whole rows are selected, to be copied.
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->verticalHeader()->setDefaultSectionSize(rowHeight);
     return table;
@@ -71,6 +64,45 @@ void SetCell(QTableWidget* table, int row, int column, const QString& text, bool
     if (marked)
         item->setForeground(QColor(190, 0, 0));
     table->setItem(row, column, item);
+}
+
+// A table as it is found on a worker thread: made by `make`, or the
+// refusal `why` words; every exception is caught.
+template <class Table, class Make, class Why>
+TFoundTable<Table> FoundTable(Make make, Why why)
+{
+    TFoundTable<Table> found;
+    found.Made = true;
+    try {
+        found.Value = make();
+    } catch (const DesignError& refusal) {
+        found.Refusal = QString::fromStdString(why(refusal));
+    } catch (...) {
+        found.Refusal = MessageOf(std::current_exception());
+    }
+    return found;
+}
+
+// The two tables of a build; everything but the build and the separator is local.
+TFoundTable<TBarTable> FindBarTable(const TDesignBuild& build, char separator)
+{
+    return FoundTable<TBarTable>([&] { return MakeBarTable(build, separator); },
+                                 [&](const DesignError& refusal) {
+                                     return BarsRefusal(refusal, build.Design().NumElements, separator);
+                                 });
+}
+
+TFoundTable<TTappedTable> FindTappedTable(const TDesignBuild& build, char separator)
+{
+    return FoundTable<TTappedTable>([&] { return MakeTappedTable(build, separator); },
+                                    [&](const DesignError& refusal) { return TappedRefusal(refusal, separator); });
+}
+
+// A table's cell text, or nothing for an empty cell.
+QString CellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
 }
 
 }  // namespace
@@ -101,11 +133,10 @@ void TCrossSectionView::paintEvent(QPaintEvent*)
     painted_ = PaintCrossSection(painter, area, *bars_, text, CrossSectionFit(area, *bars_, text), feed_);
 }
 
-TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
+TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow(parent, Qt::Window), choice_(choice)
 {
     setObjectName(QStringLiteral("BarsForm"));
     setWindowTitle(QStringLiteral("Bar Dimensions"));
-    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(WindowFont());
 
     section_ = new TCrossSectionView(this);
@@ -131,6 +162,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     limits_ = note("LimitNote");
     printedNote_ = note("PrintedNote");
     refusal_ = note("RefusalNote");
+    busy_ = note("BusyNote");
 
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
@@ -150,11 +182,18 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     coupledChoice_->setObjectName(QStringLiteral("CoupledChoice"));
     tappedChoice_ = new QRadioButton(QStringLiteral("tapped"), this);
     tappedChoice_->setObjectName(QStringLiteral("TappedChoice"));
-    coupledChoice_->setChecked(true);
-    auto* choice = new QButtonGroup(this);
-    choice->addButton(coupledChoice_);
-    choice->addButton(tappedChoice_);
-    connect(tappedChoice_, &QRadioButton::toggled, this, Guarded([this] { showChoice(); }));
+    (choice_->Realisation() == TappedRealisation ? tappedChoice_ : coupledChoice_)->setChecked(true);
+    auto* feeds = new QButtonGroup(this);
+    feeds->addButton(coupledChoice_);
+    feeds->addButton(tappedChoice_);
+    connect(tappedChoice_, &QRadioButton::toggled, this, Guarded([this] { chooseFeed(); }));
+    connect(choice_, &TRealisationChoice::Changed, this, [this](std::size_t r) { followChoice(r); });
+    auto* copy = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this);
+    copy->setObjectName(QStringLiteral("CopyShortcut"));
+    connect(copy, &QShortcut::activated, this, Guarded([this] { CopyToClipboard(); }));
+    auto* selectAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    selectAll->setObjectName(QStringLiteral("SelectAllShortcut"));
+    connect(selectAll, &QShortcut::activated, this, [this] { shownTable()->selectAll(); });
     // Tab goes from the choice to Export and Close, as they stand on the row.
     setTabOrder(coupledChoice_, tappedChoice_);
     setTabOrder(tappedChoice_, exportButton_);
@@ -207,6 +246,10 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     column->addWidget(outOfDateNote_);
     column->addWidget(section_);
     column->addWidget(refusal_, 1);
+    busy_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    busy_->setFont(refusalFont);
+    busy_->hide();
+    column->addWidget(busy_, 1);
     column->addWidget(table_, 1);
     column->addWidget(tappedTable_, 1);
     column->addWidget(total_);
@@ -218,18 +261,20 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(900, 720);
 }
 
-void TBarsForm::SetDesign(const TComblineData& design)
+void TBarsForm::SetBuild(TSharedBuild build)
 {
-    if (!SameDesign(design, design_) || separator_ != DecimalSeparator()) {
+    if (build != build_ || separator_ != DecimalSeparator()) {
+        ++generation_;
         coupled_ = {};
         tapped_ = {};
         tuning_.clear();
         tappedTuning_.clear();
+        coupledPending_ = tappedPending_ = false;
     }
-    design_ = design;
+    build_ = std::move(build);
     separator_ = DecimalSeparator();
     if (toleranceForm_ && toleranceForm_->isVisible())
-        toleranceForm_->SetDesign(design_, TappedShown());
+        toleranceForm_->SetDesign(Design(), TappedShown());
     else if (toleranceForm_)
         toleranceForm_->Forget();
     showChoice();
@@ -242,7 +287,7 @@ void TBarsForm::ToleranceButtonClick()
         connect(toleranceForm_, &TToleranceForm::TuningFound, this, &TBarsForm::ShowTuning);
     }
     if (!toleranceForm_->Shows(TappedShown()))
-        toleranceForm_->SetDesign(design_, TappedShown());
+        toleranceForm_->SetDesign(Design(), TappedShown());
     BringToFront(toleranceForm_);
 }
 
@@ -250,20 +295,12 @@ void TBarsForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfD
 
 THousing TBarsForm::Housing() const
 {
-    return chosenHousing_ ? *chosenHousing_ : DefaultHousing(static_cast<double>(design_.GPSpacing));
+    return build_ ? build_->Housing() : DefaultHousing(static_cast<double>(Design().GPSpacing));
 }
 
-void TBarsForm::SetHousing(const THousing& housing)
-{
-    endClearance_->setText(Format(housing.EndClearanceMm));
-    sideClearance_->setText(Format(housing.SideClearanceMm));
-    pinDiameter_->setText(Format(housing.PinDiameterMm));
-    housingEdited();
-}
-
-// A housing whose three numbers are positive is chosen, and the
-// realisation shown is found again in it; otherwise the note says what is
-// wanted and the bars stay in the housing they were found in.
+// A housing whose three numbers are positive is chosen (the results window
+// makes the design's build again in it and hands it back); otherwise the
+// note says what is wanted and the bars stay in the housing they were found in.
 void TBarsForm::housingEdited()
 {
     THousing housing{};
@@ -281,14 +318,11 @@ void TBarsForm::housingEdited()
                                              "the bars are shown in the housing before."));
         return;
     }
-    if (chosenHousing_ && chosenHousing_->EndClearanceMm == housing.EndClearanceMm &&
-        chosenHousing_->SideClearanceMm == housing.SideClearanceMm &&
-        chosenHousing_->PinDiameterMm == housing.PinDiameterMm)
+    const THousing shown = Housing();
+    if (shown.EndClearanceMm == housing.EndClearanceMm && shown.SideClearanceMm == housing.SideClearanceMm &&
+        shown.PinDiameterMm == housing.PinDiameterMm)
         return showChoice();
-    chosenHousing_ = housing;
-    coupled_ = {};
-    tapped_ = {};
-    showChoice();
+    emit HousingChosen(housing);
 }
 
 void TBarsForm::showHousing(const THousingSize* size, const std::string& note)
@@ -305,45 +339,102 @@ void TBarsForm::showHousing(const THousingSize* size, const std::string& note)
                                      .arg(Format(size->InnerLengthMm), Format(size->InnerWidthMm),
                                           Format(size->InnerHeightMm))
                                : QString::fromStdString(note));
+
+const TComblineData& TBarsForm::Design() const
+{
+    static const TComblineData none{};
+    return build_ ? build_->Design() : none;
 }
 
 void TBarsForm::ShowTapped(bool tapped) { (tapped ? tappedChoice_ : coupledChoice_)->setChecked(true); }
 
 bool TBarsForm::TappedShown() const { return tappedChoice_->isChecked(); }
 
-// Finds the chosen realisation, unless it was found for this design, and
-// shows it; a design the run completes is shown, not reported as an error.
+bool TBarsForm::Busy() const { return TappedShown() ? tappedPending_ : coupledPending_; }
+
+// The radio buttons set the shared choice: tapped is the tapped bars;
+// coupled lines leave a coupled-line realisation as it is and make the
+// tapped one the field-solved bars, which the coupled table shows.
+void TBarsForm::chooseFeed()
+{
+    if (TappedShown())
+        choice_->Choose(TappedRealisation);
+    else if (choice_->Realisation() == TappedRealisation)
+        choice_->Choose(FieldSolvedRealisation);
+    showChoice();
+}
+
+void TBarsForm::followChoice(std::size_t realisation)
+{
+    const bool tapped = realisation == TappedRealisation;
+    if (tapped == TappedShown())
+        return;
+    const QSignalBlocker quiet(tappedChoice_);
+    ShowTapped(tapped);
+    if (isVisible())
+        showChoice();
+}
+
+// True once `table` is found for the build shown; otherwise starts finding
+// it on a worker thread (once), and shows it when it comes unless the
+// build or the separator changed meanwhile.
+template <class Table, class Find>
+bool TBarsForm::found(TFoundTable<Table>& table, bool& pending, Find find)
+{
+    if (table.Made)
+        return true;
+    if (!pending) {
+        pending = true;
+        const TSharedBuild build = build_;
+        const char separator = separator_;
+        const unsigned generation = generation_;
+        RunInBackground(
+            this, [build, separator, find] { return find(*build, separator); },
+            [this, &table, &pending, generation](TFoundTable<Table> result) {
+                if (generation != generation_)
+                    return;
+                table = std::move(result);
+                pending = false;
+                showChoice();
+            });
+    }
+    return false;
+}
+
+// Shows the chosen realisation once it is found for the build shown; a
+// design the run completes is shown, not reported as an error.
 void TBarsForm::showChoice()
 {
+    if (!build_)
+        return;
     if (!TappedShown()) {
-        if (!coupled_.Made) {
-            coupled_.Made = true;
-            try {
-                coupled_.Value = MakeBarTable(design_, separator_, Housing());
-            } catch (const DesignError& refusal) {
-                coupled_.Refusal = QString::fromStdString(BarsRefusal(refusal, design_.NumElements, separator_));
-            }
-        }
+        if (!found(coupled_, coupledPending_, FindBarTable))
+            return showBusy(false);
         showFound(coupled_.Value ? &*coupled_.Value : nullptr, coupled_.Refusal, TFeed::CoupledLines);
         if (coupled_.Value)
             fillTable(*coupled_.Value);
         return;
     }
-    if (!tapped_.Made) {
-        // Up to half a second for twenty resonators.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        tapped_.Made = true;
+    if (!tapped_.Made && !tappedPending_)
         ++tappedSearches_;
-        try {
-            tapped_.Value = MakeTappedTable(design_, separator_, Housing());
-        } catch (const DesignError& refusal) {
-            tapped_.Refusal = QString::fromStdString(TappedRefusal(refusal, separator_));
-        }
-    }
+    if (!found(tapped_, tappedPending_, FindTappedTable))
+        return showBusy(true);
     showFound(tapped_.Value ? &*tapped_.Value : nullptr, tapped_.Refusal, TFeed::Tapped);
     if (tapped_.Value)
         fillTappedTable(*tapped_.Value);
+}
+
+// While a table is found: the busy line in place of the view and the
+// tables; Close, Esc and the choice still answer.
+void TBarsForm::showBusy(bool tapped)
+{
+    busy_->setText(tapped ? QStringLiteral("Finding the tapped bars\u2026")
+                          : QStringLiteral("Finding the field-solved bars\u2026"));
+    busy_->show();
+    exportButton_->setEnabled(false);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{refusal_, section_, total_, table_, tappedTable_, limits_,
+                                                          printedNote_})
+        hidden->hide();
 }
 
 // Shows the section and the table of the chosen realisation, or, with no
@@ -352,6 +443,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
 {
     const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
+    busy_->hide();
     exportButton_->setEnabled(made);
     toleranceButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
@@ -400,9 +492,9 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, EdgeColumn, Format(t.LeftEdge[i]));
         set(k, CapacitanceColumn,
             resonator ? Fine(t.LoadingCapacitance) : QString());
-        set(k, PrintedWidthColumn, resonator ? Format(static_cast<double>(design_.Width[k])) : QString());
+        set(k, PrintedWidthColumn, resonator ? Format(static_cast<double>(Design().Width[k])) : QString());
         set(k, SelfMissColumn, resonator && compared ? Format(t.PrintedSelfMiss[i]) : QString());
-        set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(design_.Spacing[k])) : QString());
+        set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(Design().Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
         set(k, CapacitorToFitColumn, !t.CapacitorToFitPf.empty() ? Fine(t.CapacitorToFitPf[i]) : QString());
         set(k, TuningColumn, resonator && tuning_.size() == std::size_t(n) ? TuningText(tuning_[i - 1]) : QString());
@@ -453,19 +545,54 @@ void TBarsForm::ShowTuning(const std::vector<double>& rangePf, bool tapped)
         showChoice();
 }
 
-void TBarsForm::CloseButtonClick() { hide(); }
+void TBarsForm::CloseButtonClick() { HideAndHandBack(); }
 
 void TBarsForm::ExportDrawingButtonClick()
 {
     const QString path = ChooseFileToSave(this, QStringLiteral("Export drawing"),
                                           {QStringLiteral("SVG drawing (*.svg)"), QStringLiteral("PDF drawing (*.pdf)")});
-    if (path.isEmpty())
+    if (path.isEmpty() || !build_)
         return;
-    // The tapped design already found for the table, not found again.
+    // The build keeps what the table shown was made from: nothing is found again.
     if (TappedShown() && tapped_.Value)
-        ExportDrawing(design_, tapped_.Value->Tapped, path);
+        ExportDrawing(*build_, path, TFeed::Tapped);
     else if (!TappedShown() && coupled_.Value)
-        ExportDrawing(design_, *coupled_.Value, path);
+        ExportDrawing(*build_, path, TFeed::CoupledLines);
+}
+
+QTableWidget* TBarsForm::shownTable() const { return TappedShown() ? tappedTable_ : table_; }
+
+QString TBarsForm::CopiedText() const
+{
+    const QTableWidget* table = shownTable();
+    if (!table->isVisibleTo(this))
+        return {};
+    const auto row = [](QStringList cells) { return cells.join(QLatin1Char('\t')) + QLatin1Char('\n'); };
+    QString copied;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        bool selected = false;
+        QStringList cells;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->item(r, c);
+            selected = selected || (item && item->isSelected());
+            cells << CellText(table, r, c);
+        }
+        if (selected)
+            copied += row(cells);
+    }
+    if (copied.isEmpty())
+        return {};
+    QStringList headings;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headings << table->horizontalHeaderItem(c)->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return row(headings) + copied;
+}
+
+void TBarsForm::CopyToClipboard()
+{
+    const QString copied = CopiedText();
+    if (!copied.isEmpty())
+        QGuiApplication::clipboard()->setText(copied);
 }
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)

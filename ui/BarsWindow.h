@@ -8,17 +8,22 @@
 // the printed closed-form widths and gaps how far their capacitances miss
 // the network's (BarTable.h). The lines under the table name the practical
 // limits the bars cross; a design no bars can give says so instead of a
-// table. It keeps its own copy of the design, so it changes only when the
-// results window hands it a new one; a banner at its top says when that
-// design is older than the inputs. Close and Esc hide it.
+// table. It shows the build the results window hands it (Realisation.h),
+// so it changes only when that window hands it a new one; a banner at its
+// top says when that design is older than the inputs. Close and Esc hide
+// it and hand activation back (ChildWindow.h). The table shown can be
+// selected and copied (Ctrl+A, Ctrl+C) as tab-separated rows with a header.
 //
 // A choice beside Close, "Input and output: coupled lines / tapped",
 // shows instead the tapped realisation (TappedTable.h): the n resonator
 // bars, the gaps, each resonator's loading capacitance, the taps on
 // resonators 1 and n, the section with the ports' leads, the limits of the
-// bars and the taps; or why the design has none. The tapped design takes
-// up to half a second to find: it is found only while that choice is
-// shown, and kept for the design it was found for. "Export drawing..."
+// bars and the taps; or why the design has none. The choice is the
+// results window's one choice of realisation (RealisationChoice.h): tapped
+// is the tapped bars, coupled lines any other. Either table is found on a
+// worker thread (the tapped design takes up to half a second), only while
+// its choice is shown, and kept with the build; meanwhile a busy line
+// stands in its place and every control answers. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
 // instead of bars.
@@ -37,14 +42,17 @@
 #include <optional>
 
 #include "BarTable.h"
+#include "ChildWindow.h"
 #include "ComblineData.h"
 #include "Drawing.h"
+#include "Realisation.h"
 #include "TappedTable.h"
 
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
+class TRealisationChoice;
 
 // Paints the cross-section of the bars it is given, fitted to its size.
 class TCrossSectionView : public QWidget {
@@ -67,15 +75,25 @@ private:
     TViewPainted painted_;
 };
 
-class TBarsForm : public QWidget {
+// A table found for a build, or why there is none.
+template <class Table>
+struct TFoundTable {
+    bool Made = false;
+    std::optional<Table> Value;
+    QString Refusal;
+};
+
+class TBarsForm : public TChildWindow {
     Q_OBJECT
 public:
-    // A window of its own, owned by `parent` (the results window).
-    explicit TBarsForm(QWidget* parent = nullptr);
+    // A window of its own, owned by `parent` (the results window), showing
+    // the realisation `choice` holds (the results window's).
+    explicit TBarsForm(TRealisationChoice* choice, QWidget* parent = nullptr);
 
-    // Synthesises the bars of a design after its run and shows them; a
-    // design no bars can give shows the reason instead of the table.
-    void SetDesign(const TComblineData& design);
+    // Shows the bars of a build (finding them on a worker thread unless
+    // found for it already); a design no bars can give shows the reason
+    // instead of the table.
+    void SetBuild(TSharedBuild build);
     // Whether the design shown is older than the inputs: a banner says so.
     void SetOutOfDate(bool outOfDate);
     void CloseButtonClick();
@@ -88,14 +106,25 @@ public:
     // coupled lines.
     void ShowTapped(bool tapped);
     bool TappedShown() const;
-    // How many times it has looked for a tapped design (TapDesign).
+    // The table of the choice shown is still being found.
+    bool Busy() const;
+    // How many times it has looked for a tapped design.
     int TappedSearches() const { return tappedSearches_; }
+    // The rows of the table shown that are selected, tab-separated, under
+    // the table's headings; empty when none is.
+    QString CopiedText() const;
+    void CopyToClipboard();
 
-    const TComblineData& Design() const { return design_; }
-    // The housing the bars are shown in: the one chosen in the window, or
-    // the design's default. SetHousing chooses one as the edits would.
+    const TComblineData& Design() const;
+    // The housing the bars are shown in: the build's. Edited in the window,
+    // a housing that can be built is handed to the results window
+    // (HousingChosen), which makes the build again in it.
     THousing Housing() const;
-    void SetHousing(const THousing& housing);
+
+signals:
+    void HousingChosen(const THousing& housing);
+
+public:
 
     // The table's columns.
     enum Column { LineColumn, WidthColumn, GapColumn, EdgeColumn, CapacitanceColumn, PrintedWidthColumn,
@@ -113,27 +142,30 @@ protected:
     void keyPressEvent(class QKeyEvent* event) override;
 
 private:
-    // A realisation found for the design shown, or why there is none.
-    template <class Table>
-    struct TFound {
-        bool Made = false;
-        std::optional<Table> Value;
-        QString Refusal;
-    };
-
+    template <class Table, class Find>
+    bool found(TFoundTable<Table>& table, bool& pending, Find find);
     void showChoice();
+    void showBusy(bool tapped);
     void showFound(const TBarLayout* layout, const QString& refusal, TFeed feed);
     void fillTable(const TBarTable& table);
     void fillTappedTable(const TTappedTable& table);
     void fillLimits(const TBarLayout& layout);
     void housingEdited();
     void showHousing(const THousingSize* size, const std::string& note);
+    void followChoice(std::size_t realisation);
+    void chooseFeed();
+    QTableWidget* shownTable() const;
 
-    TComblineData design_{};
-    std::optional<THousing> chosenHousing_;
+    TSharedBuild build_;
+    TRealisationChoice* choice_;
     char separator_ = '.';  // the one the found tables were written in
-    TFound<TBarTable> coupled_;
-    TFound<TTappedTable> tapped_;
+    // Counts the builds and separators shown, so a result found for an
+    // earlier one is dropped.
+    unsigned generation_ = 0;
+    TFoundTable<TBarTable> coupled_;
+    TFoundTable<TTappedTable> tapped_;
+    bool coupledPending_ = false;
+    bool tappedPending_ = false;
     int tappedSearches_ = 0;
     std::vector<double> tuning_;
     std::vector<double> tappedTuning_;
@@ -151,6 +183,7 @@ private:
     class QLineEdit* sideClearance_;
     class QLineEdit* pinDiameter_;
     QLabel* housingSize_;
+    QLabel* busy_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
     QPushButton* toleranceButton_;

@@ -27,7 +27,6 @@
 #include "Regional.h"
 
 TComblineData DesignData{};
-TInputForm* InputForm = nullptr;
 
 namespace {
 
@@ -263,16 +262,11 @@ TInputForm::TInputForm(QWidget* parent) : QWidget(parent)
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         connect(edit, &QLineEdit::textChanged, this, &TInputForm::inputsChanged);
     showTitle();
-
-    if (!InputForm)
-        InputForm = this;
 }
 
-TInputForm::~TInputForm()
-{
-    if (InputForm == this)
-        InputForm = nullptr;
-}
+TInputForm::~TInputForm() = default;
+
+void TInputForm::ShowResultsIn(TComblineResultsForm* results) { results_ = results; }
 
 void TInputForm::CalculateButtonClick()
 {
@@ -282,8 +276,10 @@ void TInputForm::CalculateButtonClick()
     showResultsState();
     StoreInputs(texts, DecimalSeparator(), DesignData);
     ranInputs_ = DesignData;
-    ComblineResultsForm->SetHousingTexts(texts);
-    ComblineResultsForm->ShowResults(DesignData);
+    if (results_) {
+        results_->SetHousingTexts(texts);
+        results_->ShowResults(DesignData);
+    }
     calculatedTexts_ = texts;
     showResultsState();
 }
@@ -435,8 +431,8 @@ void TInputForm::showTitle()
 
 void TInputForm::showResultsState()
 {
-    if (ComblineResultsForm)
-        ComblineResultsForm->SetOutOfDate(!calculatedTexts_ || Texts() != *calculatedTexts_);
+    if (results_)
+        results_->SetOutOfDate(!calculatedTexts_ || Texts() != *calculatedTexts_);
 }
 
 bool TInputForm::MayClose()
@@ -477,6 +473,6 @@ void TInputForm::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    if (InputForm == this && QThread::currentThread()->loopLevel() > 0)
+    if (QThread::currentThread()->loopLevel() > 0)
         QCoreApplication::exit(0);
 }

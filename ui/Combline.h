@@ -3,13 +3,18 @@
 // by one into the design record DesignData (converted by the number texts
 // of NumberText.h, with the regional decimal separator of Regional.h) and
 // hands the record to the results window's ShowResults (ComblineResults.h),
-// which runs the design and shows it. Open and Save keep the nine texts in
-// a design file (DesignFile.h). Every event handler runs inside the
-// one error boundary of ErrorReport.h, so a conversion error or a fault of
-// the run ends the event with an error box and the program goes on; the
-// box names the input at fault, which then has the focus. Both windows are
-// built from layout tables (Layout.h). Closing the main window ends the
-// program, after asking whether to save a design file whose texts changed.
+// which runs the design and shows it (main() hands it that window). Open
+// and Save keep the nine texts in a design file (DesignFile.h). Every
+// event handler runs inside the one error boundary of ErrorReport.h, so a
+// conversion error or a fault of the run ends the event with an error box
+// and the program goes on; the box names the input at fault, which then
+// has the focus. Both windows are built from layout tables (Layout.h).
+// Closing the main window ends the program, after asking whether to save a
+// design file whose texts changed.
+//
+// The layers: design/ (the Qt-free numeric core) -> report/ (the Qt-free
+// tables, cut list, Touchstone file and number texts, read from a design's
+// build) -> ui/ (these windows, the drawing, the exports) -> app/ (main).
 #pragma once
 
 #include <QWidget>
@@ -24,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class TAutoLabel;
 struct TFailureHelp;
+class TComblineResultsForm;
 
 // The design record, zero-filled before any code runs, alive until the
 // program ends; every calculation reads and writes this one instance.
@@ -34,6 +40,12 @@ class TInputForm : public QWidget {
 public:
     explicit TInputForm(QWidget* parent = nullptr);
     ~TInputForm() override;
+
+    // The results window Calculate shows the design in (main() builds both
+    // and hands this window that one); without one, Calculate stores the
+    // inputs and shows nothing.
+    void ShowResultsIn(TComblineResultsForm* results);
+    TComblineResultsForm* ResultsWindow() const { return results_; }
 
     // Reads the nine controls in a fixed order, storing each converted
     // value before the next is read, then shows the results. Catches
@@ -100,6 +112,7 @@ private:
     void showTitle();
     void showResultsState();
 
+    TComblineResultsForm* results_ = nullptr;
     QString designPath_;
     TDesignTexts savedTexts_;
     // The texts of the last Calculate that ran to its end; none before
@@ -110,6 +123,3 @@ private:
     TComblineData ranInputs_{};
     TDesignTexts housingTexts_;  // the housing's texts of the design opened (only those are read)
 };
-
-// The main window, while it exists.
-extern TInputForm* InputForm;

@@ -1,8 +1,6 @@
 #include "ComblineResults.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
@@ -11,9 +9,9 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "Background.h"
 #include "BarTable.h"
 #include "BarsWindow.h"
-#include "Combline.h"
 #include "CutList.h"
 #include "Design.h"
 #include "DesignFile.h"
@@ -22,10 +20,9 @@
 #include "FileDialogs.h"
 #include "NumberText.h"
 #include "Printing.h"
+#include "RealisationChoice.h"
 #include "Regional.h"
 #include "ResponseWindow.h"
-
-TComblineResultsForm* ComblineResultsForm = nullptr;
 
 namespace {
 
@@ -53,6 +50,46 @@ ControlSpec RightValue(const QString& name, int left, int top, int width, const 
 }
 
 QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
+
+// Whether two finished runs build the same: the inputs and every value of
+// the run the realisations are made from.
+bool SameDesign(const TComblineData& a, const TComblineData& b)
+{
+    const auto same = [](const long double* x, const long double* y) { return std::equal(x, x + ArraySize, y); };
+    return a.NumElements == b.NumElements && a.ResponseType == b.ResponseType && a.Ripple == b.Ripple &&
+           a.Bandwidth == b.Bandwidth && a.CentreFreq == b.CentreFreq && a.LineLength == b.LineLength &&
+           a.LineLengthMm == b.LineLengthMm && a.GPSpacing == b.GPSpacing && a.Dielectric == b.Dielectric &&
+           a.Material == b.Material && a.EndCap == b.EndCap && a.UnloadedQ == b.UnloadedQ && same(a.G, b.G) &&
+           same(a.SelfCap, b.SelfCap) && same(a.MutualCap, b.MutualCap) && same(a.Width, b.Width) &&
+           same(a.Spacing, b.Spacing);
+}
+
+// Whether a build stands in the housing chosen (none: the design's default).
+bool SameHousing(const THousing& built, const std::optional<THousing>& chosen, const TComblineData& design)
+{
+    const THousing wanted = chosen ? *chosen : DefaultHousing(static_cast<double>(design.GPSpacing));
+    return built.EndClearanceMm == wanted.EndClearanceMm && built.SideClearanceMm == wanted.SideClearanceMm &&
+           built.PinDiameterMm == wanted.PinDiameterMm;
+}
+
+// What an export of `realisation` reads of the build, found on a worker
+// thread so that the write on the window's thread only reads: the
+// realisation's array, the bar table's facts and, for the tapped bars, the
+// tapped design.
+void FindExportFacts(const TDesignBuild& build, std::size_t realisation)
+{
+    const auto quietly = [](auto find) {
+        try {
+            find();
+        } catch (...) {
+            // Kept by the build, or thrown again when the export asks.
+        }
+    };
+    quietly([&] { build.Array(realisation); });
+    quietly([&] { build.PrintedCapacitance(); });
+    if (realisation == TappedRealisation)
+        quietly([&] { build.TappedDesign(); });
+}
 
 }  // namespace
 
@@ -173,13 +210,11 @@ std::vector<ControlSpec> ResultsLayout()
     return layout;
 }
 
-TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
+TComblineResultsForm::TComblineResultsForm(QWidget* parent)
+    : TChildWindow(parent), choice_(new TRealisationChoice(this))
 {
     setObjectName(QStringLiteral("ComblineResultsForm"));
     setWindowTitle(QStringLiteral("Comb Line Filter Results"));
-    // Closing the design input window ends the program even while this
-    // window is showing.
-    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -275,6 +310,13 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     move(ScreenLeft, ScreenTop);
 }
 
+TComblineResultsForm::~TComblineResultsForm()
+{
+    // Exports still waiting are dropped with the window, their pointer too.
+    for (; exporting_ > 0; --exporting_)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 TAutoLabel* TComblineResultsForm::label(const QString& name) const
 {
     auto* found = client_->findChild<TAutoLabel*>(name);
@@ -333,27 +375,25 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
         }
     }
 
-    // 5. Shown, in front and active; without a window manager Qt does not
-    // activate a window by showing it.
-    if (!isVisible())
-        opener_ = QApplication::activeWindow();
-    show();
-    raise();
-    activateWindow();
+    // 5. Shown, in front and active.
+    ShowInFront();
 
     // 6. The printed bars that cannot be cut as printed, named.
     const QString warning = QString::fromStdString(PrintedBarsWarning(data));
     printedBarsWarning_->setText(warning);
     printedBarsWarning_->setVisible(!warning.isEmpty());
 
-    lastDesign_ = data;
+    // 7. One build per design, in the housing a design file gave or the
+    // Bar Dimensions window chose: a Calculate of the same design keeps what
+    // was found of it.
+    if (housingTexts_)
+        housing_ = HousingOfTexts(*housingTexts_, DecimalSeparator(), static_cast<double>(data.GPSpacing));
+    housingTexts_.reset();
+    if (!build_ || !SameDesign(build_->Design(), data) || !SameHousing(build_->Housing(), housing_, data))
+        build_ = housing_ ? std::make_shared<const TDesignBuild>(data, *housing_)
+                          : std::make_shared<const TDesignBuild>(data);
     outOfDateNote_->setVisible(outOfDate_);
-    if (response_ && response_->isVisible())
-        response_->SetDesign(*lastDesign_);
-    if (barsForm_ && barsForm_->isVisible()) {
-        barsForm_->SetDesign(*lastDesign_);
-        handHousing();
-    }
+    handBuild();
 }
 
 void TComblineResultsForm::SetHousingTexts(const TDesignTexts& texts)
@@ -362,33 +402,42 @@ void TComblineResultsForm::SetHousingTexts(const TDesignTexts& texts)
         housingTexts_ = texts;
 }
 
-void TComblineResultsForm::handHousing()
+void TComblineResultsForm::ChooseHousing(const THousing& housing)
 {
-    if (!barsForm_ || !housingTexts_ || !lastDesign_)
+    housing_ = housing;
+    if (!build_)
         return;
-    barsForm_->SetHousing(
-        HousingOfTexts(*housingTexts_, DecimalSeparator(), static_cast<double>(lastDesign_->GPSpacing)));
-    housingTexts_.reset();
+    build_ = std::make_shared<const TDesignBuild>(build_->Design(), housing);
+    handBuild();
+}
+
+// The windows open show the build; the others are handed it when opened.
+void TComblineResultsForm::handBuild()
+{
+    if (response_ && response_->isVisible())
+        response_->SetBuild(build_);
+    if (barsForm_ && barsForm_->isVisible())
+        barsForm_->SetBuild(build_);
 }
 
 void TComblineResultsForm::PrintButtonClick() { printer_->Print(ClientArea()); }
 
-void TComblineResultsForm::CloseButtonClick() { hideAndHandBack(); }
+void TComblineResultsForm::CloseButtonClick() { HideAndHandBack(); }
 
 void TComblineResultsForm::ResponseButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     if (!response_)
-        response_ = new TResponseForm(this);
+        response_ = new TResponseForm(choice_, this);
     response_->SetOutOfDate(outOfDate_);
-    response_->Open(*lastDesign_);
+    response_->Open(build_);
 }
 
 void TComblineResultsForm::SetOutOfDate(bool outOfDate)
 {
     outOfDate_ = outOfDate;
-    outOfDateNote_->setVisible(outOfDate && lastDesign_);
+    outOfDateNote_->setVisible(outOfDate && build_);
     if (response_)
         response_->SetOutOfDate(outOfDate);
     if (barsForm_)
@@ -397,23 +446,42 @@ void TComblineResultsForm::SetOutOfDate(bool outOfDate)
 
 void TComblineResultsForm::ExportButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     const QString path = ChooseFileToSave(this, QStringLiteral("Export"), ExportFilters());
     if (path.isEmpty())
         return;
-    // The Touchstone file is of the network the response window shows.
-    TSweep sweep = DefaultSweep(*lastDesign_);
+    const TExportFormat* format = ExportFormatFor(path);
+    if (!format)
+        throw std::invalid_argument(
+            (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
+    // Of the realisation chosen; the Touchstone file with the response
+    // window's losses.
+    TSweep sweep = DefaultSweep(build_->Design());
+    sweep.Network.Realisation = choice_->Realisation();
     if (response_)
-        sweep.Network = response_->Choice();
-    WriteExport(*lastDesign_, sweep, path);
+        sweep.Network.Lossless = response_->Choice().Lossless;
+    const TSharedBuild build = build_;
+    // A busy pointer while the facts are found; the window still answers.
+    if (exporting_++ == 0)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    RunInBackground(
+        this, [build, sweep] { FindExportFacts(*build, sweep.Network.Realisation); return true; },
+        [this, build, sweep, format, path](bool) {
+            if (--exporting_ == 0)
+                QGuiApplication::restoreOverrideCursor();
+            Guarded([&] {
+                RequireBuildable(*build, sweep.Network.Realisation);
+                format->write(*build, sweep, path);
+            })();
+        });
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }
 
 QString TComblineResultsForm::ClipboardText() const
 {
-    if (!lastDesign_)
+    if (!build_)
         return {};
     const auto text = [this](const QString& name) { return label(name)->text(); };
     const auto row = [](const QStringList& cells) { return cells.join(QLatin1Char('\t')) + QLatin1Char('\n'); };
@@ -433,7 +501,7 @@ QString TComblineResultsForm::ClipboardText() const
         copied += row({text(QLatin1String(line[0])), text(QLatin1String(line[1])),
                        line[2] ? text(QLatin1String(line[2])) : QString()});
 
-    const int n = lastDesign_->NumElements;
+    const int n = build_->Design().NumElements;
     copied += QLatin1Char('\n') + row({text(QStringLiteral("Label1"))});
     for (int k = 0; k <= n + 1; ++k)
         copied += row({text(k == 2 ? QStringLiteral("G2Label3") : QStringLiteral("G%1Label").arg(k)),
@@ -449,27 +517,14 @@ QString TComblineResultsForm::ClipboardText() const
 
 void TComblineResultsForm::BarsButtonClick()
 {
-    if (!lastDesign_)
+    if (!build_)
         return;
     if (!barsForm_)
-        barsForm_ = new TBarsForm(this);
+    if (!barsForm_) {
+        barsForm_ = new TBarsForm(choice_, this);
+        connect(barsForm_, &TBarsForm::HousingChosen, this, &TComblineResultsForm::ChooseHousing);
+    }
     barsForm_->SetOutOfDate(outOfDate_);
-    barsForm_->SetDesign(*lastDesign_);
-    handHousing();
-    BringToFront(barsForm_);
-}
-
-void TComblineResultsForm::closeEvent(QCloseEvent* event)
-{
-    // Hidden, never destroyed: the same as Close.
-    event->ignore();
-    hideAndHandBack();
-}
-
-void TComblineResultsForm::hideAndHandBack()
-{
-    const bool wasActive = isActiveWindow();
-    hide();
-    if (wasActive && opener_ && opener_->isVisible())
-        opener_->activateWindow();
+    barsForm_->SetBuild(build_);
+    barsForm_->ShowInFront();
 }

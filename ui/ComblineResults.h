@@ -6,21 +6,29 @@
 // when the window is smaller than its contents. ShowResults runs the design
 // (CalcFilter, Design.h) and fills the labels with FormatReal
 // (NumberText.h); Print goes through TWindowPrinter (Printing.h).
+//
+// Each Calculate that completes makes the design's build (Realisation.h),
+// which the window hands, shared and read-only, to the response and Bars
+// windows it opens and to every export; each fact of it is found at most
+// once. The window owns the one choice of realisation (RealisationChoice.h)
+// that those windows show and every export is of. Close hands activation
+// back (ChildWindow.h).
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
-#include <optional>
 #include <vector>
 
+#include "ChildWindow.h"
 #include "ComblineData.h"
 #include "DesignTexts.h"
 #include "Layout.h"
+#include "Realisation.h"
 
 class QLabel;
 class QPushButton;
 class TBarsForm;
 class QScrollArea;
+class TRealisationChoice;
 class TResponseForm;
 class TWindowPrinter;
 
@@ -30,18 +38,22 @@ class TWindowPrinter;
 // bars that cannot be cut, and the out-of-date banner above the summary.
 std::vector<ControlSpec> ResultsLayout();
 
-class TComblineResultsForm : public QWidget {
+class TComblineResultsForm : public TChildWindow {
     Q_OBJECT
 public:
     explicit TComblineResultsForm(QWidget* parent = nullptr);
+    ~TComblineResultsForm() override;
 
     // Runs the design on the record and shows it; a fault of the run goes
     // on to the caller with the window unchanged.
     void ShowResults(TComblineData& data);
-    // The housing a design file gives (DesignTexts.h), for the Bar
-    // Dimensions window: set before ShowResults, applied when its bars are
-    // shown; texts without a housing leave the window's own choice.
+    // The housing a design file gives (DesignTexts.h): set before
+    // ShowResults, whose build stands in it; texts without a housing leave
+    // the housing chosen before.
     void SetHousingTexts(const TDesignTexts& texts);
+    // The housing the Bar Dimensions window chose: the design's build is
+    // made again in it and handed to the windows open.
+    void ChooseHousing(const THousing& housing);
     // Prints the client area as one page on the default printer; throws
     // EPrintError (Printing.h) when the job cannot start. A failure after
     // the job started is reported through ReportError once it is known.
@@ -55,8 +67,14 @@ public:
     // The response window, once the Response button created it.
     TResponseForm* ResponseWindow() const { return response_; }
     // Asks for a file in the save dialog and writes the last design's
-    // export of the chosen type there (Exports.h).
+    // export of the chosen type there (Exports.h), of the realisation
+    // chosen; what it needs of the build is found on a worker thread first.
     void ExportButtonClick();
+    // An export is waiting for its facts.
+    bool Exporting() const { return exporting_ > 0; }
+    // The build of the last design that ran to its end; none before.
+    TSharedBuild Build() const { return build_; }
+    TRealisationChoice* Choice() const { return choice_; }
     // Puts the values shown on the clipboard (ClipboardText).
     void CopyToClipboard();
     // What the window shows as tab-separated rows, which a spreadsheet
@@ -80,26 +98,23 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
-protected:
-    // The title-bar close and the system close key hide the window, as Close does.
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     TAutoLabel* label(const QString& name) const;
-    void hideAndHandBack();
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;
     TWindowPrinter* printer_ = nullptr;
-    std::optional<TComblineData> lastDesign_;
+    TSharedBuild build_;
+    TRealisationChoice* choice_;
+    int exporting_ = 0;
     TBarsForm* barsForm_ = nullptr;
-    std::optional<TDesignTexts> housingTexts_;  // a file's housing not yet handed to the Bars window
-    void handHousing();
+    std::optional<TDesignTexts> housingTexts_;  // a file's housing, for the next ShowResults
+    std::optional<THousing> housing_;            // the housing chosen; none: the design's default
+    void handBuild();
     QLabel* printedBarsWarning_ = nullptr;
     QLabel* outOfDateNote_ = nullptr;
     bool outOfDate_ = false;
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
-    QPointer<QWidget> opener_;           // active when this window was shown
 
     // Value labels, looked up once by name.
     TAutoLabel* centreFreq_;
@@ -121,5 +136,3 @@ private:
     TAutoLabel* spacing_[MaxElements + 1]; // Spacing1 .. Spacing20
     TAutoLabel* totWidth_[MaxElements + 1];// TotWidth1 .. TotWidth20
 };
-
-extern TComblineResultsForm* ComblineResultsForm;

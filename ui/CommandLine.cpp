@@ -11,6 +11,7 @@
 #include "ErrorReport.h"
 #include "Exports.h"
 #include "FileReplace.h"
+#include "Realisation.h"
 #include "Touchstone.h"
 
 namespace {
@@ -22,6 +23,7 @@ constexpr int MaximumPoints = 1000000;
 
 const char* const UsageLine =
     "Usage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]\n"
+    "       [--realisation designed|printed|field|tapped]\n"
     "       [--builds N --tolerance-mm T --tolerance-pf-percent P --seed S --distribution uniform|normal] FILE";
 // More builds than this would run for hours.
 constexpr int MaximumBuilds = 1000000;
@@ -100,6 +102,28 @@ TSweepOptions SweepOptions(const QCommandLineParser& parser)
         options.points = count;
     }
     return options;
+}
+
+QString RealisationKeys()
+{
+    QStringList keys;
+    for (const TRealisation& realisation : Realisations())
+        keys << QString::fromUtf8(realisation.Key.data(), static_cast<qsizetype>(realisation.Key.size()));
+    return keys.join(QLatin1Char('|'));
+}
+
+// The realisation every export is of (Realisation.h); as designed unless
+// --realisation names another.
+std::size_t ChosenRealisation(const QCommandLineParser& parser)
+{
+    const QString option = QStringLiteral("realisation");
+    if (!parser.isSet(option))
+        return TSimulationChoice{}.Realisation;
+    const std::optional<std::size_t> index = RealisationOfKey(parser.value(option).toStdString());
+    if (!index)
+        throw TUsageError{
+            QStringLiteral("--realisation needs one of %1, not '%2'").arg(RealisationKeys(), parser.value(option))};
+    return *index;
 }
 
 // The builds options (for an export ending in BuildsSuffix); what is not
@@ -186,6 +210,7 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         if (!builds && parser.isSet(QLatin1String(option)))
             throw TUsageError{QStringLiteral("--%1 needs an export PATH ending in %2")
                                   .arg(QLatin1String(option), QLatin1String(BuildsSuffix))};
+    const std::size_t realisation = ChosenRealisation(parser);
 
     TComblineData design{};
     try {
@@ -193,10 +218,13 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         CalcFilter(design);
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
+        sweep.Network.Realisation = realisation;
+        const TDesignBuild build(design);
+        RequireBuildable(build, realisation);
         // The builds are run once, for their export and the cut list's tuning.
         std::optional<TBuildsRun> run;
         if (builds)
-            run = RunBuilds(design, sweep.Network, buildsOptions);
+            run = RunBuilds(build, sweep.Network, buildsOptions);
         // Every export made before any is written, then all written
         // together: a fault in any leaves every target as it was.
         std::vector<TFileContents> exports;
@@ -206,9 +234,9 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
             if (!format)
                 exports.push_back({path, BuildsContents(*run)});
             else if (run && format->extension == std::string_view("csv"))
-                exports.push_back({path, CutListWithTuningContents(design, *run)});
+                exports.push_back({path, CutListWithTuningContents(build, realisation, *run)});
             else
-                exports.push_back({path, format->contents(design, sweep, path)});
+                exports.push_back({path, format->contents(build, sweep, path)});
         }
         ReplaceFiles(exports);
     } catch (const TUsageError&) {
@@ -261,6 +289,10 @@ int RunCommandLine(const QStringList& arguments, std::ostream& out, std::ostream
         {QStringLiteral("distribution"),
          QStringLiteral("Builds: uniform within the tolerance, or normal with the tolerance as 3 sigma (default uniform)."),
          QStringLiteral("uniform|normal")},
+        {QStringLiteral("realisation"),
+         QStringLiteral("What every export is of: the network as designed, the printed bars, the field-solved bars "
+                        "or the tapped bars (default designed)."),
+         QStringLiteral("designed|printed|field|tapped")},
     });
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();

@@ -878,46 +878,35 @@ QByteArray SheetContents(const TSheet& sheet, const QString& path)
 
 }  // namespace
 
-QByteArray DrawingContents(const TComblineData& design, const QString& path, TFeed feed)
+QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed)
 {
     RequireDrawingSuffix(path);
+    const TComblineData& design = build.Design();
     if (feed == TFeed::Tapped) {
-        TTappedDesign tapped;
+        std::optional<TTappedTable> tapped;
         try {
-            tapped = TapDesign(design);
+            tapped = MakeTappedTable(build, DecimalSeparator());
         } catch (const DesignError& refusal) {
             throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
         }
-        return DrawingContents(design, tapped, path);
+        return SheetContents(TSheet{design, *tapped, nullptr, &*tapped}, path);
     }
     std::optional<TBarTable> made;
     try {
-        made = MakeBarTable(design, DecimalSeparator());
+        made = MakeBarTable(build, DecimalSeparator());
     } catch (const DesignError& refusal) {
         throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
     }
     return SheetContents(TSheet{design, *made, &*made, nullptr}, path);
 }
 
-QByteArray DrawingContents(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed)
 {
-    RequireDrawingSuffix(path);
-    const TTappedTable table = MakeTappedTable(design, tapped, DecimalSeparator());
-    return SheetContents(TSheet{design, table, nullptr, &table}, path);
-}
-
-void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
-{
-    ReplaceFile(path, DrawingContents(design, path, feed));
+    ReplaceFile(path, DrawingContents(build, path, feed));
 }
 
 void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path)
 {
     RequireDrawingSuffix(path);
     ReplaceFile(path, SheetContents(TSheet{design, table, &table, nullptr}, path));
-}
-
-void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path)
-{
-    ReplaceFile(path, DrawingContents(design, tapped, path));
 }

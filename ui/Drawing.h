@@ -66,25 +66,20 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
 void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm, const TComblineData& design,
                        const TTappedTable& table);
 
-// The sheet of a design after its run (CalcFilter) as the file `path`
-// names, SVG or PDF by its suffix (.svg, .pdf, either case). Throws a
-// DesignError (BarSynthesisError) for a design no bars can give, its
-// what() the Bars window's refusal (BarsRefusal), and EDrawingError for
-// any other suffix. TFeed::Tapped draws the tapped realisation TapDesign
-// finds (half a second for twenty resonators), refusing a design with
-// none by a TappedDesignError whose what() is the Bars window's words
-// (TappedRefusal).
-QByteArray DrawingContents(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);
-// The tapped sheet of a tapped design already found (the Bars window's).
-QByteArray DrawingContents(const TComblineData& design, const TTappedDesign& tapped, const QString& path);
+// The sheet of a design's build as the file `path` names, SVG or PDF by
+// its suffix (.svg, .pdf, either case). Throws a DesignError
+// (BarSynthesisError) for a design no bars can give, its what() the Bars
+// window's refusal (BarsRefusal), and EDrawingError for any other suffix.
+// TFeed::Tapped draws the build's tapped design (TapDesign's, half a second
+// for twenty resonators, found once), refusing a design with none by a
+// TappedDesignError whose what() is the Bars window's words (TappedRefusal).
+QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
 
 // Writes that sheet to `path`, replaced whole or left as it was
 // (ReplaceFile, FileReplace.h); throws as DrawingContents does, and
 // EFileError for a file that cannot be written.
-void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);
-void ExportDrawing(const TComblineData& design, const TTappedDesign& tapped, const QString& path);
-// The coupled lines' sheet of a table already made (the Bars window's, in
-// the housing it shows).
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
+// The coupled lines' sheet of a table already made (the Bars window's).
 void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,

@@ -17,9 +17,9 @@ namespace {
 
 // The network the response window simulates for the sweep's choice; each
 // of the four parameters from its own excitation.
-TTwoPortAt NetworkOf(const TComblineData& design, const TSimulationChoice& choice)
+TTwoPortAt NetworkOf(const TDesignBuild& build, const TSimulationChoice& choice)
 {
-    const TResponseNetwork network(SimulatedArray(TDesignBuild(design), choice));
+    const TResponseNetwork network(SimulatedArray(build, choice));
     return [network](double f) { return network.At(f); };
 }
 
@@ -46,17 +46,22 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
-QByteArray Touchstone(const TComblineData& design, const TSweep& sweep, const QString&)
+QByteArray Touchstone(const TDesignBuild& build, const TSweep& sweep, const QString&)
 {
-    return Bytes(TouchstoneOf(design, sweep));
+    return Bytes(TouchstoneOf(build, sweep));
 }
 
-QByteArray CutList(const TComblineData& design, const TSweep&, const QString&) { return Bytes(CutListText(design)); }
-
-// SVG or PDF by the path's suffix.
-QByteArray Drawing(const TComblineData& design, const TSweep&, const QString& path)
+QByteArray CutList(const TDesignBuild& build, const TSweep& sweep, const QString&)
 {
-    return DrawingContents(design, path);
+    return Bytes(CutListText(build, sweep.Network.Realisation));
+}
+
+// SVG or PDF by the path's suffix: the tapped sheet of the tapped bars,
+// the coupled lines' sheet of any other realisation.
+QByteArray Drawing(const TDesignBuild& build, const TSweep& sweep, const QString& path)
+{
+    return DrawingContents(build, path,
+                           sweep.Network.Realisation == TappedRealisation ? TFeed::Tapped : TFeed::CoupledLines);
 }
 
 }  // namespace
@@ -69,11 +74,13 @@ TSweep DefaultSweep(const TComblineData& design)
     return {window.First, window.Last, DefaultSweepPoints};
 }
 
-std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
+std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep)
 {
-    return TouchstoneText(TouchstoneComments(design, sweep.Network),
-                          EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(design, sweep.Network));
+    return TouchstoneText(TouchstoneComments(build.Design(), sweep.Network),
+                          EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(build, sweep.Network));
 }
+
+void RequireBuildable(const TDesignBuild& build, std::size_t realisation) { build.Array(realisation); }
 
 const std::vector<TExportFormat>& ExportFormats()
 {
@@ -122,8 +129,6 @@ std::string CsvRow(const std::vector<std::string>& cells)
     return row + "\r\n";
 }
 
-constexpr std::size_t FieldSolvedRealisation = 2;  // Realisations(): "Field-solved bars"
-
 }  // namespace
 
 bool IsBuildsExport(const QString& path)
@@ -131,12 +136,12 @@ bool IsBuildsExport(const QString& path)
     return QFileInfo(path).fileName().endsWith(QLatin1String(BuildsSuffix), Qt::CaseInsensitive);
 }
 
-TTolerancePlan BuildsPlan(const TComblineData& design, const TSimulationChoice& choice)
+TTolerancePlan BuildsPlan(const TDesignBuild& build, const TSimulationChoice& choice)
 {
     TSimulationChoice bars = choice;
     if (!HasBuilds(bars))
         bars.Realisation = FieldSolvedRealisation;
-    return PlanTolerances(TDesignBuild(design), bars);
+    return PlanTolerances(build, bars);
 }
 
 std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result)
@@ -165,9 +170,9 @@ std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& resu
     return text;
 }
 
-TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings)
+TBuildsRun RunBuilds(const TDesignBuild& build, const TSimulationChoice& choice, const TMonteCarloSettings& settings)
 {
-    TBuildsRun builds{BuildsPlan(design, choice), settings, {}};
+    TBuildsRun builds{BuildsPlan(build, choice), settings, {}};
     builds.Settings.EnvelopePoints = 0;  // the exports have no plot
     builds.Result = RunMonteCarlo(builds.Plan, builds.Settings);
     return builds;
@@ -178,7 +183,7 @@ QByteArray BuildsContents(const TBuildsRun& builds)
     return Bytes(BuildsText(builds.Plan, builds.Result));
 }
 
-QByteArray CutListWithTuningContents(const TComblineData& design, const TBuildsRun& builds)
+QByteArray CutListWithTuningContents(const TDesignBuild& build, std::size_t realisation, const TBuildsRun& builds)
 {
     const TTolerances& t = builds.Settings.Tolerances;
     const std::string basis =
@@ -188,7 +193,7 @@ QByteArray CutListWithTuningContents(const TComblineData& design, const TBuildsR
         Exact(t.CapacitorPercent) + " %, ground plane " + Exact(t.GroundPlaneMm) + " mm, " +
         (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
         std::to_string(builds.Settings.Seed);
-    return Bytes(CutListText(design, {builds.Result.TuningRangePf, basis}));
+    return Bytes(CutListText(build, realisation, {builds.Result.TuningRangePf, basis}));
 }
 
 QString ExportExtensions()
@@ -199,12 +204,12 @@ QString ExportExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
-void WriteExport(const TComblineData& design, const TSweep& sweep, const QString& path)
+void WriteExport(const TDesignBuild& build, const TSweep& sweep, const QString& path)
 {
     const TExportFormat* format = ExportFormatFor(path);
     if (!format)
         throw EFileError((QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported: %1")
                                                      .arg(ExportExtensions()))
                              .toStdString());
-    ReplaceFile(path, format->contents(design, sweep, path));
+    ReplaceFile(path, format->contents(build, sweep, path));
 }

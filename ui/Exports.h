@@ -1,6 +1,7 @@
 // The exports of a design, chosen by the file's extension: the Touchstone
 // file of its simulated two-port (.s2p), its cut list (.csv) and its
-// workshop drawing (.svg, .pdf; Drawing.h). The table
+// workshop drawing (.svg, .pdf; Drawing.h), each of the realisation
+// chosen (the sweep's Network.Realisation). The table
 // ExportFormats() is the one list both the results window's Export and the
 // command line (CommandLine.h) offer; adding a format is one row.
 #pragma once
@@ -31,10 +32,10 @@ inline constexpr int DefaultSweepPoints = 1001;
 struct TExportFormat {
     const char* extension;    // without the full stop, lower case
     const char* description;  // for the save dialog's filter
-    // The export of a record whose run has ended, as the file `path`
-    // names; throws with the message the user is shown. The file is
-    // written by ReplaceFile(s) (FileReplace.h).
-    QByteArray (*contents)(const TComblineData& design, const TSweep& sweep, const QString& path);
+    // The export of a design's build, as the file `path` names; throws
+    // with the message the user is shown. The file is written by
+    // ReplaceFile(s) (FileReplace.h).
+    QByteArray (*contents)(const TDesignBuild& build, const TSweep& sweep, const QString& path);
 };
 
 const std::vector<TExportFormat>& ExportFormats();
@@ -51,14 +52,18 @@ QString ExportExtensions();
 // Writes one export to `path` by its extension, whole or not at all.
 // Throws EFileError for a path of no known extension:
 // "'x.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf".
-void WriteExport(const TComblineData& design, const TSweep& sweep, const QString& path);
+void WriteExport(const TDesignBuild& build, const TSweep& sweep, const QString& path);
 
 // The program's version, PROJECT_VERSION of the build.
 QString ProgramVersion();
 
-// The Touchstone file and the cut list of a record whose run has ended,
-// as the exports write them.
-std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
+// The Touchstone file of a design's build, as the export writes it.
+std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep);
+
+// Every export is of a realisation that can be built: throws the
+// DesignError that says why this one cannot (TDesignBuild::Array),
+// before anything is written.
+void RequireBuildable(const TDesignBuild& build, std::size_t realisation);
 
 // The builds export of the command line: a Monte Carlo of the builds
 // (Tolerance.h) written as CSV, one row per build and a last row with the
@@ -69,7 +74,7 @@ std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
 // when the sweep is.
 inline constexpr const char* BuildsSuffix = "-builds.csv";
 bool IsBuildsExport(const QString& path);
-TTolerancePlan BuildsPlan(const TComblineData& design, const TSimulationChoice& choice);
+TTolerancePlan BuildsPlan(const TDesignBuild& build, const TSimulationChoice& choice);
 
 // A Monte Carlo of the builds, run once for the builds export and the cut
 // list written beside it, which then carries each resonator's tuning range.
@@ -78,8 +83,8 @@ struct TBuildsRun {
     TMonteCarloSettings Settings;
     TMonteCarloResult Result;
 };
-TBuildsRun RunBuilds(const TComblineData& design, const TSimulationChoice& choice, const TMonteCarloSettings& settings);
+TBuildsRun RunBuilds(const TDesignBuild& build, const TSimulationChoice& choice, const TMonteCarloSettings& settings);
 std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& result);
 QByteArray BuildsContents(const TBuildsRun& builds);
 // The cut list (CutList.h) with the tuning range the builds found.
-QByteArray CutListWithTuningContents(const TComblineData& design, const TBuildsRun& builds);
+QByteArray CutListWithTuningContents(const TDesignBuild& build, std::size_t realisation, const TBuildsRun& builds);

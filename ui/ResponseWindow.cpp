@@ -1,11 +1,9 @@
 #include "ResponseWindow.h"
 
-#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,16 +15,19 @@
 #include <QRubberBand>
 #include <QScatterSeries>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "Background.h"
 #include "ChartStyle.h"
 #include "ErrorReport.h"
 #include "Layout.h"
 #include "NumberText.h"
+#include "RealisationChoice.h"
 #include "Regional.h"
 
 namespace {
@@ -257,17 +258,18 @@ const QString ViewNames[] = {QStringLiteral("f0 \u00b1 1.5 BW"), QStringLiteral(
 
 }  // namespace
 
-TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
+TResponseForm::TResponseForm(TRealisationChoice* choice, QWidget* parent)
+    : TChildWindow(parent, Qt::Window), choice_(choice)
 {
     setObjectName(QStringLiteral("ResponseForm"));
     setWindowTitle(QStringLiteral("Frequency Response"));
-    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(WindowFont());
 
     realisationList_ = new QComboBox(this);
     realisationList_->setObjectName(QStringLiteral("RealisationList"));
     for (const TRealisation& realisation : Realisations())
         realisationList_->addItem(QString::fromUtf8(realisation.Name.data(), static_cast<int>(realisation.Name.size())));
+    realisationList_->setCurrentIndex(static_cast<int>(choice_->Realisation()));
     viewList_ = new QComboBox(this);
     viewList_->setObjectName(QStringLiteral("ViewList"));
     for (const QString& name : ViewNames)
@@ -346,8 +348,13 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     notice_->setWordWrap(true);
     pages_ = new QStackedWidget(this);
     pages_->setObjectName(QStringLiteral("Pages"));
+    busy_ = new QLabel;
+    busy_->setObjectName(QStringLiteral("BusyNote"));
+    busy_->setAlignment(Qt::AlignCenter);
+    busy_->setWordWrap(true);
     pages_->addWidget(plotPage);
     pages_->addWidget(notice_);
+    pages_->addWidget(busy_);
 
     readout_ = new QLabel(this);
     readout_->setObjectName(QStringLiteral("CursorReadout"));
@@ -398,12 +405,14 @@ TResponseForm::TResponseForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setTabOrder(viewList_, losslessCheck_);
     setTabOrder(losslessCheck_, closeButton_);
 
-    connect(realisationList_, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
+    connect(realisationList_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { choice_->Choose(static_cast<std::size_t>(index)); });
+    connect(choice_, &TRealisationChoice::Changed, this, [this](std::size_t r) { followChoice(r); });
     connect(losslessCheck_, &QCheckBox::toggled, this, [this] { rebuild(); });
     connect(viewList_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SelectView(static_cast<TView>(index)); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { hideAndHandBack(); });
+    connect(escape, &QShortcut::activated, this, [this] { HideAndHandBack(); });
     auto* home = new QShortcut(QKeySequence(Qt::Key_Home), this);
     connect(home, &QShortcut::activated, this, [this] { ResetView(); });
 
@@ -434,29 +443,73 @@ void TResponseForm::buildFigures(QGridLayout* grid, QWidget* page)
     }
 }
 
-void TResponseForm::Open(const TComblineData& design)
+void TResponseForm::Open(TSharedBuild build)
 {
-    if (!isVisible()) {
-        QWidget* active = QApplication::activeWindow();
-        opener_ = active != this ? active : nullptr;
-    }
-    SetDesign(design);
-    BringToFront(this);
+    SetBuild(std::move(build));
+    ShowInFront();
 }
 
 void TResponseForm::SetOutOfDate(bool outOfDate) { outOfDateNote_->setVisible(outOfDate); }
 
-void TResponseForm::SetDesign(const TComblineData& design)
+void TResponseForm::SetBuild(TSharedBuild build)
 {
-    design_ = design;
-    // The bars synthesised for the last design belong to it alone.
-    build_.emplace(design_);
+    build_ = std::move(build);
+    design_ = build_->Design();
     rebuild();
+}
+
+void TResponseForm::followChoice(std::size_t realisation)
+{
+    // Chosen in this window's own list, or in another window: a hidden
+    // window simulates the choice when it is opened again.
+    const bool own = realisationList_->currentIndex() == static_cast<int>(realisation);
+    if (!own) {
+        const QSignalBlocker quiet(realisationList_);
+        realisationList_->setCurrentIndex(static_cast<int>(realisation));
+    }
+    if (own || isVisible())
+        rebuild();
 }
 
 TSimulationChoice TResponseForm::Choice() const
 {
     return {static_cast<std::size_t>(realisationList_->currentIndex()), losslessCheck_->isChecked()};
+}
+
+bool TResponseForm::Busy() const { return pages_->currentWidget() == busy_; }
+
+// Finds the realisation's array of the build shown on a worker thread (the
+// build keeps it, or why it cannot be built), then shows it, unless the
+// build was replaced meanwhile.
+void TResponseForm::prepare(std::size_t realisation)
+{
+    network_.reset();
+    const TRealisation& shown = Realisations().at(realisation);
+    busy_->setText(QStringLiteral("Building the %1\u2026").arg(QString::fromUtf8(shown.Name.data(),
+                                                                                  static_cast<int>(shown.Name.size()))
+                                                                     .toLower()));
+    pages_->setCurrentWidget(busy_);
+    ShowCursorAt(std::nullopt);
+    if (pending_ == std::pair(build_, realisation))
+        return;  // on its way already
+    pending_ = {build_, realisation};
+    const TSharedBuild build = build_;
+    RunInBackground(
+        this,
+        [build, realisation] {
+            try {
+                build->Array(realisation);
+            } catch (...) {
+                // Kept by the build, or thrown again when the window asks.
+            }
+            return true;
+        },
+        [this, build, realisation](bool) {
+            if (pending_ == std::pair(build, realisation))
+                pending_ = {};
+            if (build == build_)
+                rebuild();
+        });
 }
 
 // Simulates the chosen realisation of the design and shows the chosen view.
@@ -465,6 +518,9 @@ void TResponseForm::rebuild()
     network_.reset();
     if (!build_)
         return;
+    const std::size_t shown = Choice().Realisation;
+    if (!Realisations().at(shown).Quick && !build_->HasArray(shown))
+        return prepare(shown);
     try {
         const TSimulationChoice choice = Choice();
         const TRealisation& realisation = Realisations().at(choice.Realisation);
@@ -746,19 +802,4 @@ void TResponseForm::ShowCursorAt(std::optional<double> frequencyMHz)
                           .arg(Format(*frequencyMHz), Format(point.S21dB), Format(point.S11dB), delay));
 }
 
-void TResponseForm::CloseButtonClick() { hideAndHandBack(); }
-
-void TResponseForm::closeEvent(QCloseEvent* event)
-{
-    // Hidden, never destroyed: the same as Close.
-    event->ignore();
-    hideAndHandBack();
-}
-
-void TResponseForm::hideAndHandBack()
-{
-    const bool wasActive = isActiveWindow();
-    hide();
-    if (wasActive && opener_ && opener_->isVisible())
-        opener_->activateWindow();
-}
+void TResponseForm::CloseButtonClick() { HideAndHandBack(); }

@@ -15,18 +15,23 @@
 // resolution. Where a design cannot be simulated, built or labelled, the
 // window shows a plain notice in place of the plot and the figures.
 //
-// It keeps its own copy of the design, so it changes only when the results
-// window hands it a new one (a successful Calculate while it is visible,
-// or the Response button); a banner at its top says when that design is
-// older than the inputs. Close, Esc and the title-bar close hide it and
-// hand activation back to the window that was active when it opened.
+// It shows the build the results window hands it (Realisation.h), so it
+// changes only when that window hands it a new one (a successful Calculate
+// while it is visible, or the Response button); a banner at its top says
+// when that design is older than the inputs. Its list of realisations is
+// the results window's one choice (RealisationChoice.h). A realisation
+// whose bars are not yet found is found on a worker thread, a busy line in
+// place of the plot meanwhile, every control answering. Close, Esc and the
+// title-bar close hide it and hand activation back to the window that was
+// active when it opened (ChildWindow.h).
 #pragma once
 
-#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
+#include "ChildWindow.h"
 #include "ComblineData.h"
 #include "Realisation.h"
 #include "Response.h"
@@ -41,6 +46,7 @@ class QLineSeries;
 class QPushButton;
 class QScatterSeries;
 class QStackedWidget;
+class TRealisationChoice;
 
 // What the plot shows: a span of frequencies (MHz) and of dB.
 struct TPlotRange {
@@ -50,24 +56,25 @@ struct TPlotRange {
     double Top = 0;
 };
 
-class TResponseForm : public QWidget {
+class TResponseForm : public TChildWindow {
     Q_OBJECT
 public:
-    // A window of its own even with a parent (which destroys it).
-    explicit TResponseForm(QWidget* parent = nullptr);
+    // A window of its own even with a parent (which destroys it), showing
+    // the realisation `choice` holds (the results window's).
+    explicit TResponseForm(TRealisationChoice* choice, QWidget* parent = nullptr);
 
     // The views, in the order of the view list.
     enum class TView { Default, PassBand, Wide };
 
-    // Shows the design, bringing the window back when it is minimised or
+    // Shows the build, bringing the window back when it is minimised or
     // behind others; remembers the window active before it, if it was
     // hidden, to hand activation back to when it hides.
-    void Open(const TComblineData& design);
+    void Open(TSharedBuild build);
     // Whether the design shown is older than the inputs: a banner says so.
     void SetOutOfDate(bool outOfDate);
-    // Simulates the design, replots it and refills the figures; a design
-    // it cannot simulate or build gets the notice. Never throws.
-    void SetDesign(const TComblineData& design);
+    // Simulates the build's design, replots it and refills the figures; a
+    // design it cannot simulate or build gets the notice. Never throws.
+    void SetBuild(TSharedBuild build);
     // Fills the readout for the frequency under the mouse; an empty
     // optional (the mouse left the plot) clears it.
     void ShowCursorAt(std::optional<double> frequencyMHz);
@@ -90,13 +97,12 @@ public:
     TPlotRange Visible() const { return visible_; }
     // The notice shown in place of the plot, empty while the plot shows.
     QString Notice() const;
+    // The realisation chosen is still being found.
+    bool Busy() const;
 
     // The fewest frequencies of a plotted sweep; a span much wider than
     // the band gets more, so the band keeps its resolution.
     static constexpr int SweepPoints = 1001;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildFigures(QGridLayout* grid, QWidget* page);
@@ -106,15 +112,17 @@ private:
     TPlotRange viewRange(TView view) const;
     void plot(const TPlotRange& range);
     void fillFigures(const TResponseFigures& figures);
-    void hideAndHandBack();
+    void prepare(std::size_t realisation);
+    void followChoice(std::size_t realisation);
 
+    TRealisationChoice* choice_;
     TComblineData design_{};
-    std::optional<TDesignBuild> build_;
+    TSharedBuild build_;
+    std::pair<TSharedBuild, std::size_t> pending_;  // the array found on a worker thread
     std::optional<TResponseNetwork> network_;
     TResponseFigures figures_{};
     TView view_ = TView::Default;
     TPlotRange visible_{};
-    QPointer<QWidget> opener_;
 
     QComboBox* realisationList_;
     QComboBox* viewList_;
@@ -122,6 +130,7 @@ private:
     QStackedWidget* pages_;
     QLabel* notice_;
     QLabel* outOfDateNote_;
+    QLabel* busy_;
     QChart* chart_;
     QChartView* chartView_;
     QLineSeries* s21_;

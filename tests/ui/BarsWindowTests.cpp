@@ -2,8 +2,10 @@
 // platform, driven the way a user drives them: the design typed into the
 // input window, Calculate, the results window's Bars button, Close and
 // Esc; the drawing written as SVG and PDF and rendered back to pixels.
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,7 +101,7 @@ QString DrawingRefusal(const TComblineData& design, const QString& path, TFeed f
 {
     QFile::remove(path);
     try {
-        ExportDrawing(design, path, feed);
+        ExportDrawing(TDesignBuild(design), path, feed);
     } catch (const DesignError& error) {
         return QString::fromUtf8(error.what());
     }
@@ -129,6 +131,9 @@ private slots:
     void saysWhenNoBarsCanBeBuilt();
     void resultsWindowWarnsOfNegativePrintedWidths();
     void closeAndEscapeHide();
+    void handsActivationBack();
+    void staysAnsweringWhileTheTappedDesignIsFound();
+    void tableIsCopiedAsTabSeparatedRows();
     void showsTheRegionalSeparator();
     void printedBarsAreTheResultsWindowsWithFieldSolvedEnds();
     void printedBarsThatCannotBeCutAreNamed_data();
@@ -174,6 +179,8 @@ private:
     void choose(const char* name)
     {
         QTest::mouseClick(results_->BarsForm()->findChild<QRadioButton*>(L(name)), Qt::LeftButton);
+        if (!WaitForWorkers())
+            qWarning("the Bars window stayed busy");
     }
 
     TInputForm* input_ = nullptr;
@@ -219,18 +226,15 @@ void TBarsWindowTests::initTestCase()
     ReadDecimalSeparator(QLocale::c());
     boxes_ = std::make_unique<TBoxCatcher>();
     input_ = new TInputForm;
-    InputForm = input_;
     results_ = new TComblineResultsForm;
-    ComblineResultsForm = results_;
+    input_->ShowResultsIn(results_);
     input_->show();
     QVERIFY(QTest::qWaitForWindowExposed(input_));
 }
 
 void TBarsWindowTests::cleanupTestCase()
 {
-    ComblineResultsForm = nullptr;
     delete results_;  // and the Bars window it owns
-    InputForm = nullptr;
     delete input_;
     VerifyNoBoxLeft(boxes_);
 }
@@ -241,13 +245,15 @@ QStringList TBarsWindowTests::calculate(const TInputs& inputs)
     QStringList texts;
     for (const TCapturedBox& box : PressCalculate(input_, *boxes_))
         texts << box.text;
+    if (!WaitForWorkers())
+        texts << L("<still busy>");
     return texts;
 }
 
 TBarsForm* TBarsWindowTests::openBars()
 {
     QTest::mouseClick(results_->findChild<QPushButton*>(L("BarsButton")), Qt::LeftButton);
-    return results_->BarsForm();
+    return WaitForWorkers() ? results_->BarsForm() : nullptr;
 }
 
 // The Bars button sits on the Response button's row, where the layout puts
@@ -597,6 +603,99 @@ void TBarsWindowTests::closeAndEscapeHide()
     QCOMPARE(openBars()->Design().NumElements, 4);
 }
 
+// Close, Esc and the title-bar close hand activation back to the window
+// that was active when it opened, the results window here.
+void TBarsWindowTests::handsActivationBack()
+{
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
+    QVERIFY(QTest::qWaitForWindowActive(results_));
+    for (int way = 0; way < 3; ++way) {
+        TBarsForm* form = openBars();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        CloseTheWay(form, way);
+        QVERIFY(!form->isVisible());
+        QVERIFY2(QTest::qWaitForWindowActive(results_), qPrintable(QString::number(way)));
+    }
+}
+
+// While the tapped design is found on its worker thread the window says
+// so in place of the table, and every control answers: Close hides it at
+// once. A Calculate meanwhile supersedes the work: what is shown in the
+// end is the newer design's, never the older one's. Twenty resonators
+// (half a second optimised); five under the sanitizers, where twenty take
+// half a minute.
+void TBarsWindowTests::staysAnsweringWhileTheTappedDesignIsFound()
+{
+#ifdef COMBLINE_SANITIZE_SAMPLE
+    const TInputs slow = FiveTapped;
+#else
+    TInputs slow = FiveTapped;
+    slow.count = L("20");
+    slow.response = L("Tchebyscheff");
+    slow.bandwidth = L("50");  // 5 %: the 10 % design has no bars
+#endif
+    QCOMPARE(calculate(slow), QStringList());
+    TBarsForm* form = openBars();
+    choose("CoupledChoice");
+    QTest::mouseClick(form->findChild<QRadioButton*>(L("TappedChoice")), Qt::LeftButton);
+    QVERIFY(form->Busy());
+    auto* busy = form->findChild<QLabel*>(L("BusyNote"));
+    QVERIFY(busy->isVisible());
+    QCOMPARE(busy->text(), QStringLiteral("Finding the tapped bars\u2026"));
+    QVERIFY(!tappedTable()->isVisible());
+    QVERIFY(!form->findChild<QPushButton*>(L("ExportDrawingButton"))->isEnabled());
+    QTest::mouseClick(form->findChild<QPushButton*>(L("CloseButton")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(form->Busy());  // the work goes on, and its result is kept
+    QVERIFY(WaitForWorkers());
+    QCOMPARE(openBars(), form);
+    QCOMPARE(tappedTable()->rowCount(), form->Design().NumElements);
+
+    // A newer design while the older one's tapped design is being found.
+    TInputs newer = FiveTapped;
+    newer.count = L("3");
+    TInputs older = slow;
+    older.centre = L("1100");
+    EnterInputs(input_, older);
+    QVERIFY(PressCalculate(input_, *boxes_).isEmpty());
+    QVERIFY(form->Busy());
+    EnterInputs(input_, newer);
+    QVERIFY(PressCalculate(input_, *boxes_).isEmpty());
+    QVERIFY(WaitForWorkers());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(tappedTable()->rowCount(), 3);
+    QCOMPARE(tappedCell(0, TBarsForm::TappedLineColumn), L("Resonator 1"));
+    choose("CoupledChoice");
+}
+
+// Ctrl+A selects the table shown and Ctrl+C copies it as tab-separated
+// rows under its headings (each on one line), as a spreadsheet pastes
+// them; the starred cells keep their star.
+void TBarsWindowTests::tableIsCopiedAsTabSeparatedRows()
+{
+    QCOMPARE(calculate(TinyEndGap), QStringList());
+    TBarsForm* form = openBars();
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());  // nothing selected
+    QTest::keyClick(form, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(L("\n"));
+    QCOMPARE(lines.size(), 1 + 5 + 1);  // headings, five lines, the final line end
+    QCOMPARE(lines.front(), L("Line\tWidth (mm)\tGap to next (mm)\tLeft edge (mm)\tLoading C (pF)\t"
+                              "Printed width (mm)\tSelf C miss (%)\tPrinted gap (mm)\tMutual C miss (%)"));
+    for (int row = 0; row < 5; ++row) {
+        QStringList cells;
+        for (int column = 0; column < TBarsForm::ColumnCount; ++column)
+            cells << cell(row, column);
+        QCOMPARE(lines[row + 1], cells.join(QLatin1Char('\t')));
+    }
+    QVERIFY(lines[1].contains(L(" *")));  // gap 0 under 1 % of b
+    QCOMPARE(lines.back(), QString());
+}
+
 // Under a regional setting with a decimal comma every number of the table
 // and of the notes carries the comma, in either choice of input and output.
 void TBarsWindowTests::showsTheRegionalSeparator()
@@ -681,7 +780,7 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
         design.Width[width] = -0.5L;
     if (gap > 0)
         design.Spacing[gap] = 0;
-    const TBarTable bars = MakeBarTable(design, '.');
+    const TBarTable bars = MakeBarTable(TDesignBuild(design), '.');
     QCOMPARE(bars.Bars.Width.size(), std::size_t(7));
     QVERIFY(bars.PrintedSelfMiss.empty() && bars.PrintedMutualMiss.empty());
     QCOMPARE(QString::fromStdString(bars.PrintedNote), expected);
@@ -689,7 +788,8 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
 
     // The window shows the same, under the table.
     TBarsForm* form = openBars();
-    form->SetDesign(design);
+    form->SetBuild(Built(design));
+    QVERIFY(WaitForWorkers());
     QVERIFY(table()->isVisible());
     QCOMPARE(note("PrintedNote"), expected);
     QVERIFY(form->findChild<QLabel*>(L("PrintedNote"))->isVisible());
@@ -774,10 +874,10 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         TComblineData design = record;
         CalcFilter(design);
         const int n = design.NumElements;
-        const TBarTable bars = MakeBarTable(design, '.');
+        const TBarTable bars = MakeBarTable(TDesignBuild(design), '.');
 
         const QString svgPath = Artifact(qPrintable(base + L(".svg")));
-        ExportDrawing(design, svgPath);
+        ExportDrawing(TDesignBuild(design), svgPath);
         QFile svgFile(svgPath);
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
@@ -798,7 +898,7 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
 
         const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
-        ExportDrawing(design, pdfPath);
+        ExportDrawing(TDesignBuild(design), pdfPath);
         QFile pdfFile(pdfPath);
         QVERIFY(pdfFile.open(QIODevice::ReadOnly));
         QVERIFY(pdfFile.read(5) == "%PDF-");
@@ -828,7 +928,7 @@ void TBarsWindowTests::exportRefusesWhatItCannotWrite()
     CalcFilter(design);
     const auto message = [&](const QString& path) -> QString {
         try {
-            ExportDrawing(design, path);
+            ExportDrawing(TDesignBuild(design), path);
         } catch (const EDrawingError& refusal) {
             return QString::fromUtf8(refusal.what());
         } catch (const EFileError& refusal) {
@@ -1138,9 +1238,10 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
     for (const auto& [record, base] : sheets) {
         TComblineData design = record;
         CalcFilter(design);
-        const TTappedDesign tapped = TapDesign(design);
+        const TDesignBuild build(design);
+        const TTappedDesign& tapped = build.TappedDesign();
         const QString svgPath = Artifact(qPrintable(base + L(".svg")));
-        ExportDrawing(design, tapped, svgPath);
+        ExportDrawing(build, svgPath, TFeed::Tapped);
         QFile svgFile(svgPath);
         QVERIFY(svgFile.open(QIODevice::ReadOnly));
         const QString svgText = QString::fromUtf8(svgFile.readAll());
@@ -1157,7 +1258,7 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
         QVERIFY(!image.isNull() && DarkPixels(image) > 2000);
 
         const QString pdfPath = Artifact(qPrintable(base + L(".pdf")));
-        ExportDrawing(design, tapped, pdfPath);
+        ExportDrawing(build, pdfPath, TFeed::Tapped);
         const QString pdftoppm = QStandardPaths::findExecutable(L("pdftoppm"));
         if (pdftoppm.isEmpty())
             QSKIP("pdftoppm (poppler-utils) missing");

@@ -89,7 +89,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
-        ComblineResultsForm = new TComblineResultsForm;
+        new TComblineResultsForm;  // found by ResultsWindow()
         QCOMPARE(DecimalSeparator(), '.');
     }
 
@@ -97,8 +97,8 @@ private slots:
     {
         catcher = std::make_unique<TBoxCatcher>();
         form = std::make_unique<TInputForm>();
-        InputForm = form.get();
-        ComblineResultsForm->hide();
+        form->ShowResultsIn(ResultsWindow());
+        ResultsWindow()->hide();
         DesignData = TComblineData{};
         form->show();
         form->activateWindow();
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(LoadDesignFile(path("second.combline"), '.'), expected);
         QCOMPARE(form->DesignPath(), path("second.combline"));
         // Saving runs nothing.
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 0);
     }
 
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(form->ResponseTypeEdit->lineEdit()->cursorPosition(), 0);
         QCOMPARE(form->DesignPath(), path("stored.combline"));
         QVERIFY(!form->TextsChanged());
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 0);
 
         // Ctrl+O does the same.
@@ -403,8 +403,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        delete ComblineResultsForm;
-        ComblineResultsForm = nullptr;
+        delete ResultsWindow();
     }
 };
 

@@ -88,9 +88,8 @@ constexpr const char* ReopenArgument = "--reopen-and-calculate";
 int ReopenAndCalculate(const QString& path)
 {
     TInputForm form;
-    InputForm = &form;
     TComblineResultsForm results;
-    ComblineResultsForm = &results;
+    form.ShowResultsIn(&results);
     form.show();
     try {
         form.OpenDesign(path);
@@ -100,8 +99,6 @@ int ReopenAndCalculate(const QString& path)
         return 1;
     }
     std::printf("%s\n", qPrintable(Fields(DesignData).join('\n')));
-    ComblineResultsForm = nullptr;
-    InputForm = nullptr;
     return 0;
 }
 
@@ -163,6 +160,7 @@ private slots:
         QCOMPARE(switched, german ? '.' : ',');
         DesignData = TComblineData{};
         TInputForm reopened;
+        reopened.ShowResultsIn(results.get());
         reopened.show();
         catcher->AnswerFileDialog(path);
         QTest::mouseClick(reopened.OpenButton, Qt::LeftButton);

@@ -52,6 +52,12 @@ const TDesignTexts NarrowBar = {"1", "Maximally Flat", "0.1", "100", "4", "72.5"
 // network asks the terminating lines for a negative self capacitance
 // (C_0 / eps = -0.62), which no bar has.
 const TDesignTexts NoBars = {"20", "Maximally Flat", "0", "1000", "100", "45", "12.7", "1", "Copper"};
+// Five resonators 20 % wide at 1000 MHz, 60 degrees long: the network asks
+// resonator 1 for a negative self capacitance, so no coupled-line bars
+// give it, while the tapped bars (no input and output lines) build.
+const TDesignTexts WideSixty = {"5", "Tchebyscheff", "0.1", "1000", "200", "60", "12.7", "1", "Copper"};
+// One resonator: no tapped realisation, both ports would tap the one bar.
+const TDesignTexts Single = {"1", "Maximally Flat", "0", "1000", "100", "45", "10", "1", "Copper"};
 
 TComblineData Ran(const TDesignTexts& texts)
 {
@@ -364,7 +370,7 @@ private slots:
         TSweep sweep = DefaultSweep(ran);
         QCOMPARE(sweep.Network.Lossless, false);
         sweep.Network.Lossless = lossless;
-        const TTouchstone read = ReadTouchstone(TouchstoneOf(ran, sweep));
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(TDesignBuild(ran), sweep));
         QCOMPARE(read.lines.size(), std::size_t(1001));
         // The response window's range, f0 +- 1.5 x the bandwidth, ends included.
         const double f0 = static_cast<double>(ran.CentreFreq), bw = static_cast<double>(ran.Bandwidth);
@@ -409,7 +415,7 @@ private slots:
 
     void touchstoneCommentsNameTheInputsAndTheVersion()
     {
-        const TTouchstone read = ReadTouchstone(TouchstoneOf(Ran(Symmetric), DefaultSweep(Ran(Symmetric))));
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(TDesignBuild(Ran(Symmetric)), DefaultSweep(Ran(Symmetric))));
         std::string comments;
         for (const std::string& line : read.comments)
             comments += line + "\n";
@@ -447,7 +453,7 @@ private slots:
         TComblineData ran = Ran(Symmetric);
         ran.Material = "Cop,per \"A\"";  // a name that needs quoting reads back whole
         bool wellFormed = false;
-        const auto records = ReadCsv(CutListText(ran), &wellFormed);
+        const auto records = ReadCsv(CutListText(TDesignBuild(ran)), &wellFormed);
         QVERIFY(wellFormed);
         const std::vector<std::string> header(std::begin(CutListColumns), std::end(CutListColumns));
         QCOMPARE(records.front(), header);
@@ -520,7 +526,7 @@ private slots:
         const int n = ran.NumElements;
         const TBarSection bars = SynthesiseBars(ran);
         bool wellFormed = false;
-        const TRecords records = ReadCsv(CutListText(ran), &wellFormed);
+        const TRecords records = ReadCsv(CutListText(TDesignBuild(ran)), &wellFormed);
         QVERIFY(wellFormed);
         for (const auto& record : records)
             QCOMPARE(record.size(), std::size(CutListColumns));
@@ -629,7 +635,7 @@ private slots:
             refusal = BarsRefusal(error, n, '.');
         }
         bool wellFormed = false;
-        const std::string text = CutListText(ran);
+        const std::string text = CutListText(TDesignBuild(ran));
         const TRecords records = ReadCsv(text, &wellFormed);
         QVERIFY(wellFormed);
         for (int k = 0; k <= n + 1; ++k) {
@@ -685,8 +691,8 @@ private slots:
         QCOMPARE(run.err, std::string());
         QCOMPARE(run.out, std::string());
         const TComblineData ran = Ran(Symmetric);
-        QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
-        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(ran));
+        QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(TDesignBuild(ran), DefaultSweep(ran)));
+        QCOMPARE(Text(Contents(path("f.csv"))), CutListText(TDesignBuild(ran)));
         QVERIFY(Text(Contents(path("f.csv"))).find(",field_solved_width_mm,") != std::string::npos);
         QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
     }
@@ -1061,6 +1067,44 @@ private slots:
         QFile::remove(ready);
     }
 
+    // --realisation chooses what every export is of: a design whose coupled
+    // lines cannot be built draws, lists and simulates its tapped bars;
+    // without it (as designed) its drawing is refused, as are the tapped
+    // bars of a design that has none: exit 1, the reason, nothing written.
+    void realisationChoosesWhatEveryExportIs()
+    {
+        SaveDesignFile(path("wide.combline"), WideSixty, '.');
+        const QStringList exports = {"--export", path("w.svg"), "--export", path("w.csv"), "--export", path("w.s2p")};
+        const TRun coupled = Run(QStringList(exports) << path("wide.combline"));
+        QCOMPARE(coupled.code, 1);
+        QVERIFY2(coupled.err.find("These bars cannot be built: Line 1 asks for a self capacitance of -") == 0,
+                 coupled.err.c_str());
+        QCOMPARE(outputs(), QStringList());
+
+        const TRun tapped = Run(QStringList(exports) << "--realisation" << "tapped" << path("wide.combline"));
+        QCOMPARE(tapped.code, 0);
+        QCOMPARE(tapped.err, std::string());
+        const QByteArray svg = Contents(path("w.svg"));
+        QVERIFY(IsSvgDocument(svg));
+        QVERIFY(svg.contains("Comb-line band-pass filter: tapped bars"));
+        const TComblineData ran = Ran(WideSixty);
+        QCOMPARE(Text(Contents(path("w.csv"))), CutListText(TDesignBuild(ran), TappedRealisation));
+        QVERIFY(Text(Contents(path("w.csv"))).find("\r\ntapped,Resonator 5,") != std::string::npos);
+        TSweep sweep = DefaultSweep(ran);
+        sweep.Network.Realisation = TappedRealisation;
+        QCOMPARE(Text(Contents(path("w.s2p"))), TouchstoneOf(TDesignBuild(ran), sweep));
+        QVERIFY(Text(Contents(path("w.s2p"))).find("\n! Tapped bars; ") != std::string::npos);
+
+        for (const QString& name : outputs())
+            QFile::remove(path(name));
+        SaveDesignFile(path("single.combline"), Single, '.');
+        const TRun none = Run({"--realisation", "tapped", "--export", path("s.s2p"), path("single.combline")});
+        QCOMPARE(none.code, 1);
+        QCOMPARE(QString::fromStdString(none.err),
+                 QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar.\n"));
+        QCOMPARE(outputs(), QStringList());
+    }
+
     // Exit code 2: the reason and the usage line, nothing written.
     void usageErrors_data()
     {
@@ -1088,6 +1132,9 @@ private slots:
                                             << "combline: --from needs a frequency in MHz, not '-1'";
         QTest::newRow("regional comma") << QStringList{"--to", "1000,5", "--export", out, "DESIGN"}
                                         << "combline: --to needs a frequency in MHz, not '1000,5'";
+        QTest::newRow("unknown realisation")
+            << QStringList{"--realisation", "Tapped", "--export", out, "DESIGN"}
+            << "combline: --realisation needs one of designed|printed|field|tapped, not 'Tapped'";
         QTest::newRow("sweep backwards") << QStringList{"--from", "1100", "--to", "900", "--export", out, "DESIGN"}
                                          << "combline: the sweep ends below its start (--from, --to)";
         const QString builds = "OUT-builds.csv";
@@ -1129,6 +1176,7 @@ private slots:
         QCOMPARE(run.out, std::string());
         QCOMPARE(QString::fromStdString(run.err),
                  reason + "\nUsage: combline --export PATH [--export PATH ...] [--from MHZ --to MHZ --points N] [--lossless]\n"
+                          "       [--realisation designed|printed|field|tapped]\n"
                           "       [--builds N --tolerance-mm T --tolerance-pf-percent P --seed S --distribution uniform|normal] FILE\n");
         QCOMPARE(outputs(), QStringList());
     }

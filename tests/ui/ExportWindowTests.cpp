@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -23,6 +24,7 @@
 #include "DesignTexts.h"
 #include "ErrorReport.h"
 #include "Exports.h"
+#include "RealisationChoice.h"
 #include "ResponseWindow.h"
 #include "FileSystemFaults.h"
 #include "WindowTestSupport.h"
@@ -61,6 +63,7 @@ class TExportWindowTests : public QObject {
     {
         catcher->AnswerFileDialog(file);
         QTest::mouseClick(button("ExportButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
         const QList<TCapturedDialog> dialogs = catcher->TakeDialogs();
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
@@ -74,9 +77,8 @@ private slots:
     {
         catcher = std::make_unique<TBoxCatcher>();
         input = std::make_unique<TInputForm>();
-        InputForm = input.get();
         results = std::make_unique<TComblineResultsForm>();
-        ComblineResultsForm = results.get();
+        input->ShowResultsIn(results.get());
         input->show();
         shown = Design();
         results->ShowResults(shown);
@@ -85,10 +87,8 @@ private slots:
 
     void cleanup()
     {
-        ComblineResultsForm = nullptr;
         results.reset();
         input.reset();
-        InputForm = nullptr;
         VerifyNoBoxLeft(catcher);
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(folder.filePath(name));
@@ -118,11 +118,52 @@ private slots:
     void exportWritesTheChosenType()
     {
         exportTo(path("filter.s2p"));
-        QCOMPARE(Contents(path("filter.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+        QCOMPARE(Contents(path("filter.s2p")), TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
         exportTo(path("filter.csv"));
-        QCOMPARE(Contents(path("filter.csv")), CutListText(shown));
+        QCOMPARE(Contents(path("filter.csv")), CutListText(TDesignBuild(shown)));
         exportTo(path("bare"));  // the first filter's extension
-        QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(shown, DefaultSweep(shown)));
+        QCOMPARE(Contents(path("bare.s2p")), TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
+    }
+
+    // One choice of realisation: the tapped bars chosen in the response
+    // window are what the Bars window shows and what every export is of
+    // (the Touchstone file, the cut list with its tapped rows, the tapped
+    // drawing); coupled lines chosen in the Bars window make the response
+    // window show the field-solved bars, and the exports follow again.
+    void oneChoiceDrivesEveryExport()
+    {
+        QTest::mouseClick(button("ResponseButton"), Qt::LeftButton);
+        TResponseForm* response = results->ResponseWindow();
+        auto* list = response->findChild<QComboBox*>(QStringLiteral("RealisationList"));
+        list->setCurrentIndex(int(TappedRealisation));
+        QVERIFY(WaitForWorkers());
+        QTest::mouseClick(button("BarsButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
+        TBarsForm* bars = results->BarsForm();
+        QVERIFY(bars->TappedShown());
+        QCOMPARE(bars->TappedSearches(), 1);
+        const TDesignBuild build(shown);
+        TSweep sweep = DefaultSweep(shown);
+        sweep.Network.Realisation = TappedRealisation;
+        exportTo(path("tapped.s2p"));
+        QCOMPARE(Contents(path("tapped.s2p")), TouchstoneOf(build, sweep));
+        exportTo(path("tapped.csv"));
+        QCOMPARE(Contents(path("tapped.csv")), CutListText(build, TappedRealisation));
+        exportTo(path("tapped.svg"));
+        QVERIFY(Contents(path("tapped.svg")).find("Comb-line band-pass filter: tapped bars") != std::string::npos);
+
+        QTest::mouseClick(bars->findChild<QRadioButton*>(QStringLiteral("CoupledChoice")), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(list->currentIndex(), int(FieldSolvedRealisation));
+        QCOMPARE(response->Choice().Realisation, FieldSolvedRealisation);
+        exportTo(path("coupled.csv"));
+        QCOMPARE(Contents(path("coupled.csv")), CutListText(build, FieldSolvedRealisation));
+        exportTo(path("coupled.svg"));
+        QVERIFY(Contents(path("coupled.svg")).find("tapped") == std::string::npos);
+        // Back to the network as designed; the Bars window stays on coupled lines.
+        list->setCurrentIndex(0);
+        QVERIFY(!bars->TappedShown());
+        QCOMPARE(results->Choice()->Realisation(), std::size_t(0));
     }
 
     // With the response window open, the Touchstone file is of what it
@@ -139,8 +180,9 @@ private slots:
         QVERIFY(written.find("! Field-solved bars; Lossless; ports of 50 ohms\n") != std::string::npos);
         TSweep sweep = DefaultSweep(shown);
         sweep.Network = {2, true};
-        QCOMPARE(written, TouchstoneOf(shown, sweep));
-        QVERIFY(written != TouchstoneOf(shown, DefaultSweep(shown)));
+        QVERIFY(WaitForWorkers());
+        QCOMPARE(written, TouchstoneOf(TDesignBuild(shown), sweep));
+        QVERIFY(written != TouchstoneOf(TDesignBuild(shown), DefaultSweep(shown)));
     }
 
     // The two drawing types are the workshop drawing's (Drawing.h), chosen
@@ -157,7 +199,7 @@ private slots:
     // The cut list's widths, gaps and totals are the window's texts.
     void cutListAgreesWithTheWindow()
     {
-        const std::string csv = CutListText(shown);
+        const std::string csv = CutListText(TDesignBuild(shown));
         for (int k = 1; k <= 5; ++k) {
             const std::string row = "line,Resonator " + std::to_string(k) + "," + ",," +
                                     results->findChild<QLabel*>(QStringLiteral("Width%1").arg(k))->text().toStdString() +
@@ -180,6 +222,7 @@ private slots:
         exportTo(path("bars.csv"));
         const QString csv = QString::fromStdString(Contents(path("bars.csv")));
         QTest::mouseClick(button("BarsButton"), Qt::LeftButton);
+        QVERIFY(WaitForWorkers());
         QVERIFY(results->BarsForm());
         const auto* table = results->BarsForm()->findChild<QTableWidget*>(QStringLiteral("BarTable"));
         QVERIFY(table);

@@ -34,7 +34,7 @@ private slots:
     void initTestCase()
     {
         form = new TInputForm;
-        ComblineResultsForm = new TComblineResultsForm;
+        form->ShowResultsIn(new TComblineResultsForm);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
 
@@ -51,7 +51,7 @@ private slots:
     void init()
     {
         catcher = std::make_unique<TBoxCatcher>();
-        ComblineResultsForm->hide();
+        ResultsWindow()->hide();
         DesignData = TComblineData{};
         ReadDecimalSeparator();
     }
@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(DesignData.Ripple, 0.1L);
         QCOMPARE(DesignData.GPSpacing, 12.7L);
         QCOMPARE(DesignData.Dielectric, 1.0L);
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         QCOMPARE(ResultText("Ripple"), QStringLiteral("0,10"));
         QCOMPARE(ResultText("NumElements"), QStringLiteral("5,00"));
         QCOMPARE(ResultText("CentreFreq"), QStringLiteral("100,00"));
@@ -89,7 +89,7 @@ private slots:
         QCOMPARE(boxes.front().informativeText,
                  QStringLiteral("Field: Pass Band Ripple. This locale writes decimals as 0,1."));
         QCOMPARE(DesignData.NumElements, 5);
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
     }
 
     // The note on decimals is for a real input with a full stop in it alone.
@@ -144,8 +144,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        delete ComblineResultsForm;
-        ComblineResultsForm = nullptr;
+        delete ResultsWindow();
         delete form;
     }
 };

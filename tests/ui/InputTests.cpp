@@ -60,11 +60,11 @@ TComblineData Sentinel()
 QStringList ResultsSnapshot()
 {
     QStringList shown;
-    for (const QLabel* label : ComblineResultsForm->findChildren<QLabel*>())
+    for (const QLabel* label : ResultsWindow()->findChildren<QLabel*>())
         if (label->objectName() != QLatin1String("OutOfDateNote"))
-            shown << label->objectName() + (label->isVisibleTo(ComblineResultsForm) ? "=" : "(hidden)=") +
+            shown << label->objectName() + (label->isVisibleTo(ResultsWindow()) ? "=" : "(hidden)=") +
                      label->text();
-    shown << QStringLiteral("window visible: %1").arg(ComblineResultsForm->isVisible());
+    shown << QStringLiteral("window visible: %1").arg(ResultsWindow()->isVisible());
     return shown;
 }
 
@@ -131,13 +131,12 @@ private slots:
     {
         // As main() does: the input window first, then the results window.
         form = new TInputForm;
-        QCOMPARE(InputForm, form);
-        ComblineResultsForm = new TComblineResultsForm;
+        form->ShowResultsIn(new TComblineResultsForm);
         QCOMPARE(DesignData.NumElements, 0);
         QVERIFY(DesignData.ResponseType.empty());
         QCOMPARE(DesignData.CentreFreq, 0.0L);
         QCOMPARE(DecimalSeparator(), '.');
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
 
         form->show();
         form->activateWindow();
@@ -150,7 +149,7 @@ private slots:
     {
         catcher = std::make_unique<TBoxCatcher>();
         form->show();
-        ComblineResultsForm->hide();
+        ResultsWindow()->hide();
         enter({"", "Maximally Flat", "", "", "", "", "", "", "Aluminium"});
         DesignData = Sentinel();
         form->activateWindow();
@@ -397,7 +396,7 @@ private slots:
             QTest::keyClick(edit, Qt::Key_Escape);
         }
         QTest::keyClick(control<QComboBox>("MaterialEdit")->lineEdit(), Qt::Key_Return);
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, -7);
         QVERIFY(form->isVisible());
         for (const char* name : {"CalculateButton", "ExitButton"})
@@ -411,16 +410,16 @@ private slots:
         auto* calculate = control<QPushButton>("CalculateButton");
         calculate->setFocus(Qt::TabFocusReason);
         QTest::keyClick(calculate, Qt::Key_Space);
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 5);
 
-        ComblineResultsForm->hide();
+        ResultsWindow()->hide();
         DesignData = Sentinel();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form));
         calculate->setFocus(Qt::TabFocusReason);
         QTest::keyClick(calculate, Qt::Key_Return);
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         QCOMPARE(DesignData.NumElements, 5);
     }
 
@@ -437,7 +436,7 @@ private slots:
         enter(Valid);
         QTest::keyClick(form, Qt::Key_C, Qt::AltModifier);
         QTest::keyClick(form, Qt::Key_E, Qt::AltModifier);
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QVERIFY(form->isVisible());
     }
 
@@ -458,10 +457,10 @@ private slots:
         QCOMPARE(DesignData.Dielectric, 1.0L);
         QCOMPARE(DesignData.Material, std::string("Copper"));
 
-        QVERIFY(ComblineResultsForm->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(ComblineResultsForm));
-        QCOMPARE(QApplication::activeWindow(), ComblineResultsForm);
-        QCOMPARE(ComblineResultsForm->windowTitle(), QStringLiteral("Comb Line Filter Results"));
+        QVERIFY(ResultsWindow()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(ResultsWindow()));
+        QCOMPARE(QApplication::activeWindow(), ResultsWindow());
+        QCOMPARE(ResultsWindow()->windowTitle(), QStringLiteral("Comb Line Filter Results"));
         QCOMPARE(ResultText("NumElements"), QStringLiteral("5.00"));
         QCOMPARE(ResultText("Ripple"), QStringLiteral("0.10"));
         QCOMPARE(ResultText("CentreFreq"), QStringLiteral("100.00"));
@@ -477,8 +476,8 @@ private slots:
         QCOMPARE(ResultText("Material"), QStringLiteral("Copper"));
         // g_0 of every prototype is 1; five resonators show rows 1 to 5.
         QCOMPARE(ResultText("G0"), QStringLiteral("1.00"));
-        QVERIFY(ComblineResultsForm->findChild<QLabel*>("Width5")->isVisibleTo(ComblineResultsForm));
-        QVERIFY(!ComblineResultsForm->findChild<QLabel*>("Width6")->isVisibleTo(ComblineResultsForm));
+        QVERIFY(ResultsWindow()->findChild<QLabel*>("Width5")->isVisibleTo(ResultsWindow()));
+        QVERIFY(!ResultsWindow()->findChild<QLabel*>("Width6")->isVisibleTo(ResultsWindow()));
 
         // The program never writes into the input controls.
         const TInputs after = shownInputs();
@@ -490,7 +489,7 @@ private slots:
         TypeInto(control<QLineEdit>("CentreFreqEdit"), "200");
         QVERIFY(pressCalculate().isEmpty());
         QCOMPARE(ResultText("CentreFreq"), QStringLiteral("200.00"));
-        QTRY_COMPARE(QApplication::activeWindow(), ComblineResultsForm);
+        QTRY_COMPARE(QApplication::activeWindow(), ResultsWindow());
     }
 
     // The typed ripple reaches the equal-ripple prototype: five resonators,
@@ -560,7 +559,7 @@ private slots:
                                   : field == "ripple" ? DesignData.Ripple
                                                       : DesignData.GPSpacing;
         QCOMPARE(value, stored);
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
     }
 
     // A conversion error: the fields read before the failing one hold their
@@ -643,7 +642,7 @@ private slots:
         QCOMPARE(DesignData.GPSpacing, stored > 6 ? 12.7L : old.GPSpacing);
         QCOMPARE(DesignData.Dielectric, old.Dielectric);
         QCOMPARE(DesignData.Material, old.Material);
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         // The program goes on: the input window is active again.
         QTRY_COMPARE(QApplication::activeWindow(), form);
     }
@@ -667,7 +666,7 @@ private slots:
         enter(in);
         verifyOneErrorBox(pressCalculate(), "Number of Elements must be between 1 and 20.");
         QCOMPARE(DesignData.Material, std::string("Copper"));  // all nine stored
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
     }
 
     // A fault of the run keeps its text; where it follows from an input
@@ -728,7 +727,7 @@ private slots:
         QCOMPARE(boxes.front().informativeText, QStringLiteral("Field: Centre Frequency, which must be greater than 0 MHz"));
         QCOMPARE(DesignData.Material, std::string("Copper"));
         QCOMPARE(DesignData.CentreFreq, 0.0L);
-        QVERIFY(!ComblineResultsForm->isVisible());
+        QVERIFY(!ResultsWindow()->isVisible());
         QTRY_COMPARE(QApplication::activeWindow(), form);
     }
 
@@ -739,7 +738,7 @@ private slots:
         in.count = "8";
         enter(in);
         QVERIFY(pressCalculate().isEmpty());
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         const QStringList before = ResultsSnapshot();
 
         in.count = "5";
@@ -748,9 +747,9 @@ private slots:
         const QList<TCapturedBox> boxes = pressCalculate();
         verifyOneErrorBox(boxes, "Floating point division by zero.");
         QCOMPARE(ResultsSnapshot(), before);
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         // ... and says that it is no longer the design of the inputs.
-        QVERIFY(Control<QLabel>(ComblineResultsForm, "OutOfDateNote")->isVisible());
+        QVERIFY(Control<QLabel>(ResultsWindow(), "OutOfDateNote")->isVisible());
         QCOMPARE(DesignData.NumElements, 5);
         // While the box was up both windows were blocked; afterwards the
         // window that was active before (the input window) is again.
@@ -765,7 +764,7 @@ private slots:
     {
         enter(Valid);
         QVERIFY(pressCalculate().isEmpty());
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         QTimer::singleShot(0, this, [this] { QTest::mouseClick(control<QPushButton>("ExitButton"), Qt::LeftButton); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -782,7 +781,7 @@ private slots:
     {
         enter(Valid);
         QVERIFY(pressCalculate().isEmpty());
-        QVERIFY(ComblineResultsForm->isVisible());
+        QVERIFY(ResultsWindow()->isVisible());
         QTimer::singleShot(0, this, [this] { form->windowHandle()->close(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
@@ -794,10 +793,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        delete ComblineResultsForm;
-        ComblineResultsForm = nullptr;
+        delete ResultsWindow();
         delete form;
-        QCOMPARE(InputForm, nullptr);
     }
 };
 

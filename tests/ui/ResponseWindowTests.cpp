@@ -145,6 +145,7 @@ private slots:
     void listsTheRealisations();
     void figuresFollowTheRealisation();
     void realisationThatCannotBeBuiltShowsWhy();
+    void barsAreBuiltOffTheWindowsThread();
     void showsTheRegionalSeparator();
     void screenshots();
 
@@ -181,7 +182,10 @@ void TResponseWindowTests::cleanup()
 QList<TCapturedBox> TResponseWindowTests::calculate(const TInputs& inputs)
 {
     EnterInputs(input_.get(), inputs);
-    return PressCalculate(input_.get(), *boxes_);
+    const QList<TCapturedBox> boxes = PressCalculate(input_.get(), *boxes_);
+    if (!WaitForWorkers())
+        qWarning("the response window stayed busy");
+    return boxes;
 }
 
 TResponseForm* TResponseWindowTests::openOnFivePoles()
@@ -330,12 +334,7 @@ void TResponseWindowTests::closeHidesAndHandsActivationBack()
     TResponseForm* form = openOnFivePoles();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowActive(form));
-    if (way == 0)
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
-    else if (way == 1)
-        QTest::keyClick(form, Qt::Key_Escape);
-    else
-        form->close();
+    CloseTheWay(form, way);
     QVERIFY(!form->isVisible());
     QCOMPARE(results_->ResponseWindow(), form);
     QVERIFY(QTest::qWaitForWindowActive(results_.get()));
@@ -359,11 +358,9 @@ void TResponseWindowTests::resultsWindowHandsActivationBack()
                              QStringLiteral("100")))
                 .isEmpty());
     QVERIFY(QTest::qWaitForWindowActive(results_.get()));
-    InputForm = nullptr;  // no global leads back
     QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
     QVERIFY(!results_->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(input_.get()));
-    InputForm = input_.get();
 }
 
 // The results window creates its response window on first use and
@@ -376,7 +373,6 @@ void TResponseWindowTests::isOwnedByTheResultsWindow()
     QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
     QCOMPARE(results_->ResponseWindow(), form);
     QPointer<TResponseForm> watched = form;
-    ComblineResultsForm = nullptr;
     results_.reset();
     QVERIFY(watched.isNull());
 }
@@ -480,10 +476,12 @@ void TResponseWindowTests::simulatesLossesUnlessLossless()
 // simulated lossless, and the window says why.
 void TResponseWindowTests::designWithoutUnloadedQIsSimulatedLossless()
 {
-    TResponseForm form;
+    TRealisationChoice choice;
+    TResponseForm form(&choice);
     TComblineData design = RunKnownDesign(5, "Tchebyscheff", 1000, 100);
     design.UnloadedQ = 0;
-    form.SetDesign(design);
+    form.SetBuild(Built(design));
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QString());
     QVERIFY(Number(&form, "MeasuredCentreLoss") <= 0.1);
     QVERIFY2(Text(&form, "LossNote").contains(QStringLiteral("is not a positive number")), qPrintable(Text(&form, "LossNote")));
@@ -641,7 +639,7 @@ void TResponseWindowTests::keyboard()
     QVERIFY(QTest::qWaitForWindowActive(form));
     auto* close = form->findChild<QPushButton*>(QStringLiteral("CloseButton"));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-        form->Open(form->Design());
+        form->Open(Built(form->Design()));
         QVERIFY(QTest::qWaitForWindowActive(form));
         close->setFocus();
         QTest::keyClick(close, key);
@@ -651,7 +649,7 @@ void TResponseWindowTests::keyboard()
         TComblineData design = form->Design();
         if (notice)
             design.Bandwidth = 1e-14L;
-        form->Open(design);
+        form->Open(Built(design));
         QVERIFY(QTest::qWaitForWindowActive(form));
         QCOMPARE(form->Notice().isEmpty(), !notice);
         close->setFocus();
@@ -793,6 +791,7 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     QVERIFY(Text(form, "CursorReadout") != prompt);
     const QString designedNote = Text(form, "RealisationNote");
     list->setCurrentIndex(2);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(Text(form, "CursorReadout"), prompt);
     QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("exact resonating capacitance")));
     QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("feed pins")));
@@ -806,6 +805,7 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     const QStringList solved = figures();
 
     list->setCurrentIndex(1);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form->Notice(), QString());
     QVERIFY(figures() != designed);
     QVERIFY(figures() != solved);
@@ -815,6 +815,7 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     // the whole filter's band, and this design's bars and taps are within
     // the practical limits.
     list->setCurrentIndex(3);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form->Notice(), QString());
     QVERIFY(Text(form, "RealisationNote").contains(QStringLiteral("taps")));
     QVERIFY(figures() != solved);
@@ -823,14 +824,57 @@ void TResponseWindowTests::figuresFollowTheRealisation()
     QVERIFY2(Number(form, "MeasuredLoss") <= 0.1 + 0.25, qPrintable(Text(form, "MeasuredLoss")));
 
     list->setCurrentIndex(0);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(figures(), designed);
     // The choice stays for the next design.
     list->setCurrentIndex(2);
+    QVERIFY(WaitForWorkers());
     QVERIFY(calculate(Inputs(QStringLiteral("3"), QStringLiteral("Tchebyscheff"), QStringLiteral("2000"),
                              QStringLiteral("100")))
                 .isEmpty());
     QCOMPARE(list->currentIndex(), 2);
     QVERIFY2(std::fabs(Number(form, "MeasuredCentre") - 2000.0) <= 20.0, qPrintable(Text(form, "MeasuredCentre")));
+}
+
+// A realisation of bars is found on a worker thread: meanwhile the window
+// says so in place of the plot and Close still hides it; its plot comes
+// once the bars are found, and the choice of them is kept for reopening.
+// A newer design supersedes the work (eight resonators: their tapped
+// design takes tenths of a second, long enough to be in flight).
+void TResponseWindowTests::barsAreBuiltOffTheWindowsThread()
+{
+    TResponseForm* form = openOnFivePoles();
+    QVERIFY(form);
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(3);
+    QVERIFY(form->Busy());
+    QCOMPARE(form->findChild<QLabel*>(QStringLiteral("BusyNote"))->text(),
+             QStringLiteral("Building the tapped bars\u2026"));
+    QCOMPARE(form->Notice(), QString());
+    QVERIFY(!form->findChild<QChartView*>()->isVisible());
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(WaitForWorkers());
+    QTest::mouseClick(results_->findChild<QPushButton*>(QStringLiteral("ResponseButton")), Qt::LeftButton);
+    QVERIFY(!form->Busy());
+    QCOMPARE(form->Choice().Realisation, TappedRealisation);
+    QVERIFY(form->findChild<QChartView*>()->isVisible());
+    QCOMPARE(Points(form, "S21Series").size(), TResponseForm::SweepPoints);
+
+    // A Calculate while the bars of the one before are being found
+    // supersedes them: the window ends on the newer design's plot.
+    EnterInputs(input_.get(), Inputs(QStringLiteral("8"), QStringLiteral("Tchebyscheff"), QStringLiteral("1000"),
+                                     QStringLiteral("50")));
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
+    QVERIFY(form->Busy());
+    EnterInputs(input_.get(), Inputs(QStringLiteral("3"), QStringLiteral("Tchebyscheff"), QStringLiteral("1500"),
+                                     QStringLiteral("100")));
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
+    QVERIFY(WaitForWorkers());
+    QCOMPARE(form->Design().NumElements, 3);
+    QCOMPARE(Text(form, "RequestedCentre"), QStringLiteral("1500.00"));
+    QVERIFY(form->findChild<QChartView*>()->isVisible());
+    QCOMPARE(Points(form, "S21Series").back().x(), 1650.0);
+    form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
 }
 
 // Five resonators of 75 degrees over a 10 % band: the network asks resonator
@@ -840,36 +884,45 @@ void TResponseWindowTests::figuresFollowTheRealisation()
 // place of the plot; the network as designed still plots.
 void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
 {
-    TResponseForm form;
-    form.SetDesign(RunKnownDesign(5, "Tchebyscheff", 1000, 100, 75));
+    TRealisationChoice choice;
+    TResponseForm form(&choice);
+    form.SetBuild(Built(RunKnownDesign(5, "Tchebyscheff", 1000, 100, 75)));
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QString());
     auto* list = form.findChild<QComboBox*>(QStringLiteral("RealisationList"));
     list->setCurrentIndex(2);
+    QVERIFY(WaitForWorkers());
     QVERIFY2(form.Notice().startsWith(
                  QStringLiteral("This design cannot be built as bars: Line 1 asks for a self capacitance of -")),
              qPrintable(form.Notice()));
     QVERIFY(form.Notice().endsWith(QStringLiteral(", which no bar can have.")));
     list->setCurrentIndex(1);
+    QVERIFY(WaitForWorkers());
     QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be built: resonator 1 is printed -")),
              qPrintable(form.Notice()));
     // The printed width to the hundredth, with the regional separator.
     QVERIFY2(QRegularExpression(QStringLiteral("printed -\\d+\\.\\d\\d mm wide")).match(form.Notice()).hasMatch(),
              qPrintable(form.Notice()));
     ReadDecimalSeparator(QLocale(QLocale::German, QLocale::Germany));
-    form.SetDesign(form.Design());
+    form.SetBuild(Built(form.Design()));
+    QVERIFY(WaitForWorkers());
     QVERIFY2(QRegularExpression(QStringLiteral("printed -\\d+,\\d\\d mm wide")).match(form.Notice()).hasMatch(),
              qPrintable(form.Notice()));
     ReadDecimalSeparator(QLocale::c());
     list->setCurrentIndex(0);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QString());
     QCOMPARE(Points(&form, "S21Series").size(), TResponseForm::SweepPoints);
 
     // One resonator has no tapped realisation: both ports would tap the
     // same bar.
-    form.SetDesign(RunKnownDesign(1, "Maximally Flat", 1000, 100));
+    form.SetBuild(Built(RunKnownDesign(1, "Maximally Flat", 1000, 100)));
+    QVERIFY(WaitForWorkers());
     list->setCurrentIndex(3);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar."));
     list->setCurrentIndex(0);
+    QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QString());
 }
 
@@ -917,12 +970,15 @@ void TResponseWindowTests::screenshots()
     // The printed bars, over f0 +- 1.5 BW.
     form->findChild<QComboBox*>(QStringLiteral("ViewList"))->setCurrentIndex(0);
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(1);
+    QVERIFY(WaitForWorkers());
     QTest::qWait(50);
     QVERIFY(form->grab().save(folder + QStringLiteral("/response-printed.png")));
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(3);
+    QVERIFY(WaitForWorkers());
     QTest::qWait(50);
     QVERIFY(form->grab().save(folder + QStringLiteral("/response-tapped.png")));
     form->findChild<QComboBox*>(QStringLiteral("RealisationList"))->setCurrentIndex(0);
+    QVERIFY(WaitForWorkers());
     // At its minimum size.
     const QSize normal = form->size();
     form->resize(form->minimumSizeHint().expandedTo(form->minimumSize()));

@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
 
     TInputForm input;
     TComblineResultsForm results;
-    ComblineResultsForm = &results;
+    input.ShowResultsIn(&results);
     input.show();
 
     // Real designs: 8 resonators, equal ripple (some rows hidden), and 20,

@@ -26,9 +26,12 @@
 #include <memory>
 #include <string>
 
+#include "BarsWindow.h"
 #include "Combline.h"
 #include "ComblineData.h"
 #include "ComblineResults.h"
+#include "RealisationChoice.h"
+#include "ResponseWindow.h"
 #include "ErrorReport.h"
 #include "Layout.h"
 
@@ -319,10 +322,63 @@ inline QList<TCapturedBox> PressCalculate(QWidget* form, TBoxCatcher& catcher)
 
 // --- The results window ----------------------------------------------------
 
+// The results window, found among the top-level windows as a user would
+// (no window of the program reaches another through a global); the first
+// one when a test made several.
+inline TComblineResultsForm* ResultsWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* results = qobject_cast<TComblineResultsForm*>(window))
+            return results;
+    qFatal("no results window");
+    return nullptr;
+}
+
+// Waits until a window's work on its worker thread is done (busy() false),
+// the events it posts handled. The longest it may take, the tapped design
+// of twenty resonators unoptimised under the sanitizers, is about half a
+// minute; twice that before it fails.
+template <class Busy>
+bool WaitUntilIdle(Busy busy)
+{
+    return QTest::qWaitFor([&busy] { return !busy(); }, 60000);
+}
+
+// Waits until no window has work on a worker thread: no response or Bars
+// window busy, no export waiting.
+inline bool WaitForWorkers()
+{
+    return WaitUntilIdle([] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            const auto* response = qobject_cast<const TResponseForm*>(widget);
+            const auto* bars = qobject_cast<const TBarsForm*>(widget);
+            const auto* results = qobject_cast<const TComblineResultsForm*>(widget);
+            if ((response && response->Busy()) || (bars && bars->Busy()) || (results && results->Exporting()))
+                return true;
+        }
+        return false;
+    });
+}
+
+// The three ways a user hides a child window: its Close button (0), Esc
+// (1), the title-bar close (2).
+inline void CloseTheWay(QWidget* window, int way)
+{
+    if (way == 0)
+        QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    else if (way == 1)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        window->close();
+}
+
+// A design's build, as the results window hands it to its windows.
+inline TSharedBuild Built(const TComblineData& design) { return std::make_shared<const TDesignBuild>(design); }
+
 // The text of one of the results window's labels.
 inline QString ResultText(const char* name)
 {
-    const QLabel* label = ComblineResultsForm->findChild<QLabel*>(QString::fromLatin1(name));
+    const QLabel* label = ResultsWindow()->findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<no label %1>").arg(QLatin1String(name));
 }
 
@@ -381,9 +437,8 @@ inline void OpenWindows(std::unique_ptr<TBoxCatcher>& boxes, std::unique_ptr<TIn
 {
     boxes = std::make_unique<TBoxCatcher>();
     input = std::make_unique<TInputForm>();
-    InputForm = input.get();
     results = std::make_unique<TComblineResultsForm>();
-    ComblineResultsForm = results.get();
+    input->ShowResultsIn(results.get());
     input->show();
 }
 
@@ -392,9 +447,7 @@ inline void OpenWindows(std::unique_ptr<TBoxCatcher>& boxes, std::unique_ptr<TIn
 inline bool CloseWindowsWithNoBoxLeft(std::unique_ptr<TBoxCatcher>& boxes, std::unique_ptr<TInputForm>& input,
                                       std::unique_ptr<TComblineResultsForm>& results)
 {
-    ComblineResultsForm = nullptr;
     results.reset();
     input.reset();
-    InputForm = nullptr;
     return NoBoxLeft(boxes);
 }

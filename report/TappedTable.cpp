@@ -42,9 +42,9 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
     return table;
 }
 
-TTappedTable MakeTappedTable(const TComblineData& design, char separator)
+TTappedTable MakeTappedTable(const TDesignBuild& build, char separator)
 {
-    return MakeTappedTable(design, TapDesign(design), separator);
+    return MakeTappedTable(build.Design(), build.TappedDesign(), separator);
 }
 
 TTappedTable MakeTappedTable(const TComblineData& design, char separator, const THousing& housing)

@@ -10,6 +10,7 @@
 
 #include "BarTable.h"
 #include "ComblineData.h"
+#include "Realisation.h"
 #include "Tapped.h"
 
 struct TTappedTable : TBarLayout {
@@ -31,10 +32,10 @@ struct TTappedTable : TBarLayout {
 // layout: TapDesign gives `tapped`.
 TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& tapped, char decimalSeparator);
 
-// The same for the tapped design TapDesign finds (half a second for twenty
-// resonators); throws its TappedDesignError when there is none.
-TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator);
-TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator, const THousing& housing);
+// The same for the tapped design of a build (TapDesign's, half a second
+// for twenty resonators, found once); throws its TappedDesignError when
+// there is none.
+TTappedTable MakeTappedTable(const TDesignBuild& build, char decimalSeparator);
 
 // What the Bars window and the drawing say for a design with no tapped
 // realisation: TapDesign's reason, in the regional separator.

@@ -3,7 +3,9 @@
 // where each bar's edges lie, the loading capacitance each resonator needs,
 // how far the closed-form bars of the record miss the network's
 // capacitances, and the practical limits that the bars come close to.
-// Free of Qt; every number text is FormatReal's (NumberText.h).
+// Free of Qt; every number text is FormatReal's (NumberText.h). Every
+// table is read from a design's build (Realisation.h), which finds each
+// fact once.
 #pragma once
 
 #include <optional>
@@ -14,6 +16,7 @@
 #include "ComblineData.h"
 #include "Housing.h"
 #include "NumberText.h"
+#include "Realisation.h"
 #include "Tapped.h"
 
 // A gap below 1 % of b, or a bar narrower than 2 % of b (PracticalGap and
@@ -62,12 +65,10 @@ struct TBarTable : TBarLayout {
     std::string HousingNote;
 };
 
-// The table of a design that ran to its end (LineLength in radians).
-// Throws the DesignError of SynthesiseBars when no bars give the design's
-// capacitances.
-TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator);
-// In `housing` rather than the design's default one.
-TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator, const THousing& housing);
+// The table of a design's build: its field-solved bars and the printed
+// bars' capacitances, as the build keeps them. Throws the DesignError of
+// SynthesiseBars when no bars give the design's capacitances.
+TBarTable MakeBarTable(const TDesignBuild& build, char decimalSeparator);
 
 // The bars a workshop cuts from the results window (PrintedSection of
 // Realisation.h, which the response window simulates): nothing, and the

@@ -29,16 +29,17 @@ double MissPercent(double solved, long double wanted) { return (solved / static_
 
 // How far the bars the results window prints miss the network's
 // capacitances, with the field-solved lines and end gaps it does not print.
-void CompareWithPrinted(const TComblineData& d, TBarTable& table, char separator)
+void CompareWithPrinted(const TDesignBuild& build, TBarTable& table, char separator)
 {
+    const TComblineData& d = build.Design();
     const int n = d.NumElements;
-    const std::optional<TBarSection> built = PrintedBars(d, table.Bars, separator, &table.PrintedNote);
-    if (!built)
-        return;
-    const TBarSection& printed = *built;
     std::vector<double> c;
     try {
-        c = BarCapacitance(printed);
+        c = build.PrintedCapacitance();
+    } catch (const SimulationError& refusal) {
+        // A printed width or gap that is not a positive number.
+        table.PrintedNote = WithSeparator(refusal.what(), separator);
+        return;
     } catch (const DesignError& refusal) {
         table.PrintedNote = "The printed bars cannot be field-solved: " + WithSeparator(refusal.what(), separator);
         return;
@@ -141,17 +142,15 @@ TBarLayout LayOutBars(const TBarSection& bars, int numElements, int firstLine, c
     return layout;
 }
 
-TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
+TBarTable MakeBarTable(const TDesignBuild& build, char decimalSeparator)
 {
-    return MakeBarTable(design, decimalSeparator, DefaultHousing(static_cast<double>(design.GPSpacing)));
-}
-
-TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator, const THousing& housing)
-{
+    const TComblineData& design = build.Design();
     TBarTable table;
-    static_cast<TBarLayout&>(table) = LayOutBars(SynthesiseBars(design), design.NumElements, 0, decimalSeparator);
+    static_cast<TBarLayout&>(table) =
+        LayOutBars(build.FieldSolvedBars(), design.NumElements, 0, decimalSeparator);
     table.LoadingCapacitance = LoadingCapacitance(design);
-    CompareWithPrinted(design, table, decimalSeparator);
+    CompareWithPrinted(build, table, decimalSeparator);
+    const THousing& housing = build.Housing();
     table.Housing = housing;
     try {
         table.CapacitorToFitPf = FittedCapacitors(design, table.Bars, housing).CapacitorToFitPf;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BarTable.h"
+#include "TappedTable.h"
 #include "Constants.h"
 #include "NumberText.h"
 #include "Realisation.h"
@@ -54,17 +55,16 @@ struct TFieldSolved {
     std::string housingRefusal;
 };
 
-TFieldSolved FieldSolved(const TComblineData& d, const THousing& housing)
+TFieldSolved FieldSolved(const TDesignBuild& build)
 {
     TFieldSolved solved;
     try {
-        solved.table = MakeBarTable(d, '.');
+        solved.table = MakeBarTable(build, '.');
     } catch (const DesignError& refusal) {
-        solved.refusal = BarsRefusal(refusal, d.NumElements, '.');
+        solved.refusal = BarsRefusal(refusal, build.Design().NumElements, '.');
         return solved;
     }
     try {
-        const TDesignBuild build(d, housing);
         solved.housed = TInHousing{FieldSolvedCapacitors(build), CoupledFeedPins(build), CoupledHousingSize(build)};
     } catch (const DesignError& refusal) {
         solved.housingRefusal = refusal.what();
@@ -150,12 +150,8 @@ std::vector<TRow> BarsRows(const TFieldSolved& solved)
 }
 
 // The housing around the bars and the feed pins, when the bars stand in it.
-std::vector<TRow> HousingRows(const TFieldSolved& solved, const THousing& housing)
+std::vector<TRow> HousingRows(const THousingSize& size, const TFeedPins& pins, const THousing& housing)
 {
-    if (!solved.housed)
-        return {};
-    const THousingSize& size = solved.housed->size;
-    const TFeedPins& pins = solved.housed->pins;
     const auto mm = [](const char* section, const char* name, double value) {
         return QuantityRow(section, {name, Number(value), "mm"});
     };
@@ -164,6 +160,55 @@ std::vector<TRow> HousingRows(const TFieldSolved& solved, const THousing& housin
             mm("housing", "SideClearance", housing.SideClearanceMm), mm("housing", "BarLength", size.BarLengthMm),
             mm("feed", "PortIn", pins.PortInMm),                 mm("feed", "PortOut", pins.PortOutMm),
             mm("feed", "PinDiameter", pins.DiameterMm)};
+}
+
+// Resonators 1 .. n of the tapped realisation, then its total width and
+// limits; or why there is none.
+std::vector<TRow> TappedRows(const TDesignBuild& build)
+{
+    std::optional<TTappedTable> table;
+    try {
+        table = MakeTappedTable(build, '.');
+    } catch (const DesignError& refusal) {
+        return {QuantityRow("tapped", {"Not buildable", TappedRefusal(refusal, '.'), ""})};
+    }
+    const TTappedTable& t = *table;
+    const int n = t.NumElements;
+    std::vector<TRow> rows;
+    for (int k = 1; k <= n; ++k) {
+        const std::size_t i = std::size_t(k - 1);
+        const bool input = k == 1;
+        const bool output = k == n;
+        const bool tapped = input || output;
+        const double tapMm = input ? t.Tapped.TapInMm : t.Tapped.TapOutMm;
+        const double fraction = input ? t.TapInFraction : t.TapOutFraction;
+        rows.push_back({{"tapped", LineName(k, n), "", "", "", "", "", "", Number(t.Bars.Width[i]),
+                         k < n ? Number(t.Bars.Gap[i]) : "", Number(t.LeftEdge[i]), Fine(t.Tapped.EndCapPf[i]),
+                         t.CapacitorToFitPf.empty() ? "" : Fine(t.CapacitorToFitPf[i]), Fine(t.Tapped.EndCapPf[i]),
+                         tapped ? Number(tapMm) : "", tapped && t.Tapped.Housing ? Number(t.Tapped.Housing->PinDiameterMm) : "",
+                         tapped ? Fine(fraction) : ""}});
+    }
+    rows.push_back(QuantityRow("tapped", {"TotalWidth", Number(t.TotalWidth), "mm"}));
+    for (const std::string& limit : t.Limits)
+        rows.push_back(QuantityRow("tapped", {"Limit", limit, ""}));
+    return rows;
+}
+
+// The housing and the feed pins of the realisation chosen: the tapped
+// bars' when they are chosen (none when they cannot be built, which their
+// own rows say), the field-solved bars' otherwise.
+std::vector<TRow> HousingRows(const TDesignBuild& build, const TFieldSolved& solved, bool tapped)
+{
+    if (tapped) {
+        try {
+            return HousingRows(TappedHousingSize(build), TappedFeedPins(build), build.Housing());
+        } catch (const DesignError&) {
+            return {};
+        }
+    }
+    if (!solved.housed)
+        return {};
+    return HousingRows(solved.housed->size, solved.housed->pins, build.Housing());
 }
 
 }  // namespace
@@ -198,20 +243,9 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
     };
 }
 
-std::string CutListText(const TComblineData& d)
+std::string CutListText(const TDesignBuild& build, std::size_t realisation, const TCutListTuning& tuning)
 {
-    return CutListText(d, DefaultHousing(static_cast<double>(d.GPSpacing)), {});
-}
-
-std::string CutListText(const TComblineData& d, const TCutListTuning& tuning)
-{
-    return CutListText(d, DefaultHousing(static_cast<double>(d.GPSpacing)), tuning);
-}
-
-std::string CutListText(const TComblineData& d, const THousing& housing) { return CutListText(d, housing, {}); }
-
-std::string CutListText(const TComblineData& d, const THousing& housing, const TCutListTuning& tuning)
-{
+    const TComblineData& d = build.Design();
     if (d.NumElements < 1 || d.NumElements > MaxElements)
         throw std::invalid_argument("Number of Elements must be between 1 and 20");
     std::vector<TRow> rows;
@@ -224,15 +258,19 @@ std::string CutListText(const TComblineData& d, const THousing& housing, const T
         rows.push_back(QuantityRow("band", band));
     for (int k = 0; k <= d.NumElements + 1; ++k)
         rows.push_back(QuantityRow("prototype", {"G" + std::to_string(k), Number(d.G[k]), ""}));
-    const TFieldSolved solved = FieldSolved(d, housing);
+    const TFieldSolved solved = FieldSolved(build);
     for (const TRow& line : LineRows(d, solved))
         rows.push_back(line);
     for (const TRow& bars : BarsRows(solved))
         rows.push_back(bars);
-    for (const TRow& row : HousingRows(solved, housing))
+    const bool tapped = realisation == TappedRealisation;
+    if (tapped)
+        for (const TRow& row : TappedRows(build))
+            rows.push_back(row);
+    for (const TRow& row : HousingRows(build, solved, tapped))
         rows.push_back(row);
     for (std::size_t k = 0; k < tuning.RangePf.size(); ++k)
-        rows.push_back(QuantityRow("tuning", {"C" + std::to_string(k + 1), FormatRealDecimals(tuning.RangePf[k], 3, '.'), "pF"}));
+        rows.push_back(QuantityRow("tuning", {"C" + std::to_string(k + 1), Fine(tuning.RangePf[k]), "pF"}));
     if (!tuning.RangePf.empty())
         rows.push_back(QuantityRow("tuning", {"Basis", tuning.Basis, ""}));
     rows.push_back(QuantityRow("loss", {"UnloadedQ", Number(d.UnloadedQ), ""}));

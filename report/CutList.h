@@ -6,18 +6,20 @@
 //
 //   section,quantity,value,unit,width_mm,gap_to_next_mm,left_edge_mm,end_capacitance_pF,
 //   field_solved_width_mm,field_solved_gap_to_next_mm,field_solved_left_edge_mm,loading_capacitance_pF,
-//   capacitor_to_fit_pF,resonating_capacitance_pF,tap_height_mm,feed_pin_diameter_mm
+//   capacitor_to_fit_pF,resonating_capacitance_pF,tap_height_mm,feed_pin_diameter_mm,tap_fraction
 //
 // Sections in order: "input" (the nine inputs), "band" (band edges and
 // line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
 // resonators 1..n, output line), "bars" (the field-solved bars as a whole),
-// "housing" (InnerLength, InnerWidth, InnerHeight, EndClearance,
-// SideClearance, BarLength, mm, around the field-solved bars), "feed"
-// (PortIn and PortOut, each feed pin's axis above the short-circuit wall,
-// and PinDiameter, mm), after a Monte Carlo of the builds (Tolerance.h)
-// "tuning" (one row per resonator, "C1" with the capacitor's tuning range
-// either way in pF, to 0.001 pF, and a "Basis" row that says of which
-// builds), and "loss" (unloaded Q and insertion loss).
+// "tapped" when the tapped bars are the realisation chosen, "housing"
+// (InnerLength, InnerWidth, InnerHeight, EndClearance, SideClearance,
+// BarLength, mm, around the bars of the realisation chosen: the tapped bars,
+// or the field-solved ones), "feed" (PortIn and PortOut, each feed pin's
+// axis above the short-circuit wall, and PinDiameter, mm), after a Monte
+// Carlo of the builds (Tolerance.h) "tuning" (one row per resonator, "C1"
+// with the capacitor's tuning range either way in pF, to 0.001 pF, and a
+// "Basis" row that says of which builds), and "loss" (unloaded Q and
+// insertion loss).
 //
 // A "line" row carries two sets of dimensions. The printed ones are the
 // results window's closed-form bars: width, gap to the next line, left
@@ -44,8 +46,19 @@
 // (FeedCompensationPf) as their resonating capacitance, with its capacitor
 // to fit.
 //
+// A "tapped" row is one resonator of the tapped realisation (the Bars
+// window's tapped table, TappedTable.h): its width, the gap to the next
+// resonator and its left edge from resonator 1's outer edge in the
+// field-solved columns, its own loading capacitance, and on resonators 1
+// and n the tap: its height from the short-circuited end in mm
+// (tap_height_mm) and as a fraction of the bar's length (tap_fraction).
+// Then the tapped bars' total width and one "Limit" row per practical
+// limit the bars and taps cross; or, for a design with no tapped
+// realisation, one "Not buildable" row with the Bars window's reason.
+//
 // Numbers are FormatReal(value, '.'), the results and Bars windows' own
-// digits; the loading capacitance has three decimals.
+// digits; the loading capacitance and the tap fraction have three
+// decimals.
 #pragma once
 
 #include <string>
@@ -53,6 +66,7 @@
 
 #include "ComblineData.h"
 #include "Housing.h"
+#include "Realisation.h"
 
 // A named value of the design as the results window shows it.
 struct TQuantity {
@@ -68,26 +82,24 @@ long double LineLengthDegrees(const TComblineData& design);
 // The nine inputs of a record whose run has ended, in the window's order.
 std::vector<TQuantity> InputQuantities(const TComblineData& design);
 
-// The cut list of a record whose run has ended, its bars in the design's
-// default housing (DefaultHousing) or in `housing`.
-std::string CutListText(const TComblineData& design);
-std::string CutListText(const TComblineData& design, const THousing& housing);
-
 // What the "tuning" section carries: each resonator's tuning range (pF,
 // either way) and the builds it was found over, in words.
 struct TCutListTuning {
     std::vector<double> RangePf;
     std::string Basis;
 };
-std::string CutListText(const TComblineData& design, const TCutListTuning& tuning);
-std::string CutListText(const TComblineData& design, const THousing& housing, const TCutListTuning& tuning);
+
+// The cut list of a design's build (its bars in the build's housing), for
+// the realisation chosen (an index of Realisations(): the tapped one adds
+// the "tapped" rows and gives the housing and feed of the tapped bars).
+std::string CutListText(const TDesignBuild& build, std::size_t realisation = 0, const TCutListTuning& tuning = {});
 
 // One CSV field, quoted when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 
 // The header row. The first eight are the results window's printed values,
-// the next four the field-solved bars', the last four what the bars need in
-// their housing.
+// the next four the field-solved bars', then what the bars need in their
+// housing and the taps'.
 inline constexpr const char* CutListColumns[] = {
     "section",         "quantity",
     "value",           "unit",
@@ -96,4 +108,5 @@ inline constexpr const char* CutListColumns[] = {
     "field_solved_width_mm",     "field_solved_gap_to_next_mm",
     "field_solved_left_edge_mm", "loading_capacitance_pF",
     "capacitor_to_fit_pF",       "resonating_capacitance_pF",
-    "tap_height_mm",             "feed_pin_diameter_mm"};
+    "tap_height_mm",             "feed_pin_diameter_mm",
+    "tap_fraction"};
