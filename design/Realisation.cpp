@@ -19,12 +19,6 @@ std::string Millimetres(long double value)
     return std::string(text, written.ptr) + " mm";
 }
 
-// The array of a bar section, loaded by endCapPf on every resonator.
-TLineArray ArrayOfBars(const TComblineData& design, const TBarSection& bars, double endCapPf)
-{
-    return ArrayOfCapacitance(design, BarCapacitance(bars), endCapPf);
-}
-
 // The design's field-solved bars, or a BarSynthesisError that says what
 // could not be built, `what` leading: the synthesis names the line.
 const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what)

@@ -339,6 +339,7 @@ void TBarsForm::showHousing(const THousingSize* size, const std::string& note)
                                      .arg(Format(size->InnerLengthMm), Format(size->InnerWidthMm),
                                           Format(size->InnerHeightMm))
                                : QString::fromStdString(note));
+}
 
 const TComblineData& TBarsForm::Design() const
 {

@@ -18,6 +18,7 @@
 #include "ErrorReport.h"
 #include "Exports.h"
 #include "FileDialogs.h"
+#include "FileReplace.h"
 #include "NumberText.h"
 #include "Printing.h"
 #include "RealisationChoice.h"
@@ -451,10 +452,7 @@ void TComblineResultsForm::ExportButtonClick()
     const QString path = ChooseFileToSave(this, QStringLiteral("Export"), ExportFilters());
     if (path.isEmpty())
         return;
-    const TExportFormat* format = ExportFormatFor(path);
-    if (!format)
-        throw std::invalid_argument(
-            (QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported")).toStdString());
+    const TExportFormat* format = &RequireExportFormat(path);
     // Of the realisation chosen; the Touchstone file with the response
     // window's losses.
     TSweep sweep = DefaultSweep(build_->Design());
@@ -472,7 +470,7 @@ void TComblineResultsForm::ExportButtonClick()
                 QGuiApplication::restoreOverrideCursor();
             Guarded([&] {
                 RequireBuildable(*build, sweep.Network.Realisation);
-                format->write(*build, sweep, path);
+                ReplaceFile(path, format->contents(*build, sweep, path));
             })();
         });
 }

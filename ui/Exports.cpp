@@ -204,12 +204,17 @@ QString ExportExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
-void WriteExport(const TDesignBuild& build, const TSweep& sweep, const QString& path)
+const TExportFormat& RequireExportFormat(const QString& path)
 {
     const TExportFormat* format = ExportFormatFor(path);
     if (!format)
         throw EFileError((QuotedFileName(path) + QStringLiteral(" is not of a type that can be exported: %1")
                                                      .arg(ExportExtensions()))
                              .toStdString());
-    ReplaceFile(path, format->contents(build, sweep, path));
+    return *format;
+}
+
+void WriteExport(const TDesignBuild& build, const TSweep& sweep, const QString& path)
+{
+    ReplaceFile(path, RequireExportFormat(path).contents(build, sweep, path));
 }

@@ -49,6 +49,10 @@ QStringList ExportFilters();
 // The extensions a refusal lists: ".s2p, .csv, .svg, .pdf".
 QString ExportExtensions();
 
+// The format of `path`'s extension; throws EFileError for a path of no
+// known extension:
+// "'x.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf".
+const TExportFormat& RequireExportFormat(const QString& path);
 // Writes one export to `path` by its extension, whole or not at all.
 // Throws EFileError for a path of no known extension:
 // "'x.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf".

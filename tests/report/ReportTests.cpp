@@ -180,8 +180,9 @@ TEST(CutList, TappedRowsCarryTheTaps)
     EXPECT_NEAR(Number(rows[5][2]), Number(rows[4][edge]) + Number(rows[4][width]), 2 * 0.005 + 1e-9);
 }
 
-// Only the tapped realisation adds the rows; the rest of the list is the
-// same whatever the choice.
+// Only the tapped realisation adds the rows, and its housing and feed are
+// the tapped bars' (the pins at the taps); the rest of the list is the same
+// whatever the choice.
 TEST(CutList, TappedRowsOnlyForTheTappedBars)
 {
     const TDesignBuild build(FivePoles());
@@ -190,15 +191,30 @@ TEST(CutList, TappedRowsOnlyForTheTappedBars)
     for (std::size_t r = 0; r < TappedRealisation; ++r)
         EXPECT_EQ(CutListText(build, r), designed) << r;
     std::string withoutTapped;
-    for (const auto& record : Records(CutListText(build, TappedRealisation))) {
-        if (record[0] == "tapped")
+    const std::string tapped = CutListText(build, TappedRealisation);
+    for (const auto& record : Records(tapped)) {
+        if (record[0] == "tapped" || record[0] == "housing" || record[0] == "feed")
             continue;
         std::string line;
         for (std::size_t i = 0; i < record.size(); ++i)
             line += (i ? "," : "") + record[i];
         withoutTapped += line + "\r\n";
     }
-    EXPECT_EQ(withoutTapped, designed);
+    std::string designedWithoutHousing;
+    for (const auto& record : Records(designed)) {
+        if (record[0] == "housing" || record[0] == "feed")
+            continue;
+        std::string line;
+        for (std::size_t i = 0; i < record.size(); ++i)
+            line += (i ? "," : "") + record[i];
+        designedWithoutHousing += line + "\r\n";
+    }
+    EXPECT_EQ(withoutTapped, designedWithoutHousing);
+    // The input pin stands at resonator 1's tap.
+    const auto feed = Section(tapped, "feed");
+    ASSERT_FALSE(feed.empty());
+    EXPECT_EQ(feed[0][1], "PortIn");
+    EXPECT_EQ(feed[0][2], FormatReal(build.TappedDesign().TapInMm, '.'));
 }
 
 // A single resonator has no tapped realisation: one row says why, in the

@@ -685,7 +685,8 @@ void TBarsWindowTests::tableIsCopiedAsTabSeparatedRows()
     const QStringList lines = QGuiApplication::clipboard()->text().split(L("\n"));
     QCOMPARE(lines.size(), 1 + 5 + 1);  // headings, five lines, the final line end
     QCOMPARE(lines.front(), L("Line\tWidth (mm)\tGap to next (mm)\tLeft edge (mm)\tLoading C (pF)\t"
-                              "Printed width (mm)\tSelf C miss (%)\tPrinted gap (mm)\tMutual C miss (%)"));
+                              "Printed width (mm)\tSelf C miss (%)\tPrinted gap (mm)\tMutual C miss (%)\t"
+                              "C to fit (pF)\tTuning (") + QChar(0x00b1) + L(" pF)"));
     for (int row = 0; row < 5; ++row) {
         QStringList cells;
         for (int column = 0; column < TBarsForm::ColumnCount; ++column)
@@ -1393,15 +1394,18 @@ void TBarsWindowTests::housingEditsFindTheBarsAgainInTheirHousing()
     }
     end->setText(L("25.4"));
     QTest::keyClick(end, Qt::Key_Return);
+    WaitForWorkers();
     const std::vector<double> far = fits();
     for (int k = 0; k < 3; ++k)
         QVERIFY2(far[k] > near[k], qPrintable(QString::number(far[k])));
     QVERIFY(note("HousingNote").contains(QString::fromStdString(FormatReal(d.LineLengthMm + 25.4L, '.'))));
     pin->setText(L("0"));
     QTest::keyClick(pin, Qt::Key_Return);
+    WaitForWorkers();
     QVERIFY(note("HousingNote").contains(L("must be positive")));
     QCOMPARE(fits(), far);
     QVERIFY(form->grab().save(Artifact("bars-window-housing.png")));
-    form->SetHousing(DefaultHousing(12.7));
+    ResultsWindow()->ChooseHousing(DefaultHousing(12.7));
+    WaitForWorkers();
     form->hide();
 }

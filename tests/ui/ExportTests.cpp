@@ -755,7 +755,7 @@ private slots:
         std::vector<std::string> tuning;
         for (std::string line; std::getline(lines, line);)
             (line.rfind("tuning,", 0) == 0 ? tuning.push_back(line) : void(withoutTuning += line + "\n"));
-        QCOMPARE(withoutTuning, CutListText(Ran(Symmetric)));
+        QCOMPARE(withoutTuning, CutListText(TDesignBuild(Ran(Symmetric))));
         QCOMPARE(tuning.size(), std::size_t(5 + 1));
         const TRecords tuningRows = ReadCsv(cutList, &wellFormed);
         QVERIFY(wellFormed);
@@ -835,8 +835,8 @@ private slots:
     void buildsAreOfTheChosenBars()
     {
         const TComblineData ran = Ran(Symmetric);
-        QCOMPARE(BuildsPlan(ran, {0, false}).Dimensions.front().Name, std::string("Width of line 0"));
-        const TTolerancePlan tapped = BuildsPlan(ran, {3, true});
+        QCOMPARE(BuildsPlan(TDesignBuild(ran), {0, false}).Dimensions.front().Name, std::string("Width of line 0"));
+        const TTolerancePlan tapped = BuildsPlan(TDesignBuild(ran), {3, true});
         QCOMPARE(tapped.Dimensions.front().Name, std::string("Width of line 1"));
         QCOMPARE(tapped.Dimensions[5 + 4 + 1].Name, std::string("Input tap"));
         QVERIFY(tapped.Lossless);
@@ -944,8 +944,8 @@ private slots:
         QCOMPARE(run.code, 0);
         const TComblineData ran = Ran(Symmetric);
         QVERIFY(QFileInfo(path("link.csv")).isSymLink());
-        QCOMPARE(Text(Contents(real)), CutListText(ran));
-        QCOMPARE(Text(Contents(path("private.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
+        QCOMPARE(Text(Contents(real)), CutListText(TDesignBuild(ran)));
+        QCOMPARE(Text(Contents(path("private.s2p"))), TouchstoneOf(TDesignBuild(ran), DefaultSweep(ran)));
         for (const QString& file : {real, path("private.s2p")}) {
             struct stat status {};
             QCOMPARE(stat(QFile::encodeName(file).constData(), &status), 0);
