@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "DesignFile.h"
 #include "ErrorReport.h"
+#include "Exports.h"
 #include "FileDialogs.h"
 #include "Layout.h"
 #include "NumberText.h"
@@ -138,6 +140,11 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     exportButton_->setObjectName(QStringLiteral("ExportDrawingButton"));
     connect(exportButton_, &QPushButton::clicked, this, Guarded([this] { ExportDrawingButtonClick(); }));
 
+    // Beside the choice, where the row had room: nothing else moves.
+    openEmsButton_ = new QPushButton(QStringLiteral("Export openEMS model..."), this);
+    openEmsButton_->setObjectName(QStringLiteral("ExportOpenEmsButton"));
+    connect(openEmsButton_, &QPushButton::clicked, this, Guarded([this] { ExportOpenEmsButtonClick(); }));
+
     // The choice of realisation on the Close button's row, left.
     auto* choiceLabel = new QLabel(QStringLiteral("Input and output:"), this);
     choiceLabel->setObjectName(QStringLiteral("FeedLabel"));
@@ -152,13 +159,15 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(tappedChoice_, &QRadioButton::toggled, this, Guarded([this] { showChoice(); }));
     // Tab goes from the choice to Export and Close, as they stand on the row.
     setTabOrder(coupledChoice_, tappedChoice_);
-    setTabOrder(tappedChoice_, exportButton_);
+    setTabOrder(tappedChoice_, openEmsButton_);
+    setTabOrder(openEmsButton_, exportButton_);
     setTabOrder(exportButton_, closeButton_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(choiceLabel);
     buttons->addWidget(coupledChoice_);
     buttons->addWidget(tappedChoice_);
+    buttons->addWidget(openEmsButton_);
     buttons->addStretch(1);
     buttons->addWidget(exportButton_);
     buttons->addWidget(closeButton_);
@@ -239,6 +248,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     const bool made = layout != nullptr;
     const bool tapped = feed == TFeed::Tapped;
     exportButton_->setEnabled(made);
+    openEmsButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
     section_->setVisible(made);
@@ -338,6 +348,21 @@ void TBarsForm::ExportDrawingButtonClick()
         ExportDrawing(design_, tapped_.Value->Tapped, path);
     else if (!TappedShown() && coupled_.Value)
         ExportDrawing(design_, path);
+}
+
+void TBarsForm::ExportOpenEmsButtonClick()
+{
+    const QString path = ChooseFileToSave(this, QStringLiteral("Export openEMS model"),
+                                          {QStringLiteral("openEMS model (*.py)")});
+    if (path.isEmpty())
+        return;
+    // The script carries the program's prediction of the realisation
+    // shown, simulated from a build of its own: up to half a second.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const TBoxRealisation realisation = TappedShown() ? TBoxRealisation::Tapped : TBoxRealisation::CoupledLines;
+    const std::string script = OpenEmsScriptOf(design_, realisation);
+    SaveFileContents(path, QByteArray(script.data(), static_cast<qsizetype>(script.size())));
 }
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)

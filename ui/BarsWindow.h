@@ -20,7 +20,8 @@
 // shown, and kept for the design it was found for. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
-// instead of bars.
+// instead of bars. "Export openEMS model..." beside the choice writes the
+// 3-D model of the realisation shown (OpenEmsScript.h), disabled likewise.
 #pragma once
 
 #include <QWidget>
@@ -68,6 +69,8 @@ public:
     void SetDesign(const TComblineData& design);
     void CloseButtonClick();
     void ExportDrawingButtonClick();
+    // Writes the openEMS model (OpenEmsScript.h) of the realisation shown.
+    void ExportOpenEmsButtonClick();
     // The choice of input and output: the tapped realisation, or the
     // coupled lines.
     void ShowTapped(bool tapped);
@@ -118,4 +121,5 @@ private:
     QLabel* refusal_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;
+    QPushButton* openEmsButton_;
 };

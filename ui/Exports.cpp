@@ -8,6 +8,7 @@
 #include "DesignFile.h"
 #include "Drawing.h"
 #include "NumberText.h"
+#include "OpenEmsScript.h"
 #include "Response.h"
 #include "Touchstone.h"
 
@@ -31,12 +32,19 @@ std::string LossComment(const TComblineData& design, const TSimulationChoice& ch
     return "Conductor loss of the unloaded Q " + FormatReal(design.UnloadedQ, '.');
 }
 
-std::vector<std::string> TouchstoneComments(const TComblineData& design, const TSimulationChoice& choice)
+// The program and the design's inputs, the first comments of an export.
+std::vector<std::string> DesignComments(const TComblineData& design)
 {
     std::vector<std::string> comments = {"Comb-line band-pass filter designed by combline " +
                                          ProgramVersion().toStdString()};
     for (const TQuantity& input : InputQuantities(design))
         comments.push_back(input.name + " = " + input.value + (input.unit.empty() ? "" : " " + input.unit));
+    return comments;
+}
+
+std::vector<std::string> TouchstoneComments(const TComblineData& design, const TSimulationChoice& choice)
+{
+    std::vector<std::string> comments = DesignComments(design);
     comments.push_back(std::string(Realisations().at(choice.Realisation).Name) + "; " +
                        LossComment(design, choice) + "; ports of 50 ohms");
     return comments;
@@ -52,6 +60,13 @@ void WriteTouchstone(const TComblineData& design, const TSweep& sweep, const QSt
 void WriteCutList(const TComblineData& design, const TSweep&, const QString& path)
 {
     SaveFileContents(path, Bytes(CutListText(design)));
+}
+
+// The 3-D model of the realisation the sweep simulates: the tapped bars,
+// or the field-solved coupled lines for every other choice.
+void WriteOpenEmsModel(const TComblineData& design, const TSweep& sweep, const QString& path)
+{
+    SaveFileContents(path, Bytes(OpenEmsScriptOf(design, BoxRealisationOf(sweep.Network))));
 }
 
 // SVG or PDF by the path's suffix.
@@ -73,6 +88,22 @@ std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep)
                           EvenFrequencies(sweep.First, sweep.Last, sweep.Count), NetworkOf(design, sweep.Network));
 }
 
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation)
+{
+    const TDesignBuild build(design);
+    return OpenEmsScriptOf(design, realisation, BoxModelOf(build, realisation), PredictBox(build, realisation));
+}
+
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation, const TBoxModel& box,
+                            const TBoxPrediction& predicted)
+{
+    std::vector<std::string> comments = DesignComments(design);
+    comments.push_back(realisation == TBoxRealisation::Tapped
+                           ? "Tapped bars, fed at the taps of the first and last resonator"
+                           : "Field-solved bars, fed at the open ends of the input and output lines");
+    return OpenEmsScriptText(box, predicted, comments);
+}
+
 const std::vector<TExportFormat>& ExportFormats()
 {
     static const std::vector<TExportFormat> formats = {
@@ -80,6 +111,7 @@ const std::vector<TExportFormat>& ExportFormats()
         {"csv", "Cut list", WriteCutList},
         {"svg", "SVG drawing", WriteDrawing},
         {"pdf", "PDF drawing", WriteDrawing},
+        {"py", "openEMS model", WriteOpenEmsModel},
     };
     return formats;
 }

@@ -1,6 +1,7 @@
 // The exports of a design, chosen by the file's extension: the Touchstone
-// file of its simulated two-port (.s2p), its cut list (.csv) and its
-// workshop drawing (.svg, .pdf; Drawing.h). The table
+// file of its simulated two-port (.s2p), its cut list (.csv), its
+// workshop drawing (.svg, .pdf; Drawing.h) and the openEMS model of the
+// realisation simulated (.py; OpenEmsScript.h). The table
 // ExportFormats() is the one list both the results window's Export and the
 // command line (CommandLine.h) offer; adding a format is one row.
 #pragma once
@@ -9,7 +10,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "BoxModel.h"
 #include "ComblineData.h"
+#include "OpenEmsScript.h"
 #include "Realisation.h"
 
 // The frequencies of the Touchstone file, count points evenly from First
@@ -49,3 +52,10 @@ QString ProgramVersion();
 // The Touchstone file and the cut list of a record whose run has ended,
 // as the exports write them.
 std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);
+
+// The openEMS script of a design's realisation, as the export writes it
+// (its header names the program and the design's inputs); or of a box
+// already found, with the prediction of its realisation.
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation);
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation, const TBoxModel& box,
+                            const TBoxPrediction& predicted);

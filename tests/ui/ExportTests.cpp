@@ -739,9 +739,9 @@ private slots:
         QTest::newRow("nothing to export") << QStringList{"DESIGN", "--points", "3"}
                                            << "combline: nothing to export: give --export PATH";
         QTest::newRow("unknown extension") << QStringList{"--export", "OUT.txt", "DESIGN"}
-                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf)";
+                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf, .py)";
         QTest::newRow("no extension") << QStringList{"--export", "OUT", "DESIGN"}
-                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf)";
+                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf, .py)";
         QTest::newRow("export without path") << QStringList{"DESIGN", "--export"}
                                              << "combline: Missing value after '--export'.";
         QTest::newRow("points not a number") << QStringList{"--points", "many", "--export", out, "DESIGN"}

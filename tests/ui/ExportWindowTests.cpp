@@ -65,7 +65,7 @@ class TExportWindowTests : public QObject {
         QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
         QCOMPARE(dialogs.front().mode, QFileDialog::AcceptSave);
         QCOMPARE(dialogs.front().filters, (QStringList{"Touchstone (*.s2p)", "Cut list (*.csv)", "SVG drawing (*.svg)",
-                                                       "PDF drawing (*.pdf)"}));
+                                                       "PDF drawing (*.pdf)", "openEMS model (*.py)"}));
     }
 
 private slots:
