@@ -105,6 +105,17 @@ TEST(OpenEmsScript, ScriptImportsDebiansOpenEms)
     }
 }
 
+// The script's feed pin, in a square box of side 4d shorted b/2 above the
+// port, has the inductance of a round pin in a square coax within 3 %
+// (pin_check.py; the stepped cylinder drawn at its true radius is about
+// 5 % over).
+TEST(OpenEmsPin, FeedPinHasTheClosedFormsInductance)
+{
+    const std::string path = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "pin");
+    const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_PIN_CHECK + " " + path;
+    EXPECT_EQ(std::system((command + " > pin.log 2>&1").c_str()), 0) << "see pin.log";
+}
+
 namespace {
 
 struct TMeasured {
