@@ -170,6 +170,17 @@ private:
         const QTableWidgetItem* item = tappedTable()->item(row, column);
         return item ? item->text() : QString();
     }
+    // What an export button writes to the artifact `name`, the save dialog
+    // answered; empty when it writes nothing.
+    QString exportedBy(QPushButton* button, const char* name)
+    {
+        const QString path = Artifact(name);
+        QFile::remove(path);
+        boxes_->AnswerFileDialog(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     // Clicks one of the two choices of input and output.
     void choose(const char* name)
     {
@@ -1184,14 +1195,7 @@ void TBarsWindowTests::openEmsButtonWritesTheModelShown()
     TBarsForm* form = openBars();
     auto* button = form->findChild<QPushButton*>(L("ExportOpenEmsButton"));
     QVERIFY(button && button->isEnabled());
-    const auto exported = [&](const char* name) {
-        const QString path = Artifact(name);
-        QFile::remove(path);
-        boxes_->AnswerFileDialog(path);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto exported = [&](const char* name) { return exportedBy(button, name); };
     TComblineData record = KnownDesign(5);
     CalcFilter(record);
     choose("TappedChoice");
@@ -1220,14 +1224,7 @@ void TBarsWindowTests::exportButtonWritesTheDrawingShown()
     const int searches = form->TappedSearches();
     auto* button = form->findChild<QPushButton*>(L("ExportDrawingButton"));
     QVERIFY(button && button->isEnabled());
-    const auto exported = [&](const char* name) {
-        const QString path = Artifact(name);
-        QFile::remove(path);
-        boxes_->AnswerFileDialog(path);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto exported = [&](const char* name) { return exportedBy(button, name); };
     TComblineData record = KnownDesign(5);
     CalcFilter(record);
     const QString tapped = exported("bars-window-export-tapped.svg");
