@@ -48,8 +48,7 @@ def geometry(model):
     for line in model["lines"]:
         left = side + line["left_edge_mm"]
         lines.append({"left": left, "right": left + line["width_mm"],
-                      "centre": left + line["width_mm"] / 2, "cap_pf": line["capacitor_pf"],
-                      "bar": model["bar_length_mm"]})
+                      "centre": left + line["width_mm"] / 2, "cap_pf": line["capacitor_pf"]})
     width = lines[-1]["right"] + side
     length = model["bar_length_mm"] + model["end_clearance_mm"]
     ports = []
@@ -81,12 +80,13 @@ def pin_lines(centre, r):
 def mesh_lines(g, mesh):
     """Fixed lines at every edge, pin and element, graded to the largest cell."""
     b = g["b"]
-    h = mesh["edge_of_b"] * b
+    h = h_edge(mesh, b)
     largest = mesh["largest_of_b"] * b
     x = [0.0, g["width"]]
     lines = g["lines"]
     for k, line in enumerate(lines):
-        # Where a gap is narrow, its edge cells shrink to keep two cells across.
+        # Where a gap is narrower than two edge cells, its edge cells shrink
+        # to half the gap, which keeps mesh lines inside it.
         gap_left = line["left"] - lines[k - 1]["right"] if k > 0 else math.inf
         gap_right = lines[k + 1]["left"] - line["right"] if k + 1 < len(lines) else math.inf
         x += third_rule(line["left"], +1, min(h, gap_left / 2))
@@ -98,8 +98,9 @@ def mesh_lines(g, mesh):
     for port in g["ports"]:
         x += pin_lines(port["x"], g["pin_r"])
         y += pin_lines(port["y"], g["pin_r"])
-    gap = port_gap(g, mesh)
-    z = [0.0, gap, b / 2 - h, b / 2, b / 2 + h, b]
+    # The port's gap of one edge cell, and edge cells either side of the
+    # bars' plane.
+    z = [0.0, h, b / 2 - h, b / 2, b / 2 + h, b]
     axes = []
     for fixed, top in ((x, g["width"]), (y, g["length"]), (z, b)):
         fixed = unique([v for v in fixed if 0.0 <= v <= top], h / 10)
@@ -107,24 +108,18 @@ def mesh_lines(g, mesh):
     return axes
 
 
-def port_gap(g, mesh):
-    """The gap between the pin and the lower ground plane, one edge cell."""
-    return mesh["edge_of_b"] * g["b"]
-
-
 def nearest(lines, value):
     return float(lines[np.argmin(np.abs(lines - value))])
 
 
 def h_edge(mesh, b):
+    """The edge cell of the third rule, mm."""
     return mesh["edge_of_b"] * b
 
 
-def tip_cell(y, bar_length, h):
-    """The mesh lines of the bars' last cell: the last metal line (a third
-    of an edge cell h inside the tip) and the one before it."""
-    tip = nearest(y, bar_length - h / 3)
-    return tip, float(y[np.searchsorted(y, tip) - 1])
+def tip_line(y, bar_length, h):
+    """The bars' last mesh line, a third of an edge cell h inside the tip."""
+    return nearest(y, bar_length - h / 3)
 
 
 def dual_widths(lines, lo, hi):
@@ -148,7 +143,7 @@ def edge_conductance(x, y, z, start, stop):
     return 1 / np.sum(cells / area)
 
 
-def add_capacitor(csx, k, line, x, y, z, b, er, mesh):
+def add_capacitor(csx, k, line, axes, tip, b, er, mesh):
     """The capacitor of line k: the last cell under and over the bar's tip,
     as wide as the bar, filled by two lumped capacitors of half the value,
     one to each ground plane. Filling the cell leaves it no inductance of
@@ -157,7 +152,8 @@ def add_capacitor(csx, k, line, x, y, z, b, er, mesh):
     capacitor to one plane alone sends the other plane's share round the
     walls, about 0.65 nH in series in a 10 mm housing)."""
     h = h_edge(mesh, b)
-    tip, under_tip = tip_cell(y, line["bar"], h)
+    x, y, z = axes
+    under_tip = float(y[np.searchsorted(y, tip) - 1])
     for half, (bottom, top) in enumerate(((0, b / 2), (b / 2, b))):
         start = [nearest(x, line["left"] + h / 3), under_tip, bottom]
         stop = [nearest(x, line["right"] - h / 3), tip, top]
@@ -200,13 +196,16 @@ def build(model, mesh, excite_port):
         fill.AddBox([0, 0, 0], [g["width"], g["length"], b], priority=0)
 
     bars = csx.AddMetal("bars")
+    # The metal ends on the tip's third-rule line, whatever other lines (a
+    # pin's at the open end) lie between it and the tip.
+    tip = tip_line(y, g["bar"], h_edge(mesh, b))
     for k, line in enumerate(g["lines"]):
-        bars.AddBox([line["left"], 0, b / 2], [line["right"], g["bar"], b / 2], priority=10)
+        bars.AddBox([line["left"], 0, b / 2], [line["right"], tip, b / 2], priority=10)
         if line["cap_pf"] > 0:
-            add_capacitor(csx, k, line, x, y, z, b, er, mesh)
+            add_capacitor(csx, k, line, (x, y, z), tip, b, er, mesh)
 
     pins = csx.AddMetal("pins")
-    gap = nearest(z, port_gap(g, mesh))
+    gap = nearest(z, h_edge(mesh, b))
     ports = [add_feed(fdtd, pins, number, port["x"], port["y"], gap, b / 2, g["pin_r"], number == excite_port)
              for number, port in enumerate(g["ports"], start=1)]
     cells = len(x) * len(y) * len(z)
@@ -330,7 +329,7 @@ def main():
     seconds = time.monotonic() - started
     f = sweep_frequencies(MODEL)
     touchstone(stem + ".s2p", f, s11, s21, s12, s22,
-               HEADER + ["openEMS FDTD, %s mesh of %d cells; %s" % (args.mesh, cells, note)])
+               HEADER + ["openEMS FDTD, PEC and lossless, %s mesh of %d cells; %s" % (args.mesh, cells, note)])
     result = {"mesh": args.mesh, "cells": cells, "seconds": seconds, "threads": args.threads,
               "openems": figures(MODEL, f, s11, s21), "predicted": PREDICTED}
     with open(stem + ".json", "w") as out:
