@@ -632,7 +632,8 @@ private slots:
     // those the results window writes for the same design.
     void exportsAreWritten()
     {
-        const TRun run = Run({"--export", path("f.s2p"), "--export", path("f.csv"), design});
+        const TRun run =
+            Run({"--export", path("f.s2p"), "--export", path("f.csv"), "--export", path("f.py"), design});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, std::string());
         QCOMPARE(run.out, std::string());
@@ -640,7 +641,9 @@ private slots:
         QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(ran, DefaultSweep(ran)));
         QCOMPARE(Text(Contents(path("f.csv"))), CutListText(ran));
         QVERIFY(Text(Contents(path("f.csv"))).find(",field_solved_width_mm,") != std::string::npos);
-        QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
+        // The network as designed is built as the field-solved coupled lines.
+        QCOMPARE(Text(Contents(path("f.py"))), OpenEmsScriptOf(ran, TBoxRealisation::CoupledLines));
+        QCOMPARE(outputs(), (QStringList{"f.csv", "f.py", "f.s2p"}));  // no temporary left behind
     }
 
     void sweepOptionsSetTheTouchstoneFrequencies()
