@@ -122,8 +122,10 @@ std::string HeaderText(const TBoxModel& box, const std::vector<std::string>& com
             Fixed(box.GPSpacingMm, 3) + " high (b), filled with er = " + Fixed(box.Dielectric, 3) + ";\n"
             "# the bars PEC sheets of zero thickness at z = b/2, " + Fixed(box.BarLengthMm, 3) +
             " long from the short-circuit wall;\n"
-            "# each capacitor to fit a lumped element from the bar's tip to the lower ground\n"
-            "# plane, with the vacuum capacitance of the mesh edges it replaces added back;\n"
+            "# each capacitor to fit fills the bar's last cell under and over its tip, in two\n"
+            "# lumped halves to the two ground planes (no inductance of its own, and the TEM\n"
+            "# field's symmetry kept), the vacuum capacitance of the mesh edges it replaces\n"
+            "# added back;\n"
             "# each feed a round PEC pin " + Fixed(box.PinDiameterMm, 3) +
             " mm across (drawn 6 % wider: a stepped cylinder\n"
             "# is that much more inductive), from a 50 ohm lumped port in a gap of one cell\n"

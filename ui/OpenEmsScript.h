@@ -7,8 +7,10 @@
 // prediction of the same realisation beside it.
 //
 // The housing is the simulated volume, its six walls PEC; the bars are
-// PEC sheets of zero thickness in the mid-plane, each capacitor a lumped
-// element from the bar's tip to the lower ground plane, each feed a round
+// PEC sheets of zero thickness in the mid-plane, each capacitor the last
+// cell of its bar's tip filled by two lumped halves, one to each ground
+// plane (a capacitor to one plane alone adds the inductance of the other
+// plane's return current round the walls), each feed a round
 // PEC pin from a 50 ohm lumped port in a gap of one cell at the lower
 // ground plane up to its bar. The mesh puts every strip edge a third of a
 // cell inside the metal (the third rule), grades away from the edges,
