@@ -3,6 +3,7 @@ import argparse
 import json
 import math
 import os
+import shutil
 import sys
 import tempfile
 import time
@@ -230,8 +231,9 @@ def run(model, mesh, excite_port, threads, keep):
     other = ports[2 - excite_port]
     reflected = driven.uf_ref / driven.uf_inc
     through = other.uf_ref / driven.uf_inc
-    if not keep:
-        import shutil
+    if keep:
+        print("openEMS's data kept in %s" % sim_path)
+    else:
         shutil.rmtree(sim_path, ignore_errors=True)
     return reflected, through, cells
 
