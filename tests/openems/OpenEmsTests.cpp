@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -106,9 +107,10 @@ TEST(OpenEmsScript, ScriptImportsDebiansOpenEms)
 }
 
 // The script's feed pin, in a square box of side 4d shorted b/2 above the
-// port, has the inductance of a round pin in a square coax within 3 %
-// (pin_check.py; the stepped cylinder drawn at its true radius is about
-// 5 % over).
+// port, has the inductance of a round pin in a square coax (pin_check.py)
+// within 3 %: the closed form holds to 0.1 %, the port's gap of one cell
+// under the pin adds 1.4 % on the coarse mesh (1.9 % on the fine one), and
+// a pin drawn at its true radius, a stepped cylinder, comes out 5.3 % over.
 TEST(OpenEmsPin, FeedPinHasTheClosedFormsInductance)
 {
     const std::string path = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "pin");
@@ -158,8 +160,9 @@ void ExpectOnTheProgramsBand(const TMeasured& m)
     EXPECT_NEAR(width, predictedWidth, 0.10 * predictedWidth);
     EXPECT_NEAR(loss, predictedLoss, 4.0);
     EXPECT_LT(m.OpenEms.value("power_balance_worst").toDouble(), 0.05);
-    testing::Test::RecordProperty("centre_mhz", std::to_string(centre));
-    testing::Test::RecordProperty("seconds", std::to_string(m.Seconds));
+    std::printf("3-D: centre %.1f MHz, -3 dB width %.1f MHz (program %.1f), worst return loss in the band asked "
+                "%.1f dB (program %.1f), %.0f s\n",
+                centre, width, predictedWidth, loss, predictedLoss, m.Seconds);
 }
 
 }  // namespace
