@@ -223,7 +223,12 @@ def run(model, mesh, excite_port, threads, keep):
     """S parameters of one excitation: (S_ee, S_oe) over the sweep."""
     sim_path = tempfile.mkdtemp(prefix="combline-openems-")
     fdtd, ports, cells = build(model, mesh, excite_port)
-    fdtd.Run(sim_path, cleanup=True, verbose=0, numThreads=threads)
+    here = os.getcwd()
+    try:
+        fdtd.Run(sim_path, cleanup=True, verbose=0, numThreads=threads)
+    finally:
+        # openEMS runs in sim_path and stays there.
+        os.chdir(here)
     f = sweep_frequencies(model) * MHZ
     for port in ports:
         port.CalcPort(sim_path, f)
@@ -319,7 +324,7 @@ def main():
     parser.add_argument("--output", help="stem of the results (default: beside this script)")
     args = parser.parse_args()
     mesh = MESHES[args.mesh]
-    stem = args.output or os.path.splitext(os.path.abspath(__file__))[0]
+    stem = os.path.abspath(args.output) if args.output else os.path.splitext(os.path.abspath(__file__))[0]
     started = time.monotonic()
     s11, s21, cells = run(MODEL, mesh, 1, args.threads, args.keep)
     if args.both_ports or not mirrored(MODEL):
