@@ -886,8 +886,13 @@ TResponseFigures MeasureResponse(const TComblineData& design)
 
 TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network)
 {
+    return MeasureResponse(design, network, PassBandLevel(design));
+}
+
+TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network, double level)
+{
     TResponseFigures figures;
-    figures.Level = PassBandLevel(design);
+    figures.Level = level;
     const double f0 = network.CentreFreq();
     const auto loss = [&network](double f) { return InsertionLossDb(network.ForwardAt(f)); };
     figures.CentreLoss = loss(f0);
@@ -920,7 +925,6 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     }
     if (network.IsLossy())
         figures.Reference = *std::min_element(grid.begin(), grid.end());
-    const double level = figures.Level;
     int low = -1;
     int high = -1;
     for (int i = 0; i < count; ++i) {

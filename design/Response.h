@@ -270,3 +270,6 @@ struct TResponseFigures {
 // has no window: Found stays false.
 TResponseFigures MeasureResponse(const TComblineData& design);
 TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network);
+// The same with the pass band measured at another level (dB), the -3 dB
+// band of an equal-ripple design, say.
+TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network, double level);

@@ -19,7 +19,9 @@
 
 #include "Background.h"
 #include "ErrorReport.h"
+#include "Exports.h"
 #include "FileDialogs.h"
+#include "FileReplace.h"
 #include "Layout.h"
 #include "ToleranceWindow.h"
 #include "NumberText.h"
@@ -175,6 +177,11 @@ TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow
     toleranceButton_->setObjectName(QStringLiteral("ToleranceButton"));
     connect(toleranceButton_, &QPushButton::clicked, this, Guarded([this] { ToleranceButtonClick(); }));
 
+    // Beside the choice, where the row had room: nothing else moves.
+    openEmsButton_ = new QPushButton(QStringLiteral("Export openEMS model..."), this);
+    openEmsButton_->setObjectName(QStringLiteral("ExportOpenEmsButton"));
+    connect(openEmsButton_, &QPushButton::clicked, this, Guarded([this] { ExportOpenEmsButtonClick(); }));
+
     // The choice of realisation on the Close button's row, left.
     auto* choiceLabel = new QLabel(QStringLiteral("Input and output:"), this);
     choiceLabel->setObjectName(QStringLiteral("FeedLabel"));
@@ -196,7 +203,9 @@ TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow
     connect(selectAll, &QShortcut::activated, this, [this] { shownTable()->selectAll(); });
     // Tab goes from the choice to Export and Close, as they stand on the row.
     setTabOrder(coupledChoice_, tappedChoice_);
-    setTabOrder(tappedChoice_, exportButton_);
+    setTabOrder(tappedChoice_, openEmsButton_);
+    setTabOrder(openEmsButton_, toleranceButton_);
+    setTabOrder(toleranceButton_, exportButton_);
     setTabOrder(exportButton_, closeButton_);
 
     // The housing's row, above the buttons.
@@ -228,6 +237,7 @@ TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow
     buttons->addWidget(choiceLabel);
     buttons->addWidget(coupledChoice_);
     buttons->addWidget(tappedChoice_);
+    buttons->addWidget(openEmsButton_);
     buttons->addStretch(1);
     buttons->addWidget(toleranceButton_);
     buttons->addWidget(exportButton_);
@@ -447,6 +457,7 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     busy_->hide();
     exportButton_->setEnabled(made);
     toleranceButton_->setEnabled(made);
+    openEmsButton_->setEnabled(made);
     refusal_->setText(made ? QString() : refusal);
     refusal_->setVisible(!made);
     section_->setVisible(made);
@@ -594,6 +605,19 @@ void TBarsForm::CopyToClipboard()
     const QString copied = CopiedText();
     if (!copied.isEmpty())
         QGuiApplication::clipboard()->setText(copied);
+}
+
+void TBarsForm::ExportOpenEmsButtonClick()
+{
+    const QString path = ChooseFileToSave(this, QStringLiteral("Export openEMS model"),
+                                          {QStringLiteral("openEMS model (*.py)")});
+    if (path.isEmpty() || !build_)
+        return;
+    // The script carries the program's prediction of the realisation
+    // shown, simulated from the build whose bars the table shows.
+    const TBoxRealisation realisation = TappedShown() ? TBoxRealisation::Tapped : TBoxRealisation::CoupledLines;
+    const std::string script = OpenEmsScriptOf(*build_, realisation);
+    ReplaceFile(path, QByteArray(script.data(), static_cast<qsizetype>(script.size())));
 }
 
 void TBarsForm::keyPressEvent(QKeyEvent* event)

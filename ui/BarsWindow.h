@@ -26,7 +26,8 @@
 // stands in its place and every control answers. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
-// instead of bars.
+// instead of bars. "Export openEMS model..." beside the choice writes the
+// 3-D model of the realisation shown (OpenEmsScript.h), disabled likewise.
 //
 // The bars stand in their housing (Housing.h): a row above the buttons
 // holds the end wall's clearance beyond the open ends, the side walls'
@@ -102,6 +103,8 @@ public:
     // shown; a new design cancels what it runs.
     void ToleranceButtonClick();
     class TToleranceForm* ToleranceForm() const { return toleranceForm_; }
+    // Writes the openEMS model (OpenEmsScript.h) of the realisation shown.
+    void ExportOpenEmsButtonClick();
     // The choice of input and output: the tapped realisation, or the
     // coupled lines.
     void ShowTapped(bool tapped);
@@ -188,4 +191,5 @@ private:
     QPushButton* exportButton_;
     QPushButton* toleranceButton_;
     class TToleranceForm* toleranceForm_ = nullptr;
+    QPushButton* openEmsButton_;
 };

@@ -10,6 +10,7 @@
 #include "Drawing.h"
 #include "FileReplace.h"
 #include "NumberText.h"
+#include "OpenEmsScript.h"
 #include "Response.h"
 #include "Touchstone.h"
 
@@ -33,12 +34,19 @@ std::string LossComment(const TComblineData& design, const TSimulationChoice& ch
     return "Conductor loss of the unloaded Q " + FormatReal(design.UnloadedQ, '.');
 }
 
-std::vector<std::string> TouchstoneComments(const TComblineData& design, const TSimulationChoice& choice)
+// The program and the design's inputs, the first comments of an export.
+std::vector<std::string> DesignComments(const TComblineData& design)
 {
     std::vector<std::string> comments = {"Comb-line band-pass filter designed by combline " +
                                          ProgramVersion().toStdString()};
     for (const TQuantity& input : InputQuantities(design))
         comments.push_back(input.name + " = " + input.value + (input.unit.empty() ? "" : " " + input.unit));
+    return comments;
+}
+
+std::vector<std::string> TouchstoneComments(const TComblineData& design, const TSimulationChoice& choice)
+{
+    std::vector<std::string> comments = DesignComments(design);
     comments.push_back(std::string(Realisations().at(choice.Realisation).Name) + "; " +
                        LossComment(design, choice) + "; ports of 50 ohms");
     return comments;
@@ -64,6 +72,13 @@ QByteArray Drawing(const TDesignBuild& build, const TSweep& sweep, const QString
                            sweep.Network.Realisation == TappedRealisation ? TFeed::Tapped : TFeed::CoupledLines);
 }
 
+// The 3-D model of the realisation the sweep simulates: the tapped bars,
+// or the field-solved coupled lines for every other choice.
+QByteArray OpenEmsModel(const TDesignBuild& build, const TSweep& sweep, const QString&)
+{
+    return Bytes(OpenEmsScriptOf(build, BoxRealisationOf(sweep.Network)));
+}
+
 }  // namespace
 
 QString ProgramVersion() { return QStringLiteral(COMBLINE_VERSION); }
@@ -82,6 +97,21 @@ std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep)
 
 void RequireBuildable(const TDesignBuild& build, std::size_t realisation) { build.Array(realisation); }
 
+std::string OpenEmsScriptOf(const TDesignBuild& build, TBoxRealisation realisation)
+{
+    return OpenEmsScriptOf(build.Design(), realisation, BoxModelOf(build, realisation), PredictBox(build, realisation));
+}
+
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation, const TBoxModel& box,
+                            const TBoxPrediction& predicted)
+{
+    std::vector<std::string> comments = DesignComments(design);
+    comments.push_back(realisation == TBoxRealisation::Tapped
+                           ? "Tapped bars, fed at the taps of the first and last resonator"
+                           : "Field-solved bars, fed at the open ends of the input and output lines");
+    return OpenEmsScriptText(box, predicted, comments);
+}
+
 const std::vector<TExportFormat>& ExportFormats()
 {
     static const std::vector<TExportFormat> formats = {
@@ -89,6 +119,7 @@ const std::vector<TExportFormat>& ExportFormats()
         {"csv", "Cut list", CutList},
         {"svg", "SVG drawing", Drawing},
         {"pdf", "PDF drawing", Drawing},
+        {"py", "openEMS model", OpenEmsModel},
     };
     return formats;
 }

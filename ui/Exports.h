@@ -1,7 +1,8 @@
 // The exports of a design, chosen by the file's extension: the Touchstone
-// file of its simulated two-port (.s2p), its cut list (.csv) and its
-// workshop drawing (.svg, .pdf; Drawing.h), each of the realisation
-// chosen (the sweep's Network.Realisation). The table
+// file of its simulated two-port (.s2p), its cut list (.csv), its
+// workshop drawing (.svg, .pdf; Drawing.h) and the openEMS model of the
+// filter in its box (.py; OpenEmsScript.h), each of the realisation chosen
+// (the sweep's Network.Realisation). The table
 // ExportFormats() is the one list both the results window's Export and the
 // command line (CommandLine.h) offer; adding a format is one row.
 #pragma once
@@ -10,7 +11,9 @@
 #include <QStringList>
 #include <vector>
 
+#include "BoxModel.h"
 #include "ComblineData.h"
+#include "OpenEmsScript.h"
 #include "Realisation.h"
 #include "Tolerance.h"
 
@@ -92,3 +95,10 @@ std::string BuildsText(const TTolerancePlan& plan, const TMonteCarloResult& resu
 QByteArray BuildsContents(const TBuildsRun& builds);
 // The cut list (CutList.h) with the tuning range the builds found.
 QByteArray CutListWithTuningContents(const TDesignBuild& build, std::size_t realisation, const TBuildsRun& builds);
+
+// The openEMS script of a design's realisation, as the export writes it
+// (its header names the program and the design's inputs); or of a box
+// already found, with the prediction of its realisation.
+std::string OpenEmsScriptOf(const TDesignBuild& build, TBoxRealisation realisation);
+std::string OpenEmsScriptOf(const TComblineData& design, TBoxRealisation realisation, const TBoxModel& box,
+                            const TBoxPrediction& predicted);

@@ -35,6 +35,7 @@
 #include "Regional.h"
 #include "Tapped.h"
 #include "TappedTable.h"
+#include "Touchstone.h"
 #include "WindowTestSupport.h"
 
 namespace {
@@ -154,6 +155,7 @@ private slots:
     void tapLimitNamesEachEnd();
     void exportWritesTheTappedSheet();
     void exportButtonWritesTheDrawingShown();
+    void openEmsButtonWritesTheModelShown();
     void tappedScreenshot();
     void housingEditsFindTheBarsAgainInTheirHousing();
 
@@ -174,6 +176,17 @@ private:
     {
         const QTableWidgetItem* item = tappedTable()->item(row, column);
         return item ? item->text() : QString();
+    }
+    // What an export button writes to the artifact `name`, the save dialog
+    // answered; empty when it writes nothing.
+    QString exportedBy(QPushButton* button, const char* name)
+    {
+        const QString path = Artifact(name);
+        QFile::remove(path);
+        boxes_->AnswerFileDialog(path);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     // Clicks one of the two choices of input and output.
     void choose(const char* name)
@@ -1279,6 +1292,36 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
 // the tapped design the table shows (not looked for again), the coupled
 // one with the input and output lines. While the window gives a reason
 // instead of bars, the button is disabled.
+// Export openEMS model writes the 3-D model of the choice shown: the tapped
+// bars fed at their taps, or the coupled lines fed at their open ends;
+// disabled, like Export drawing, while the window gives a reason.
+void TBarsWindowTests::openEmsButtonWritesTheModelShown()
+{
+    QCOMPARE(calculate(FiveTapped), QStringList());
+    TBarsForm* form = openBars();
+    auto* button = form->findChild<QPushButton*>(L("ExportOpenEmsButton"));
+    QVERIFY(button && button->isEnabled());
+    const auto exported = [&](const char* name) { return exportedBy(button, name); };
+    TComblineData record = KnownDesign(5);
+    CalcFilter(record);
+    choose("TappedChoice");
+    const QString tapped = exported("bars-window-openems-tapped.py");
+    QVERIFY(tapped.contains(L("# Tapped bars, fed at the taps")));
+    QVERIFY(tapped.contains(L("\"port_in\": {\"line\": 0, \"height_mm\": ") +
+                            QString::fromStdString(SeventeenDigits(TapDesign(record).TapInMm))));
+    choose("CoupledChoice");
+    const QString coupled = exported("bars-window-openems-coupled.py");
+    QVERIFY(coupled.contains(L("# Field-solved bars, fed at the open ends")));
+    QVERIFY(coupled.contains(L("\"width_mm\": ") + QString::fromStdString(SeventeenDigits(SynthesiseBars(record).Width[0]))));
+    QVERIFY(boxes_->Take().isEmpty());
+
+    TInputs one = FiveTapped;
+    one.count = L("1");
+    QCOMPARE(calculate(one), QStringList());
+    choose("TappedChoice");
+    QVERIFY(!button->isEnabled());
+}
+
 void TBarsWindowTests::exportButtonWritesTheDrawingShown()
 {
     QCOMPARE(calculate(FiveTapped), QStringList());
@@ -1287,14 +1330,7 @@ void TBarsWindowTests::exportButtonWritesTheDrawingShown()
     const int searches = form->TappedSearches();
     auto* button = form->findChild<QPushButton*>(L("ExportDrawingButton"));
     QVERIFY(button && button->isEnabled());
-    const auto exported = [&](const char* name) {
-        const QString path = Artifact(name);
-        QFile::remove(path);
-        boxes_->AnswerFileDialog(path);
-        QTest::mouseClick(button, Qt::LeftButton);
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto exported = [&](const char* name) { return exportedBy(button, name); };
     TComblineData record = KnownDesign(5);
     CalcFilter(record);
     const QString tapped = exported("bars-window-export-tapped.svg");

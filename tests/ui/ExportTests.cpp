@@ -686,7 +686,8 @@ private slots:
     // those the results window writes for the same design.
     void exportsAreWritten()
     {
-        const TRun run = Run({"--export", path("f.s2p"), "--export", path("f.csv"), design});
+        const TRun run =
+            Run({"--export", path("f.s2p"), "--export", path("f.csv"), "--export", path("f.py"), design});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, std::string());
         QCOMPARE(run.out, std::string());
@@ -694,7 +695,9 @@ private slots:
         QCOMPARE(Text(Contents(path("f.s2p"))), TouchstoneOf(TDesignBuild(ran), DefaultSweep(ran)));
         QCOMPARE(Text(Contents(path("f.csv"))), CutListText(TDesignBuild(ran)));
         QVERIFY(Text(Contents(path("f.csv"))).find(",field_solved_width_mm,") != std::string::npos);
-        QCOMPARE(outputs(), (QStringList{"f.csv", "f.s2p"}));  // no temporary left behind
+        // The network as designed is built as the field-solved coupled lines.
+        QCOMPARE(Text(Contents(path("f.py"))), OpenEmsScriptOf(TDesignBuild(ran), TBoxRealisation::CoupledLines));
+        QCOMPARE(outputs(), (QStringList{"f.csv", "f.py", "f.s2p"}));  // no temporary left behind
     }
 
     void sweepOptionsSetTheTouchstoneFrequencies()
@@ -1119,9 +1122,9 @@ private slots:
         QTest::newRow("nothing to export") << QStringList{"DESIGN", "--points", "3"}
                                            << "combline: nothing to export: give --export PATH";
         QTest::newRow("unknown extension") << QStringList{"--export", "OUT.txt", "DESIGN"}
-                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf, -builds.csv)";
+                                           << "combline: 'OUT.txt' has no known export extension (.s2p, .csv, .svg, .pdf, .py, -builds.csv)";
         QTest::newRow("no extension") << QStringList{"--export", "OUT", "DESIGN"}
-                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf, -builds.csv)";
+                                      << "combline: 'OUT' has no known export extension (.s2p, .csv, .svg, .pdf, .py, -builds.csv)";
         QTest::newRow("export without path") << QStringList{"DESIGN", "--export"}
                                              << "combline: Missing value after '--export'.";
         QTest::newRow("points not a number") << QStringList{"--points", "many", "--export", out, "DESIGN"}

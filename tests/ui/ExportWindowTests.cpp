@@ -69,7 +69,7 @@ class TExportWindowTests : public QObject {
         QCOMPARE(dialogs.front().name, QStringLiteral("SaveFileDialog"));
         QCOMPARE(dialogs.front().mode, QFileDialog::AcceptSave);
         QCOMPARE(dialogs.front().filters, (QStringList{"Touchstone (*.s2p)", "Cut list (*.csv)", "SVG drawing (*.svg)",
-                                                       "PDF drawing (*.pdf)"}));
+                                                       "PDF drawing (*.pdf)", "openEMS model (*.py)"}));
     }
 
 private slots:
@@ -278,7 +278,7 @@ private slots:
         exportTo(path("filter.txt"));
         QList<TCapturedBox> boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
-        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf.");
+        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf, .py.");
         exportTo(QStringLiteral("/proc/filter.csv"));  // no process may create a file in /proc, root neither
         boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
