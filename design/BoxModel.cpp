@@ -2,25 +2,18 @@
 
 namespace {
 
-// Clearances in units of b and the pin of an SMA connector's centre
-// conductor (0.050 in).
-constexpr double EndClearanceInB = 1.0;
-constexpr double SideClearanceInB = 2.0;
-constexpr double DefaultPinDiameterMm = 1.27;
-
-// The housing around bars of a design, lines still to be placed.
-TBoxModel EmptyBox(const TComblineData& design)
+// The housing the build stands in, lines still to be placed.
+TBoxModel EmptyBox(const TComblineData& design, const THousing& housing)
 {
-    const double b = static_cast<double>(design.GPSpacing);
     TBoxModel box{};
     box.CentreFreqMHz = static_cast<double>(design.CentreFreq);
     box.BandwidthMHz = static_cast<double>(design.Bandwidth);
-    box.GPSpacingMm = b;
+    box.GPSpacingMm = static_cast<double>(design.GPSpacing);
     box.Dielectric = static_cast<double>(design.Dielectric);
     box.BarLengthMm = static_cast<double>(design.LineLengthMm);
-    box.EndClearanceMm = EndClearanceInB * b;
-    box.SideClearanceMm = SideClearanceInB * b;
-    box.PinDiameterMm = DefaultPinDiameterMm;
+    box.EndClearanceMm = housing.EndClearanceMm;
+    box.SideClearanceMm = housing.SideClearanceMm;
+    box.PinDiameterMm = housing.PinDiameterMm;
     return box;
 }
 
@@ -44,24 +37,26 @@ double TBoxModel::InnerWidthMm() const
     return 2 * SideClearanceMm + last.LeftEdgeMm + last.WidthMm;
 }
 
-TBoxModel CoupledBoxModel(const TComblineData& design, const TBarSection& bars)
+TBoxModel CoupledBoxModel(const TDesignBuild& build)
 {
-    TBoxModel box = EmptyBox(design);
-    // The input and output lines carry no capacitor; every resonator the
-    // exact loading capacitance.
-    std::vector<double> capacitors(bars.Width.size(), ExactEndCapPf(design));
-    capacitors.front() = capacitors.back() = 0;
-    box.Lines = LinesOf(bars, capacitors);
-    const int last = static_cast<int>(box.Lines.size()) - 1;
-    box.In = {0, box.BarLengthMm};
-    box.Out = {last, box.BarLengthMm};
+    const TComblineData& design = build.Design();
+    TBoxModel box = EmptyBox(design, build.Housing());
+    // Each line's capacitor to fit: the resonators' resonating capacitance
+    // less their tips' own, and on the input and output lines the capacitor
+    // that takes up the feed pin's reactance.
+    box.Lines = LinesOf(build.FieldSolvedBars(), FieldSolvedCapacitors(build).CapacitorToFitPf);
+    const TFeedPins pins = CoupledFeedPins(build);
+    box.In = {0, pins.PortInMm};
+    box.Out = {static_cast<int>(box.Lines.size()) - 1, pins.PortOutMm};
     return box;
 }
 
-TBoxModel TappedBoxModel(const TComblineData& design, const TTappedDesign& tapped)
+TBoxModel TappedBoxModel(const TDesignBuild& build)
 {
-    TBoxModel box = EmptyBox(design);
-    box.Lines = LinesOf(tapped.Bars, tapped.EndCapPf);
+    const TComblineData& design = build.Design();
+    const TTappedDesign& tapped = build.TappedDesign();
+    TBoxModel box = EmptyBox(design, build.Housing());
+    box.Lines = LinesOf(tapped.Bars, TappedCapacitorsToFitPf(design, tapped));
     box.In = {0, tapped.TapInMm};
     box.Out = {static_cast<int>(box.Lines.size()) - 1, tapped.TapOutMm};
     return box;
@@ -69,9 +64,7 @@ TBoxModel TappedBoxModel(const TComblineData& design, const TTappedDesign& tappe
 
 TBoxModel BoxModelOf(const TDesignBuild& build, TBoxRealisation realisation)
 {
-    if (realisation == TBoxRealisation::Tapped)
-        return TappedBoxModel(build.Design(), build.TappedDesign());
-    return CoupledBoxModel(build.Design(), build.FieldSolvedBars());
+    return realisation == TBoxRealisation::Tapped ? TappedBoxModel(build) : CoupledBoxModel(build);
 }
 
 TBoxRealisation BoxRealisationOf(const TSimulationChoice& choice)

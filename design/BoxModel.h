@@ -51,16 +51,18 @@ struct TBoxModel {
 // coupled input and output lines, or the tapped resonator bars.
 enum class TBoxRealisation { CoupledLines, Tapped };
 
-// The box of a design's realisation: its bars and their loading
-// capacitances, an end wall b beyond the open ends, side walls 2b beyond
-// the outer lines, pins 1.27 mm across; the coupled lines fed at the open
-// ends of the input and output lines, the tapped bars at their taps. Throws
-// as the realisation's bars do (BarSynthesisError, TappedDesignError).
+// The box of a design's realisation in the build's housing (Housing.h): its
+// bars and each one's capacitor to fit (what the resonator needs less what
+// its tip's fringe field already gives), the end and side walls at their
+// clearances, the feed pins of the housing's diameter; the coupled lines
+// fed at the open ends of the input and output lines (the pins' axes one
+// radius inside the tips), the tapped bars at their taps. Throws as the
+// realisation's bars do (BarSynthesisError, TappedDesignError).
 TBoxModel BoxModelOf(const TDesignBuild& build, TBoxRealisation realisation);
 
-// The same from a realisation already found (the Bars window keeps it).
-TBoxModel CoupledBoxModel(const TComblineData& design, const TBarSection& bars);
-TBoxModel TappedBoxModel(const TComblineData& design, const TTappedDesign& tapped);
+// The two realisations of BoxModelOf.
+TBoxModel CoupledBoxModel(const TDesignBuild& build);
+TBoxModel TappedBoxModel(const TDesignBuild& build);
 
 // The realisation a box is built of for a simulated choice: the tapped bars
 // for "Tapped bars", the field-solved coupled lines for every other.

@@ -274,6 +274,11 @@ TBuiltBars TappedBuild(const TDesignBuild& build)
 
 TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built)
 {
+    return BuiltBarsArray(design, built, BarCapacitance(built.Bars));
+}
+
+TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, const std::vector<double>& maxwell)
+{
     // A line cut longer or shorter is electrically longer or shorter in
     // proportion at f0; the taps stay where they are measured, from the short.
     TComblineData cut = design;
@@ -283,12 +288,11 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built)
         cut.LineLengthMm = built.LineLengthMm;
     }
     if (built.Tapped)
-        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing});
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing}, maxwell);
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");
     // Each resonator's own capacitor, added to whatever the bars' array
     // already carries at the open end.
-    const std::vector<double> maxwell = BarCapacitance(built.Bars);
     TLineArray array = ArrayOfCapacitance(cut, maxwell, 0.0);
     for (std::size_t k = 0; k < built.EndCapPf.size(); ++k) {
         if (!std::isfinite(built.EndCapPf[k]))

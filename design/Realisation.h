@@ -194,6 +194,10 @@ struct TBuiltBars {
 // (which gap or width, why) for bars the field solver refuses and a
 // SimulationError for what the simulation cannot represent.
 TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built);
+// The same with the bars' Maxwell matrix given, C / eps (BarCapacitance of
+// built.Bars, or one stepped along its shape derivative): the open ends'
+// capacitances follow it as the admittances do.
+TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, const std::vector<double>& maxwell);
 
 // The built bars of the field-solved and the tapped realisations, as
 // FieldSolvedBars and TappedBars simulate them.

@@ -290,13 +290,12 @@ namespace {
 // The simulated network of n bars: their field-solved admittance matrix,
 // the loading capacitances, the ports at the taps (fractions of the line),
 // in the housing when there is one.
-TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& endCapPf, double tapIn,
-                    double tapOut, const std::optional<THousing>& housing)
+TLineArray BarArray(const TFrame& frame, const std::vector<double>& maxwell, const std::vector<double>& endCapPf,
+                    double tapIn, double tapOut, const std::optional<THousing>& housing)
 {
     TLineArray array;
     array.CentreFreq = frame.f0;
     array.LineLength = frame.theta0;
-    const std::vector<double> maxwell = BarCapacitance(bars);
     array.Admittance = AdmittanceOfCapacitance(maxwell, frame.er);
     for (double pf : endCapPf) array.EndCap.push_back(pf * 1e-12);
     array.InputLine = 0;
@@ -329,7 +328,7 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // Every resonator tuned to f0 with its own field-solved admittance, the
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
-    TLineArray filter = BarArray(frame, tapped.Bars, std::vector<double>(frame.n, 0.0), 1, 1, housing);
+    TLineArray filter = BarArray(frame, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1, 1, housing);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
@@ -488,10 +487,15 @@ double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapp
 
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)
 {
+    return TappedArray(design, tapped, BarCapacitance(tapped.Bars));
+}
+
+TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped, const std::vector<double>& maxwell)
+{
     const TFrame frame = FrameOf(design);
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
-    return BarArray(frame, tapped.Bars, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
+    return BarArray(frame, maxwell, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
                     tapped.TapOutMm / frame.lengthMm, tapped.Housing);
 }
 

@@ -99,6 +99,9 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
 // Throws SimulationError for a design it cannot represent and a
 // BarSynthesisError for bars it cannot solve.
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped);
+// The same with the bars' Maxwell matrix given (BarCapacitance of
+// tapped.Bars, or one stepped along its shape derivative).
+TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped, const std::vector<double>& maxwell);
 
 // The open ends' capacitance matrix of the tapped bars in their housing,
 // farads, n x n (OpenEndCapacitance); empty without a housing.

@@ -24,9 +24,6 @@ bool IsBars(const TSimulationChoice& choice, TLineArray (*realisation)(const TDe
     return choice.Realisation < Realisations().size() && Realisations()[choice.Realisation].Build == realisation;
 }
 
-// The dielectric constant as the arrays use it.
-double DielectricOf(const TComblineData& design) { return static_cast<double>(design.Dielectric); }
-
 TBuildFigures Refused(const std::string& why)
 {
     TBuildFigures figures;
@@ -155,7 +152,6 @@ double Deviation(std::mt19937_64& stream, TDistribution distribution)
 struct TShapeDerivatives {
     std::vector<std::vector<double>> Width;
     std::vector<std::vector<double>> Gap;
-    std::vector<double> GroundPlane;
 };
 
 void AddScaled(std::vector<double>& sum, const std::vector<double>& term, double factor)
@@ -188,18 +184,15 @@ TShapeDerivatives ShapeDerivatives(const TBarSection& bars)
         AddScaled(beyond[k], translation[k + 1], 1);
     }
     TShapeDerivatives d;
-    d.GroundPlane.assign(m * m, 0.0);
     for (int k = 0; k < m; ++k) {
         std::vector<double> width = right[k];
         AddScaled(width, beyond[k], 1);
         for (double& x : width) x *= perMm;
-        AddScaled(d.GroundPlane, width, -bars.Width[k] / bars.GPSpacing);
         d.Width.push_back(width);
     }
     for (int k = 0; k + 1 < m; ++k) {
         std::vector<double> gap = beyond[k];
         for (double& x : gap) x *= perMm;
-        AddScaled(d.GroundPlane, gap, -bars.Gap[k] / bars.GPSpacing);
         d.Gap.push_back(gap);
     }
     return d;
@@ -321,34 +314,36 @@ TBuildFigures SimulateBuild(const TTolerancePlan& plan, const TBuiltBars& built)
 
 std::vector<TSensitivity> Sensitivities(const TTolerancePlan& plan, const std::atomic<bool>* cancel)
 {
-    const TLineArray nominal = BuiltBarsArray(plan.Design, plan.Nominal);
+    const std::vector<double> nominalMaxwell = BarCapacitance(plan.Nominal.Bars);
     const TShapeDerivatives shape = ShapeDerivatives(plan.Nominal.Bars);
     const std::vector<double> values = ValuesOf(plan.Nominal);
-    const double er = DielectricOf(plan.Design);
     std::vector<TSensitivity> sensitivities;
     for (std::size_t i = 0; i < plan.Dimensions.size(); ++i) {
         if (cancel && cancel->load())
             return {};
         const TDimension& dimension = plan.Dimensions[i];
-        const std::vector<double>* dC = dimension.Kind == TDimensionKind::Width  ? &shape.Width[dimension.Index]
+        // The ground-plane spacing moves the open ends' extension and the
+        // pins as well: it is found by whole solutions.
+        const std::vector<double>* dC = dimension.Kind == TDimensionKind::Width ? &shape.Width[dimension.Index]
                                         : dimension.Kind == TDimensionKind::Gap ? &shape.Gap[dimension.Index]
-                                        : dimension.Kind == TDimensionKind::GroundPlane ? &shape.GroundPlane
-                                                                                        : nullptr;
+                                                                                : nullptr;
         TBuildFigures up, down;
         if (dC) {
-            // The stepped bars' matrix from the exact derivative: Y0 is linear in C.
-            const std::vector<double> dY = AdmittanceOfCapacitance(*dC, er);
-            TLineArray stepped = nominal;
-            for (std::size_t j = 0; j < dY.size(); ++j) stepped.Admittance[j] = nominal.Admittance[j] + DerivativeStep * dY[j];
-            up = Measured(plan, stepped);
-            for (std::size_t j = 0; j < dY.size(); ++j) stepped.Admittance[j] = nominal.Admittance[j] - DerivativeStep * dY[j];
-            down = Measured(plan, stepped);
+            // The stepped bars' Maxwell matrix from the exact derivative;
+            // the array follows it (admittances and open ends alike).
+            const auto stepped = [&](double step) {
+                std::vector<double> maxwell = nominalMaxwell;
+                for (std::size_t j = 0; j < maxwell.size(); ++j) maxwell[j] += step * (*dC)[j];
+                return Measured(plan, BuiltBarsArray(plan.Design, plan.Nominal, maxwell));
+            };
+            up = stepped(DerivativeStep);
+            down = stepped(-DerivativeStep);
         } else {
-            std::vector<double> stepped = values;
-            stepped[i] = values[i] + DerivativeStep;
-            up = SimulateBuild(plan, WithValues(plan.Nominal, stepped));
-            stepped[i] = values[i] - DerivativeStep;
-            down = SimulateBuild(plan, WithValues(plan.Nominal, stepped));
+            std::vector<double> steppedValues = values;
+            steppedValues[i] = values[i] + DerivativeStep;
+            up = SimulateBuild(plan, WithValues(plan.Nominal, steppedValues));
+            steppedValues[i] = values[i] - DerivativeStep;
+            down = SimulateBuild(plan, WithValues(plan.Nominal, steppedValues));
         }
         if (!up.Solved) RefuseSensitivity(dimension, up);
         if (!down.Solved) RefuseSensitivity(dimension, down);

@@ -56,8 +56,10 @@ double SpanOf(const TBarSection& bars)
 }  // namespace
 
 // The box of each realisation carries its bars in order, their capacitors
-// and its feeds; the housing stands b beyond the open ends and 2b beside
-// the outer lines.
+// to fit and its feeds; the housing stands b beyond the open ends and 2b
+// beside the outer lines. A capacitor to fit is the resonating capacitance
+// less the tip's fringe: about (b / pi) ln 2 = 2.2 mm of a line of C / eps
+// 4 to 7, 0.08 to 0.14 pF here.
 TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
 {
     const TComblineData design = SmallDesign();
@@ -67,14 +69,22 @@ TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
     const TBoxModel coupled = BoxModelOf(build, TBoxRealisation::CoupledLines);
     const TBarSection& bars = build.FieldSolvedBars();
     ASSERT_EQ(coupled.Lines.size(), 5u);
-    EXPECT_EQ(coupled.Lines.front().CapacitorPf, 0);
-    EXPECT_EQ(coupled.Lines.back().CapacitorPf, 0);
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(coupled.Lines[std::size_t(k)].CapacitorPf, ExactEndCapPf(design)) << "resonator " << k;
+    for (int k = 1; k <= 3; ++k) {
+        const double fringe = ExactEndCapPf(design) - coupled.Lines[std::size_t(k)].CapacitorPf;
+        EXPECT_GT(fringe, 0.08) << "resonator " << k;
+        EXPECT_LT(fringe, 0.14) << "resonator " << k;
+    }
+    // The input and output lines carry a capacitor below the resonators',
+    // the same on both (their tips' fringe from a field solution that is
+    // mirror-symmetric to a few units in the last place).
+    EXPECT_GT(coupled.Lines.front().CapacitorPf, 0);
+    EXPECT_LT(coupled.Lines.front().CapacitorPf, ExactEndCapPf(design));
+    EXPECT_DOUBLE_EQ(coupled.Lines.back().CapacitorPf, coupled.Lines.front().CapacitorPf);
     EXPECT_EQ(coupled.In.Line, 0);
     EXPECT_EQ(coupled.Out.Line, 4);
-    EXPECT_EQ(coupled.In.HeightMm, length);
-    EXPECT_EQ(coupled.Out.HeightMm, length);
+    // The pins' axes one radius inside the open ends.
+    EXPECT_EQ(coupled.In.HeightMm, length - 1.27 / 2);
+    EXPECT_EQ(coupled.Out.HeightMm, length - 1.27 / 2);
     // Summed in another order than the box's: a few units in the last place.
     EXPECT_NEAR(coupled.Lines.back().LeftEdgeMm + coupled.Lines.back().WidthMm, SpanOf(bars), 1e-12);
     EXPECT_NEAR(coupled.InnerWidthMm(), SpanOf(bars) + 4 * b, 1e-12);
@@ -85,8 +95,11 @@ TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
     const TBoxModel tapped = BoxModelOf(build, TBoxRealisation::Tapped);
     const TTappedDesign& taps = build.TappedDesign();
     ASSERT_EQ(tapped.Lines.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k)
-        EXPECT_EQ(tapped.Lines[k].CapacitorPf, taps.EndCapPf[k]) << "resonator " << k + 1;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double fringe = taps.EndCapPf[k] - tapped.Lines[k].CapacitorPf;
+        EXPECT_GT(fringe, 0.08) << "resonator " << k + 1;
+        EXPECT_LT(fringe, 0.14) << "resonator " << k + 1;
+    }
     EXPECT_EQ(tapped.In.Line, 0);
     EXPECT_EQ(tapped.Out.Line, 2);
     EXPECT_EQ(tapped.In.HeightMm, taps.TapInMm);
