@@ -76,10 +76,11 @@ TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
     }
     // The input and output lines carry a capacitor below the resonators',
     // the same on both (their tips' fringe from a field solution that is
-    // mirror-symmetric to a few units in the last place).
+    // mirror-symmetric to about 1e-12 relative; 1e-9 pF is far below the
+    // 0.001 pF the cut list gives).
     EXPECT_GT(coupled.Lines.front().CapacitorPf, 0);
     EXPECT_LT(coupled.Lines.front().CapacitorPf, ExactEndCapPf(design));
-    EXPECT_DOUBLE_EQ(coupled.Lines.back().CapacitorPf, coupled.Lines.front().CapacitorPf);
+    EXPECT_NEAR(coupled.Lines.back().CapacitorPf, coupled.Lines.front().CapacitorPf, 1e-9);
     EXPECT_EQ(coupled.In.Line, 0);
     EXPECT_EQ(coupled.Out.Line, 4);
     // The pins' axes one radius inside the open ends.
