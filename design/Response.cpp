@@ -294,6 +294,39 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
                 tridiagonal_ = false;
     if (!tridiagonal_ && !tapped_)
         PrepareModes();
+    if (tapped_)
+        PrepareLoadedModes();
+}
+
+// The modes of the loaded open ends, M = -j cot(theta) Y0 / Y_A + j omega D,
+// D = diag(C_k / Y_A): where every line carries a capacitor, D is positive
+// and the pencil (Y0 / Y_A, D) has D-orthonormal modes, U^T D U = I and
+// U^T (Y0 / Y_A) U = diag(lambda), found once as U = D^(-1/2) W from the
+// eigenvectors W of D^(-1/2) (Y0 / Y_A) D^(-1/2). Then M^-1 =
+// U diag(1 / mu) U^T with mu_i = -j cot(theta) lambda_i + j omega, and the
+// ports' entries of M^-1 cost O(lines) per frequency.
+void TResponseNetwork::PrepareLoadedModes()
+{
+    const int n = lines_;
+    Eigen::VectorXd scale(n);  // D^(-1/2), s^(-1/2)
+    for (int k = 0; k < n; ++k) {
+        const double d = array_.EndCap[k] * PortImpedance;
+        if (!(d > 0) || !std::isfinite(d))
+            return;
+        scale(k) = 1.0 / std::sqrt(d);
+    }
+    const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> y(
+        normalised_.data(), n, n);
+    const Eigen::MatrixXd pencil = scale.asDiagonal() * y * scale.asDiagonal();
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(pencil);
+    if (solver.info() != Eigen::Success)
+        return;
+    loadedModes_.assign(solver.eigenvalues().data(), solver.eigenvalues().data() + n);
+    loadedShapes_.resize(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        loadedShapes_[2 * i] = scale(array_.InputLine) * solver.eigenvectors()(array_.InputLine, i);
+        loadedShapes_[2 * i + 1] = scale(array_.OutputLine) * solver.eigenvectors()(array_.OutputLine, i);
+    }
 }
 
 void TResponseNetwork::PrepareModes()
@@ -664,6 +697,73 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
     return out;
 }
 
+// The ports' block of M^-1 = (-j cot(theta) Y0 / Y_A + j omega D)^-1 and
+// of d(M^-1) / d omega = -M^-1 (dM / d omega) M^-1 from the loaded modes
+// (PrepareLoadedModes). False where there are none, where a mode stands
+// too near its own resonance for the sum to keep its digits (the dense
+// solve then answers), or a value is not finite.
+bool TResponseNetwork::PortBlockOfLoadedModes(double omega, TComplex cotTheta, TComplex dCot, T2x2& x, T2x2& dx) const
+{
+    if (loadedModes_.empty())
+        return false;
+    x = {};
+    dx = {};
+    double smallest = std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (std::size_t i = 0; i < loadedModes_.size(); ++i) {
+        const TComplex mu = -J * cotTheta * loadedModes_[i] + J * omega;
+        smallest = std::min(smallest, std::abs(mu));
+        largest = std::max(largest, std::abs(mu));
+        const TComplex inverse = 1.0 / mu;
+        const TComplex dInverse = -(-J * dCot * loadedModes_[i] + J) * inverse * inverse;
+        const double p = loadedShapes_[2 * i];
+        const double q = loadedShapes_[2 * i + 1];
+        const T2x2 shape{p * p, p * q, p * q, q * q};
+        for (int e = 0; e < 4; ++e) {
+            x[e] += shape[e] * inverse;
+            dx[e] += shape[e] * dInverse;
+        }
+    }
+    if (!(smallest > NearestModalResonance * largest))
+        return false;
+    return AllFinite(x.data(), 4) && AllFinite(dx.data(), 4);
+}
+
+// The same block by a dense LU of M, for arrays with an unloaded line.
+bool TResponseNetwork::PortBlockOfLu(double omega, TComplex cotTheta, TComplex dCot, bool delay, T2x2& x,
+                                     T2x2& dx) const
+{
+    const int n = lines_;
+    const double yPort = 1.0 / PortImpedance;
+    TComplexMatrix m(n, n);
+    TComplexMatrix dm(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double y = normalised_[i * n + k];
+            m(i, k) = -J * cotTheta * y;
+            dm(i, k) = -J * dCot * y;
+        }
+    for (int k = 0; k < n; ++k) {
+        m(k, k) += J * (omega * array_.EndCap[k] / yPort);
+        dm(k, k) += J * (array_.EndCap[k] / yPort);
+    }
+    const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    const int lines[2] = {array_.InputLine, array_.OutputLine};
+    for (int p = 0; p < 2; ++p) {
+        TComplexVector e = TComplexVector::Zero(n);
+        e(lines[p]) = 1.0;
+        const TComplexVector column = lu.solve(e);
+        if (!column.allFinite())
+            return false;
+        const TComplexVector dColumn = delay ? TComplexVector(-lu.solve(TComplexVector(dm * column))) : column;
+        for (int i = 0; i < 2; ++i) {
+            x[2 * i + p] = column(lines[i]);
+            dx[2 * i + p] = delay ? dColumn(lines[i]) : TComplex(0.0);
+        }
+    }
+    return true;
+}
+
 // Every port at one cut t (a tap) or at the open end: the tap nodes
 // eliminated in closed form. With the section below the cut a = theta t
 // long and the one above u = theta (1 - t), and no port loads, a current
@@ -683,7 +783,6 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     const int n = lines_;
     if (inverse_.empty())
         return false;
-    const double yPort = 1.0 / PortImpedance;
     const double omega = 2.0 * PiD * frequencyMHz * 1e6;
     const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
@@ -702,40 +801,23 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     const TComplex dSum = -(cut / (sinA * sinA) + (1.0 - cut) / (sinU * sinU)) * dTheta;
     const TComplex dg = -J * dSum / (sum * sum);
 
-    TComplexMatrix m(n, n);
-    TComplexMatrix dm(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const double y = normalised_[i * n + k];
-            m(i, k) = -J * cotTheta * y;
-            dm(i, k) = J * dTheta / (sinTheta * sinTheta) * y;
-        }
-    for (int k = 0; k < n; ++k) {
-        m(k, k) += J * (omega * array_.EndCap[k] / yPort);
-        dm(k, k) += J * (array_.EndCap[k] / yPort);
-    }
-    const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    // The ports' block of M^-1 and of its derivative, x(i, k) = (M^-1) at
+    // the lines of ports i and k.
+    const TComplex dCot = -dTheta / (sinTheta * sinTheta);
+    T2x2 x{}, dx{};
+    if (!PortBlockOfLoadedModes(omega, cotTheta, dCot, x, dx) && !PortBlockOfLu(omega, cotTheta, dCot, delay, x, dx))
+        return false;
     const int lines[2] = {array_.InputLine, array_.OutputLine};
     const bool atCut[2] = {array_.InputTap < 1, array_.OutputTap < 1};
-    TComplexVector x[2], dx[2];
-    for (int p = 0; p < 2; ++p) {
-        TComplexVector e = TComplexVector::Zero(n);
-        e(lines[p]) = 1.0;
-        x[p] = lu.solve(e);
-        if (!x[p].allFinite())
-            return false;
-        if (delay)
-            dx[p] = -lu.solve(TComplexVector(dm * x[p]));
-    }
     Eigen::Matrix2cd z, dz;
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 2; ++k) {
             const TComplex fi = atCut[i] ? f : 1.0, fk = atCut[k] ? f : 1.0;
             const TComplex dfi = atCut[i] ? df : 0.0, dfk = atCut[k] ? df : 0.0;
             const double own = atCut[i] && atCut[k] ? inverse_[lines[i] * n + lines[k]] : 0.0;
-            z(i, k) = fi * fk * x[k](lines[i]) + g * own;
+            z(i, k) = fi * fk * x[2 * i + k] + g * own;
             if (delay)
-                dz(i, k) = (dfi * fk + fi * dfk) * x[k](lines[i]) + fi * fk * dx[k](lines[i]) + dg * own;
+                dz(i, k) = (dfi * fk + fi * dfk) * x[2 * i + k] + fi * fk * dx[2 * i + k] + dg * own;
         }
     const Eigen::Matrix2cd r = (z + Eigen::Matrix2cd::Identity()).inverse();
     const Eigen::Matrix2cd s = Eigen::Matrix2cd::Identity() - 2.0 * r;

@@ -30,6 +30,7 @@
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <limits>
 #include <vector>
@@ -164,6 +165,12 @@ private:
     bool SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const;
     void PrepareModes();
     bool SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const;
+    using T2x2 = std::array<std::complex<double>, 4>;  // row-major
+    void PrepareLoadedModes();
+    bool PortBlockOfLoadedModes(double omega, std::complex<double> cotTheta, std::complex<double> dCot, T2x2& x,
+                                T2x2& dx) const;
+    bool PortBlockOfLu(double omega, std::complex<double> cotTheta, std::complex<double> dCot, bool delay, T2x2& x,
+                       T2x2& dx) const;
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
@@ -180,6 +187,11 @@ private:
     std::vector<double> modes_;       // lambda_i
     std::vector<double> portShapes_;  // u_i at port 1, u_i at port 2, for each i
     double commonCap_ = 0;            // farads, on every line but the ports
+    // A tapped array whose every line carries a capacitor: the modes of its
+    // loaded open ends (PrepareLoadedModes), lambda_i and the ports' rows
+    // of U = D^(-1/2) W, empty where there are none.
+    std::vector<double> loadedModes_;
+    std::vector<double> loadedShapes_;
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,

@@ -572,6 +572,42 @@ TEST(ResponseNetwork, PortsAtOneCutAgreeWithTheCascade)
     }
 }
 
+// Ports at one cut of an array whose every line carries a capacitor (a
+// tapped filter) are solved in the modes of its loaded open ends; the same
+// array beside a sixth line that couples to nothing and carries none sends
+// the same ports down the dense solve. Both are exact up to rounding: 1e-12
+// of S, 1e-9 of the delay (a difference of terms up to a thousand times the
+// delay near the modes' resonances) bound them.
+TEST(ResponseNetwork, LoadedModesAndDenseSolveAgree)
+{
+    for (double q : {Lossless, 300.0}) {
+        TLineArray loaded = CoupledArray(0.3, 0.3, q);
+        loaded.EndCap = {2.4e-12, 2.1e-12, 2.3e-12, 2.1e-12, 2.4e-12};
+        loaded.InputLine = 0;
+        loaded.OutputLine = 4;
+        TLineArray widened = loaded;
+        widened.EndCap.push_back(0.0);
+        widened.Admittance.assign(36, 0.0);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k)
+                widened.Admittance[i * 6 + k] = loaded.Admittance[i * 5 + k];
+        widened.Admittance[35] = loaded.Admittance[0];
+        const TResponseNetwork modes(loaded);
+        const TResponseNetwork dense(widened);
+        for (int i = 1; i <= 100; ++i) {
+            const double f = 24.0 * i;
+            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz");
+            const TSParameters a = modes.At(f);
+            const TSParameters b = dense.At(f);
+            ExpectNear(a.S11, b.S11, 1e-12);
+            ExpectNear(a.S21, b.S21, 1e-12);
+            ExpectNear(a.S22, b.S22, 1e-12);
+            const double delay = dense.PointAt(f).DelayNs;
+            EXPECT_NEAR(modes.PointAt(f).DelayNs, delay, 1e-9 * std::fabs(delay) + 1e-12);
+        }
+    }
+}
+
 // The tridiagonal recurrence and the pivoting dense solve agree: the same
 // neighbour-only matrix, once with a vanishing far coupling that sends it
 // down the dense path.
