@@ -130,6 +130,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     limits_ = note("LimitNote");
     printedNote_ = note("PrintedNote");
     refusal_ = note("RefusalNote");
+    settleNote_ = note("SettleNote");
 
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
@@ -175,6 +176,7 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
     column->addWidget(refusal_, 1);
     column->addWidget(table_, 1);
     column->addWidget(tappedTable_, 1);
+    column->addWidget(settleNote_);
     column->addWidget(total_);
     column->addWidget(limits_);
     column->addWidget(printedNote_);
@@ -253,6 +255,8 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     limits_->clear();
     printedNote_->clear();
     printedNote_->hide();
+    settleNote_->clear();
+    settleNote_->hide();
     if (layout)
         fillLimits(*layout);
     limits_->setVisible(!limits_->text().isEmpty());
@@ -323,6 +327,8 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
                         .arg(n)
                         .arg(Format(t.TotalWidth)));
+    settleNote_->setText(QString::fromStdString(t.SettleNote));
+    settleNote_->setVisible(!t.SettleNote.empty());
 }
 
 void TBarsForm::CloseButtonClick() { hide(); }

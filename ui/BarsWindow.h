@@ -115,6 +115,7 @@ private:
     QLabel* total_;
     QLabel* limits_;
     QLabel* printedNote_;
+    QLabel* settleNote_;  // under the tapped table: which searches of the tapped design did not settle
     QLabel* refusal_;
     QPushButton* closeButton_;
     QPushButton* exportButton_;

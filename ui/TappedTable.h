@@ -20,6 +20,9 @@ struct TTappedTable : TBarLayout {
     double TapOutFraction = 0;   // TapOutMm / LineLengthMm
     bool TapInImpractical = false;   // within 3 % of either end (IsPracticalTap)
     bool TapOutImpractical = false;
+    // Empty when every search of the tapped design settled; else one
+    // sentence that says which did not and by how much each missed.
+    std::string SettleNote;
 };
 
 // The table of a tapped design of a design that ran to its end, the taps'

@@ -140,7 +140,23 @@ TEST(MatchedTapDesign, SinglyLoadedEndsPresentThePrototypesExternalQ)
         EXPECT_NEAR(SimulatedExternalQ(design, tapped, false) / qOut, 1.0, 0.01) << "n = " << c.n;
         EXPECT_GT(tapped.TapInMm, 0);
         EXPECT_LT(tapped.TapInMm, static_cast<double>(design.LineLengthMm));
+        // and say that they settled, with the misses they settled to
+        EXPECT_TRUE(tapped.Settling.EndsSettled()) << "n = " << c.n;
+        EXPECT_LE(std::fabs(tapped.Settling.Input.ExternalQError.Value), 1e-6) << "n = " << c.n;
+        EXPECT_LE(std::fabs(tapped.Settling.Output.PeakShift.Value), 1e-7) << "n = " << c.n;
     }
+}
+
+// An end whose reflected delay has no peak near f0 cannot be tuned by it:
+// the design says its end did not settle instead of passing the first
+// guess off as tuned. A 20-resonator maximally flat design at 60 degrees
+// and 10 % is one: the three samples of an end's delay around f0 do not
+// bend down to a peak.
+TEST(MatchedTapDesign, AnEndWithoutAPeakIsNotSettled)
+{
+    const TTappedDesign tapped = MatchedTapDesign(Design(20, false, 60, 10));
+    EXPECT_FALSE(tapped.Settling.EndsSettled());
+    EXPECT_FALSE(tapped.Settling.Settled());
 }
 
 // The simulation's network of a tapped design: n lines, the ports on the
