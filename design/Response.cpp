@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -121,6 +122,19 @@ struct TTridiagonalFactors {
     }
 };
 
+// The fallback of a solve whose partial pivoting failed: full pivoting,
+// which answers where the matrix is invertible. A singular one has no
+// solution to give (full pivoting would return one that does not solve
+// it): the point is unsolved, every voltage NaN.
+template <class Matrix, class Vector>
+Vector FullPivotSolve(const Matrix& a, const Vector& b)
+{
+    const Eigen::FullPivLU<Matrix> lu(a);
+    if (!lu.isInvertible())
+        return Vector::Constant(b.size(), TComplex(std::numeric_limits<double>::quiet_NaN(), 0.0));
+    return lu.solve(b);
+}
+
 bool AllFinite(const TComplex* v, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -134,7 +148,9 @@ bool AllFinite(const TComplex* v, int n)
 double MagnitudeDb(std::complex<double> s)
 {
     const double magnitude = std::abs(s);
-    if (!(magnitude > 0))
+    if (std::isnan(magnitude))
+        return magnitude;  // an unsolved point stays one
+    if (magnitude == 0)
         return MinimumDb;
     return std::max(MinimumDb, 20.0 * std::log10(magnitude));
 }
@@ -142,7 +158,17 @@ double MagnitudeDb(std::complex<double> s)
 double MismatchLossDb(const TSParameters& s)
 {
     const double transmitted = 1.0 - std::norm(s.S11);
+    if (std::isnan(transmitted))
+        return transmitted;
     return transmitted > 0 ? -10.0 * std::log10(transmitted) : -MinimumDb;
+}
+
+bool IsSolved(const TSParameters& s)
+{
+    for (const std::complex<double> v : {s.S11, s.S21, s.S12, s.S22})
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+            return false;
+    return true;
 }
 
 double InsertionLossDb(const TSParameters& s) { return -MagnitudeDb(s.S21); }
@@ -562,7 +588,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
             b(ports[e]) = 2.0 * s;
             voltages[e] = lu.solve(b);
             if (!voltages[e].allFinite())
-                voltages[e] = matrix.fullPivLu().solve(b);
+                voltages[e] = FullPivotSolve(matrix, b);
             std::copy(voltages[e].data(), voltages[e].data() + n, v[e]);
         }
         if (delay) {
@@ -681,7 +707,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         b(ports[e]) = 2.0;
         v[e] = lu.solve(b);
         if (!v[e].allFinite())
-            v[e] = a.fullPivLu().solve(b);
+            v[e] = FullPivotSolve(a, b);
     }
     out.S.S11 = v[0](ports[0]) - 1.0;
     out.S.S21 = v[0](ports[1]);
@@ -899,6 +925,24 @@ TFrequencyWindow WideWindowRange(const TComblineData& design)
     return {0.0, last};
 }
 
+namespace {
+
+// S11 and S21 at one frequency, or the refusal of a measurement that would
+// count an unsolved point as a loss.
+TSParameters SolvedForward(const TResponseNetwork& network, double frequencyMHz)
+{
+    const TSParameters s = network.ForwardAt(frequencyMHz);
+    if (!IsSolved(s)) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, frequencyMHz, std::chars_format::general, 9);
+        throw SimulationError("The simulation cannot solve this network at " + std::string(text, written.ptr) +
+                              " MHz (its equations are singular there), so its pass band cannot be measured.");
+    }
+    return s;
+}
+
+}  // namespace
+
 TResponseFigures MeasureResponse(const TComblineData& design)
 {
     const TResponseNetwork network(design);
@@ -910,7 +954,8 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     TResponseFigures figures;
     figures.Level = PassBandLevel(design);
     const double f0 = network.CentreFreq();
-    const auto loss = [&network](double f) { return InsertionLossDb(network.ForwardAt(f)); };
+    const auto forward = [&network](double f) { return SolvedForward(network, f); };
+    const auto loss = [&forward](double f) { return InsertionLossDb(forward(f)); };
     figures.CentreLoss = loss(f0);
 
     TFrequencyWindow window{};
@@ -935,7 +980,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     std::vector<double> mismatch(count);  // MismatchLossDb, dB
     for (int i = 0; i < count; ++i) {
         frequency[i] = window.First + (window.Last - window.First) * i / (count - 1);
-        s[i] = network.ForwardAt(frequency[i]);
+        s[i] = forward(frequency[i]);
         grid[i] = InsertionLossDb(s[i]);
         mismatch[i] = MismatchLossDb(s[i]);
     }
@@ -954,7 +999,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     if (low <= 0 || high < 0 || high >= count - 1)
         return figures;  // no band, or one reaching beyond the window
 
-    const auto reflected = [&network](double f) { return MismatchLossDb(network.ForwardAt(f)); };
+    const auto reflected = [&forward](double f) { return MismatchLossDb(forward(f)); };
     figures.LowerEdge = Crossing(reflected, level, frequency[low - 1], frequency[low]);
     figures.UpperEdge = Crossing(reflected, level, frequency[high + 1], frequency[high]);
     figures.Centre = 0.5 * (figures.LowerEdge + figures.UpperEdge);
@@ -964,8 +1009,8 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     // In-band extremes: the edges themselves and every interior peak of the
     // sampled loss, refined between its neighbouring samples; the worst
     // reflection over the same points and every in-band sample.
-    const TSParameters atLower = network.ForwardAt(figures.LowerEdge);
-    const TSParameters atUpper = network.ForwardAt(figures.UpperEdge);
+    const TSParameters atLower = forward(figures.LowerEdge);
+    const TSParameters atUpper = forward(figures.UpperEdge);
     figures.WorstLoss = std::max(InsertionLossDb(atLower), InsertionLossDb(atUpper));
     double worstReflection = std::max(std::abs(atLower.S11), std::abs(atUpper.S11));
     double peak = -1.0;
@@ -979,7 +1024,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
         const double a = i == low ? figures.LowerEdge : frequency[i - 1];
         const double b = i == high ? figures.UpperEdge : frequency[i + 1];
         const double f = ArgMax(loss, a, b);
-        const TSParameters at = network.ForwardAt(f);
+        const TSParameters at = forward(f);
         const double value = std::max(InsertionLossDb(at), here);
         figures.WorstLoss = std::max(figures.WorstLoss, value);
         worstReflection = std::max(worstReflection, std::abs(at.S11));

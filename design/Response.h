@@ -53,7 +53,12 @@ struct TSParameters {
     std::complex<double> S22;
 };
 
-// 20 log10 |s|, floored at MinimumDb so that a zero stays finite.
+// Whether every parameter is a number: a point the simulation could not
+// solve (a singular network) carries NaN, never a number that looks right.
+bool IsSolved(const TSParameters& s);
+
+// 20 log10 |s|, floored at MinimumDb so that a true zero stays finite; NaN
+// for NaN (an unsolved point is shown as none, never as a deep notch).
 inline constexpr double MinimumDb = -300.0;
 double MagnitudeDb(std::complex<double> s);
 
@@ -63,6 +68,7 @@ double ReturnLossDb(const TSParameters& s);
 // The loss of the power port 1 reflects, -10 log10(1 - |S11|^2), in dB:
 // the insertion loss of a lossless network, and for a lossy one the part
 // of its loss that its tuning causes, which dissipation hardly moves.
+// -MinimumDb where all is reflected, NaN for an unsolved point.
 double MismatchLossDb(const TSParameters& s);
 
 inline constexpr double Lossless = std::numeric_limits<double>::infinity();
@@ -248,6 +254,8 @@ struct TResponseFigures {
 
 // The figures of the network as designed (lossless), or of any network
 // simulated for the design. A design whose span ResponseWindowRange refuses
-// has no window: Found stays false.
+// has no window: Found stays false. Throws SimulationError where a point
+// the measurement needs cannot be solved (IsSolved): an unsolved point is
+// neither in nor out of the band.
 TResponseFigures MeasureResponse(const TComblineData& design);
 TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network);

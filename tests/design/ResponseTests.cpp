@@ -608,6 +608,39 @@ TEST(ResponseNetwork, LoadedModesAndDenseSolveAgree)
     }
 }
 
+// A solve that fails: lines of 1e307 siemens (a Maxwell matrix of the
+// right shape, finite, so the network accepts it) overflow the nodal
+// equations scaled to the ports' 50 ohms, and neither the recurrence nor
+// either pivoting can solve them. (With 50 ohm ports on a passive array an
+// exactly singular system cannot reach the ports: a solve fails this way,
+// by the range of the numbers.) Each point is unsolved (NaN, never a deep
+// notch or a loss that counts as out of band), and the band measurement
+// refuses; a true zero is still floored.
+TEST(ResponseNetwork, AnUnsolvablePointIsNoNumber)
+{
+    TLineArray array;
+    array.CentreFreq = 1000.0;
+    array.LineLength = 45.0 * PiD / 180.0;
+    array.Admittance = {2e307, -1e307, 0.0, -1e307, 2e307, -1e307, 0.0, -1e307, 2e307};
+    array.EndCap = {1e-12, 1e-12, 1e-12};
+    array.InputLine = 0;
+    array.OutputLine = 2;
+    const TResponseNetwork network(array);
+    for (double f : {900.0, 1000.0, 1100.0}) {
+        SCOPED_TRACE(f);
+        const TSParameters s = network.At(f);
+        EXPECT_FALSE(IsSolved(s));
+        EXPECT_TRUE(std::isnan(InsertionLossDb(s)));
+        EXPECT_TRUE(std::isnan(ReturnLossDb(s)));
+        EXPECT_TRUE(std::isnan(MismatchLossDb(s)));
+        const TResponsePoint point = network.PointAt(f);
+        EXPECT_TRUE(std::isnan(point.S21dB) && std::isnan(point.S11dB));
+    }
+    EXPECT_THROW(MeasureResponse(EqualRipple(5, 0.1L).Run(), network), SimulationError);
+    EXPECT_EQ(MagnitudeDb(0.0), MinimumDb);
+    EXPECT_TRUE(std::isnan(MagnitudeDb(std::complex<double>(std::nan(""), 0.0))));
+}
+
 // The tridiagonal recurrence and the pivoting dense solve agree: the same
 // neighbour-only matrix, once with a vanishing far coupling that sends it
 // down the dense path.
