@@ -16,6 +16,7 @@
 
 #include "Bars.h"
 #include "BuiltDesignTable.h"
+#include "Realisation.h"
 #include "Response.h"
 
 namespace {
@@ -64,6 +65,24 @@ TEST(BuiltBarsTable, OrdinaryDesignsAreBuildable)
     for (int n : {3, 5, 8, 20}) {
         const TComblineData design = RunDesign({n, true, 45.0, 5.0});
         EXPECT_TRUE(WithinPracticalLimits(SynthesiseBars(design))) << "n = " << n;
+    }
+}
+
+// The field solution refuses gaps below SmallestGap in every section it
+// solves, the printed bars' too: a printed gap of 0.0005 mm between
+// ground planes 10 mm apart (5e-5 b) is refused with the reason, not
+// solved with fewer digits than the others.
+TEST(BuiltBarsTable, PrintedGapsNarrowerThanTheSmallestAreRefused)
+{
+    TComblineData design = RunDesign({5, true, 45.0, 5.0});
+    design.Spacing[2] = 0.0005L;
+    try {
+        PrintedBars(TDesignBuild(design));
+        ADD_FAILURE() << "built";
+    } catch (const DesignError& e) {
+        EXPECT_NE(std::string(e.what()).find("is 0.0005 mm, narrower than 0.01 % of the ground-plane spacing"),
+                  std::string::npos)
+            << e.what();
     }
 }
 
