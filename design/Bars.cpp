@@ -34,10 +34,12 @@
 #include <string>
 
 #include "Checked.h"
+#include "Getsinger.h"
+#include "Resonator.h"
 
 namespace {
 
-constexpr double pi = 3.141592653589793238462643383279502884;
+constexpr double pi = PiDouble;
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
@@ -510,11 +512,8 @@ VectorXd NetworkCapacitances(const std::vector<double>& c, int m)
 {
     VectorXd f(2 * m - 1);
     for (int k = 0; k < m; ++k) {
-        double self = c[k * m + k];
-        if (k > 0) self += c[k * m + k - 1];
-        if (k + 1 < m) self += c[k * m + k + 1];
-        f(k) = self;
-        if (k + 1 < m) f(m + k) = -c[k * m + k + 1];
+        f(k) = SelfCapacitance(c, m, k);
+        if (k + 1 < m) f(m + k) = MutualCapacitance(c, m, k);
     }
     return f;
 }
@@ -640,10 +639,8 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
     }
 }
 
-// Getsinger's gap of a coupling, s / b, and the fringing capacitance of a gap.
-double GetsingerGap(double mutualCap) { return -std::log(std::tanh(0.7856 * mutualCap)) / pi; }
-double GetsingerFringe(double s) { return 0.43 - 1 / (76 * s * s * s - 40 * s * s + 15 * s + 1.9); }
-constexpr double OuterFringe = 0.43;
+// Getsinger's gap of a coupling, s / b (Getsinger.h).
+double GetsingerGap(double mutualCap) { return getsinger::GapOfTanh(getsinger::CouplingTanh(mutualCap)); }
 
 }  // namespace
 
@@ -658,15 +655,14 @@ TBarSection GetsingerBars(const TComblineData& design)
         double s = GetsingerGap(static_cast<double>(design.MutualCap[k]));
         if (!std::isfinite(s)) s = 1;  // no coupling asked for: the bars far apart
         s = std::max(s, 2 * SmallestGap);
-        fringe[k] = GetsingerFringe(s);
+        fringe[k] = getsinger::FringeOfGap(s);
         bars.Gap[k] = s * b;
     }
+    constexpr double outer = static_cast<double>(getsinger::OuterFringe);
     for (int k = 0; k <= n + 1; ++k) {
-        const double left = k == 0 ? OuterFringe : fringe[k - 1];
-        const double right = k == n + 1 ? OuterFringe : fringe[k];
-        // the parallel-plate part of the self capacitance, to both planes
-        double x = (static_cast<double>(design.SelfCap[k]) / 2 - left - right) / 2;
-        if (x < 0.35) x = (x + 0.07) / 1.2;  // narrow-bar correction
+        const double left = k == 0 ? outer : fringe[k - 1];
+        const double right = k == n + 1 ? outer : fringe[k];
+        double x = getsinger::WidthOfBar(static_cast<double>(design.SelfCap[k]), left, right);
         if (!(x > 0)) x = GuessWidth;
         bars.Width[k] = x * b;
     }

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "Design.h"
+#include "Resonator.h"
 
 namespace {
 
 using TComplex = std::complex<double>;
 constexpr TComplex J(0.0, 1.0);
-constexpr double PiD = static_cast<double>(Pi);
 
 // The open-end networks are at most 22 x 22: no heap allocation per frequency.
 using TComplexMatrix =
@@ -256,8 +256,7 @@ TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<dou
 
 double ExactEndCapPf(const TComblineData& design)
 {
-    const long double farads = ResonatorAdmittance / std::tan(design.LineLength) / (2 * Pi * design.CentreFreq * 1e6L);
-    return static_cast<double>(farads * 1e12L);
+    return static_cast<double>(ResonatingMicrofarads(ResonatorAdmittance, design.LineLength, design.CentreFreq) * 1e6L);
 }
 
 double LineQualityFactor(double resonatorQ, double theta0)
@@ -419,7 +418,7 @@ constexpr double NearestModalResonance = 1e-5;
 // at omega (rad/s): d phi / d omega, sin phi and cos phi (real without loss).
 TResponseNetwork::TPhase TResponseNetwork::Phase(double omega) const
 {
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
     const TComplex dPhi = array_.LineLength * kappa / omega0;
     const TComplex phi = dPhi * omega;
@@ -442,7 +441,7 @@ bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool dela
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
     const TPhase phase = Phase(omega);
     const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
     const TComplex d0 = J * (omega * commonCap_ / yPort);
@@ -516,7 +515,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
     const TPhase phase = Phase(omega);
     const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
 
@@ -647,8 +646,8 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
     if (count == 2 && SolveOneCut(frequencyMHz, cuts[0], delay, out))
         return out;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
 
     // Each section's cot, csc and their derivatives by omega. A lossless
@@ -809,8 +808,8 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     const int n = lines_;
     if (inverse_.empty())
         return false;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
     const TComplex dTheta = array_.LineLength * kappa / omega0;
     const TComplex theta = dTheta * omega;
@@ -919,7 +918,7 @@ TFrequencyWindow WideWindowRange(const TComblineData& design)
     const double theta0 = Representable(design.LineLength, "line length");
     if (!(f0 > 0) || !(theta0 > 0))
         throw SimulationError("This design has no wide span to plot: its centre frequency or line length is not positive.");
-    const double last = 1.25 * f0 * PiD / theta0;
+    const double last = 1.25 * f0 * PiDouble / theta0;
     if (!std::isfinite(last))
         throw SimulationError("This design's frequencies lie beyond the range the simulation can represent.");
     return {0.0, last};

@@ -9,10 +9,9 @@
 
 #include "Constants.h"
 #include "Design.h"
+#include "Resonator.h"
 
 namespace {
-
-constexpr double PiD = static_cast<double>(Pi);
 
 double Finite(long double value, const char* what)
 {
@@ -36,19 +35,11 @@ TFrame FrameOf(const TComblineData& design)
     TFrame frame{RequireElementCount(design), Finite(design.LineLength, "line length"),
                  Finite(design.CentreFreq, "centre frequency"), Finite(design.Dielectric, "dielectric constant"),
                  Finite(design.LineLengthMm, "line length")};
-    if (!(frame.theta0 > 0 && frame.theta0 < PiD / 2))
+    if (!(frame.theta0 > 0 && frame.theta0 < PiDouble / 2))
         throw TappedDesignError("A tapped design needs resonators shorter than a quarter wave at the centre frequency.");
     if (!(frame.f0 > 0) || !(frame.er > 0) || !(frame.lengthMm > 0))
         throw TappedDesignError("This design has no centre frequency, dielectric or line length to tap.");
     return frame;
-}
-
-// Susceptance slope parameter of a shorted line of admittance y, theta0
-// long, loaded to resonance at f0: (y / 2)(cot theta0 + theta0 csc^2 theta0).
-double SlopeParameter(double y, double theta0)
-{
-    const double s = std::sin(theta0);
-    return y / 2 * (1 / std::tan(theta0) + theta0 / (s * s));
 }
 
 [[noreturn]] void RefuseTap(const char* port)
@@ -68,11 +59,8 @@ double TapAngle(double slope, double theta0, double qe, const char* port)
 }
 
 // The loading capacitance that brings a shorted line of admittance y,
-// theta0 long, to resonance at f0: y cot theta0 / omega0, in pF.
-double ResonatingCapPf(double y, double theta0, double f0)
-{
-    return y / std::tan(theta0) / (2 * PiD * f0 * 1e6) * 1e12;
-}
+// theta0 long, to resonance at f0, in pF.
+double ResonatingCapPf(double y, double theta0, double f0) { return ResonatingMicrofarads(y, theta0, f0) * 1e6; }
 
 // The closed-form first guess of the n bars: Getsinger's bars of the
 // record's formulas for the array flanked by end lines that couple to
@@ -119,7 +107,7 @@ constexpr double ShortingSusceptance = 1e9;
 TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
 {
     TLineArray array = filter;
-    const double omega0 = 2 * PiD * filter.CentreFreq * 1e6;
+    const double omega0 = AngularFrequency(filter.CentreFreq);
     for (int k = 0; k < array.Lines(); ++k)
         if (k != line) array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
     array.InputLine = line;
@@ -157,7 +145,7 @@ TEndResonance MeasureEnd(const TLineArray& filter, int line, double tapFraction,
     const double curvature = below - 2 * at + above;
     const bool found = curvature < 0;
     const double shift = found ? h * (below - above) / (2 * curvature) / f0 : 0;
-    return {PiD * f0 * 1e6 * at * 1e-9 / 2, shift, found};
+    return {AngularFrequency(f0) * at * 1e-9 / 4, shift, found};
 }
 
 // Tuning of an end resonator in the singly loaded array: its loading
@@ -179,8 +167,8 @@ struct TEndTuning {
 
 TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const char* port)
 {
-    const double omega0 = 2 * PiD * frame.f0 * 1e6;
-    const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0);
+    const double omega0 = AngularFrequency(frame.f0);
+    const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0, std::tan(frame.theta0));
     double theta = TapAngle(slope, frame.theta0, qe, port);
     TEndSettling settling;
     // EndCorrections corrections at most, each measured after it is made.

@@ -8,6 +8,7 @@
 #include "BarTable.h"
 #include "Constants.h"
 #include "NumberText.h"
+#include "Resonator.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-long double LineLengthDegrees(const TComblineData& design) { return design.LineLength * 180 / Pi; }
+long double LineLengthDegrees(const TComblineData& design) { return Degrees(design.LineLength); }
 
 std::vector<TQuantity> InputQuantities(const TComblineData& d)
 {
