@@ -5,13 +5,13 @@
 // (DesignedArray); "Printed bars" the bars the results window prints;
 // "Field-solved bars" the bars SynthesiseBars finds; "Tapped bars" the n
 // resonator bars of the tapped realisation (TapDesign), fed at their taps
-// with no input and output lines. The bars are
-// simulated with their full field-solved Maxwell matrix (BarCapacitance),
-// the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
-// and a function; the response window lists the rows in order and
-// simulates the one chosen. A TDesignBuild carries the design to them and
-// keeps what several rows share and is costly to find, computed on first
-// use and kept while the design stays.
+// with no input and output lines. The bars are simulated with their full
+// field-solved Maxwell matrix (BarCapacitance), the couplings of lines that
+// are not neighbours included. Each realisation is one row of
+// Realisations(), a name and a function; the response window lists the
+// rows in order and simulates the one chosen. A TDesignBuild carries the
+// design to them and keeps what several rows share and is costly to find,
+// computed on first use and kept while the design stays.
 //
 // Losses are the design's: the record's UnloadedQ is the Q of a resonator,
 // which WithUnloadedQ turns into the Q of its lines (LineQualityFactor).

@@ -17,15 +17,20 @@
 //   I1 = Y0 (-j cot phi V1 + j csc phi V2), likewise I2 with 1 and 2 swapped,
 // and a line of quality factor Q propagates with phi (1 - j / 2Q), the
 // textbook TEM line whose attenuation is alpha = beta / 2Q (Pozar, Microwave
-// Engineering, ch. 6, the Q = beta / 2 alpha of a line resonator). The nodal equations are solved in double precision:
-// by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
-// dense LU otherwise; the group delay of S21 is the analytic derivative of
+// Engineering, ch. 6, the Q = beta / 2 alpha of a line resonator). The
+// nodal equations are solved in double precision: by the tridiagonal
+// (Thomas) recurrence where only neighbours couple, by a dense LU
+// otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
 // the same factors. A dense array whose lines other than the ports all carry
 // the same capacitor is solved in the modes of Y0 instead (found once):
 // then A is diagonal in the modes but for the two port lines, and the
 // ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
-// frequency; near a mode's own resonance the dense LU takes over.
+// frequency; near a mode's own resonance the dense LU takes over. A
+// tapped array whose every line carries a capacitor (every tapped filter)
+// is solved likewise in the modes of its loaded open ends, for ports at one
+// cut. A point no solve can answer (a singular system, or numbers beyond
+// the double range) is unsolved: NaN, never a number (IsSolved).
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once

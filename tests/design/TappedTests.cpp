@@ -85,12 +85,17 @@ TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
     const TTappedNetwork network = TappedNetwork(design);
     ASSERT_EQ(network.SelfCap.size(), 5u);
     ASSERT_EQ(network.MutualCap.size(), 4u);
-    const double total = 376.730313668 * 0.0143;  // mu0 c Y_a, er = 1
+    // eta0 = mu0 c with mu0 = 4 pi 1e-7 H/m and c = 299 792 458 m/s, the
+    // impedance the simulation turns capacitances back with (Constants.h).
+    const double total = 4e-7 * PiD * 299792458.0 * 0.0143;  // eta0 Y_a, er = 1
     for (int k = 0; k < 5; ++k) {
         double sum = network.SelfCap[k];
         if (k > 0) sum += network.MutualCap[k - 1];
         if (k < 4) sum += network.MutualCap[k];
-        EXPECT_NEAR(sum / total, 1.0, 1e-9) << "resonator " << k + 1;  // double rounding
+        // Each term is eta0 times an admittance, a few roundings of a double
+        // each, and the mutual ones cancel against the self capacitance's:
+        // 1e-14 (about 50 units in the last place) bounds the sum's error.
+        EXPECT_NEAR(sum / total, 1.0, 1e-14) << "resonator " << k + 1;
     }
     // The record's mutual capacitances come from the same inverters through
     // the design run's rounded wave impedance 376.7 ohms: 1e-4 covers it.

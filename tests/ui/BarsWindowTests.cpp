@@ -264,7 +264,7 @@ void TBarsWindowTests::opensFromTheBarsButton()
         if (other != button && other->isVisibleTo(results_))
             QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
 
-    // Tab keeps the stored layout's order (Close, Print, Response) and goes
+    // Tab keeps the layout table's order (Close, Print, Response) and goes
     // on to the buttons added on Response's row, leftwards: Export, then Bars.
     QVERIFY(QTest::qWaitForWindowActive(results_));
     results_->findChild<QPushButton*>(L("ExportButton"))->setFocus();
