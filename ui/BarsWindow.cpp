@@ -218,7 +218,7 @@ void TBarsForm::showChoice()
         return;
     }
     if (!tapped_.Made) {
-        // Up to half a second for twenty resonators.
+        // Up to a tenth of a second for twenty resonators.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         tapped_.Made = true;

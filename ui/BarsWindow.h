@@ -15,8 +15,9 @@
 // shows instead the tapped realisation (TappedTable.h): the n resonator
 // bars, the gaps, each resonator's loading capacitance, the taps on
 // resonators 1 and n, the section with the ports' leads, the limits of the
-// bars and the taps; or why the design has none. The tapped design takes
-// up to half a second to find: it is found only while that choice is
+// bars and the taps, and a line naming any search of the tapped design
+// that did not settle; or why the design has none. The tapped design takes
+// up to a tenth of a second to find: it is found only while that choice is
 // shown, and kept for the design it was found for. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason

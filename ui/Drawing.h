@@ -71,7 +71,7 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
 // design no bars can give, its what() the Bars window's refusal
 // (BarsRefusal), and EDrawingError for any other suffix or a file that
 // cannot be written; nothing is written then. TFeed::Tapped draws the
-// tapped realisation TapDesign finds (half a second for twenty
+// tapped realisation TapDesign finds (a tenth of a second for twenty
 // resonators), refusing a design with none by a TappedDesignError whose
 // what() is the Bars window's words (TappedRefusal).
 void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed = TFeed::CoupledLines);

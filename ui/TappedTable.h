@@ -30,7 +30,7 @@ struct TTappedTable : TBarLayout {
 // layout: TapDesign gives `tapped`.
 TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& tapped, char decimalSeparator);
 
-// The same for the tapped design TapDesign finds (half a second for twenty
+// The same for the tapped design TapDesign finds (a tenth of a second for twenty
 // resonators); throws its TappedDesignError when there is none.
 TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator);
 
