@@ -737,9 +737,14 @@ bool TResponseNetwork::PortBlockOfLoadedModes(double omega, TComplex cotTheta, T
     double largest = 0;
     for (std::size_t i = 0; i < loadedModes_.size(); ++i) {
         const TComplex mu = -J * cotTheta * loadedModes_[i] + J * omega;
+        // 1 / mu as conj(mu) / |mu|^2 (as TTridiagonalFactors does): mu is
+        // checked finite and clear of zero here, so the library's guarded
+        // complex division would only cost time.
+        TComplex inverse;
+        if (!TTridiagonalFactors::Reciprocal(mu, inverse))
+            return false;
         smallest = std::min(smallest, std::abs(mu));
         largest = std::max(largest, std::abs(mu));
-        const TComplex inverse = 1.0 / mu;
         const TComplex dInverse = -(-J * dCot * loadedModes_[i] + J) * inverse * inverse;
         const double p = loadedShapes_[2 * i];
         const double q = loadedShapes_[2 * i + 1];
