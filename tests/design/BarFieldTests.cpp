@@ -344,12 +344,12 @@ TEST(BarCapacitance, RefusesASolutionBeyondItsCost)
 }
 
 // Where a bar would need more modes than the solver gives one (600), the
-// field solution says so: two bars 10 b wide across a gap of SmallestGap
-// want 6 / sqrt(2 x 1e-4 / 5) = 950 each. Bars b wide across the same gap
-// want 300 and are resolved in full.
+// field solution says so: a bar 10 b wide across a gap of SmallestGap from
+// another wants 6 / sqrt(2 x 1e-4 / 5) = 950. Bars b wide across the same
+// gap want 300 and are resolved in full.
 TEST(BarCapacitance, SaysWhenItsResolutionIsCapped)
 {
-    EXPECT_TRUE(SolveBarField({1.0, {10.0, 10.0}, {SmallestGap}}).ResolutionCapped);
+    EXPECT_TRUE(SolveBarField({1.0, {1.0, 10.0}, {SmallestGap}}).ResolutionCapped);
     const TBarField resolved = SolveBarField({1.0, {1.0, 1.0}, {SmallestGap}});
     EXPECT_FALSE(resolved.ResolutionCapped);
     EXPECT_GT(resolved.Unknowns, 2 * 250);
