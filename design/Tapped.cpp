@@ -177,10 +177,11 @@ TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, 
         if (!(end.ExternalQ > 0) || !std::isfinite(end.ExternalQ) || !std::isfinite(end.PeakShift))
             throw TappedDesignError(std::string("The ") + port + " resonator's external Q cannot be simulated.");
         settling.ExternalQError = {end.ExternalQ / qe - 1, std::fabs(end.ExternalQ / qe - 1) <= QSettled};
-        settling.PeakShift = {end.PeakShift, end.PeakFound && std::fabs(end.PeakShift) <= TuneSettled};
-        // Without a peak there is nothing to tune it by: the end stays as it
-        // is, not settled.
-        if ((settling.ExternalQError.Settled && settling.PeakShift.Settled) || !end.PeakFound ||
+        settling.PeakShift = end.PeakFound ? TMiss{end.PeakShift, std::fabs(end.PeakShift) <= TuneSettled} : TMiss{};
+        // Without a peak there is nothing to tune the capacitance by (the
+        // shift is taken as 0): the tap alone is tuned, and the end says
+        // that its peak did not settle.
+        if ((settling.ExternalQError.Settled && (settling.PeakShift.Settled || !end.PeakFound)) ||
             step == EndCorrections)
             break;
         filter.EndCap[line] += 2 * slope * end.PeakShift / omega0;

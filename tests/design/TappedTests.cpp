@@ -162,6 +162,10 @@ TEST(MatchedTapDesign, AnEndWithoutAPeakIsNotSettled)
     const TTappedDesign tapped = MatchedTapDesign(Design(20, false, 60, 10));
     EXPECT_FALSE(tapped.Settling.EndsSettled());
     EXPECT_FALSE(tapped.Settling.Settled());
+    for (const TEndSettling& end : {tapped.Settling.Input, tapped.Settling.Output})
+        if (!end.PeakShift.Settled) {
+            EXPECT_TRUE(std::isnan(end.PeakShift.Value));
+        }
 }
 
 // The simulation's network of a tapped design: n lines, the ports on the
