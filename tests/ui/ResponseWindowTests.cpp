@@ -907,9 +907,8 @@ void TResponseWindowTests::unsolvedPointsBreakTheCurve()
     QCOMPARE(RunsBetweenGaps({{0, nan}}).size(), std::size_t(1));
     QCOMPARE(RunsBetweenGaps({{0, 1}, {1, 2}}).size(), std::size_t(1));
 
-    QChartView view;
     auto* chart = new QChart;
-    view.setChart(chart);
+    QChartView view(chart);  // owns the chart (a default-made view would leave its own one behind)
     auto* series = new QLineSeries(chart);
     series->setObjectName(QStringLiteral("S21Series"));
     series->setName(QStringLiteral("|S21|"));
