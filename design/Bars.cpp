@@ -34,10 +34,12 @@
 #include <string>
 
 #include "Checked.h"
+#include "Getsinger.h"
+#include "Resonator.h"
 
 namespace {
 
-constexpr double pi = 3.141592653589793238462643383279502884;
+constexpr double pi = PiDouble;
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
@@ -97,13 +99,17 @@ double EllipseOfImaginary(double y) { return y + std::sqrt(1 + y * y); }
 constexpr double ModeDigits = 6.0;
 constexpr int MaxModes = 600;
 
-int ModesOf(double half, double leftClearance, double rightClearance)
+double ModesWanted(double half, double leftClearance, double rightClearance)
 {
     double rho = EllipseOfImaginary(1 / half);
     for (double clearance : {leftClearance, rightClearance})
         if (std::isfinite(clearance)) rho = std::min(rho, EllipseOfPoint(clearance / half));
-    const double modes = std::ceil(ModeDigits / std::log(rho)) + 2;
-    return static_cast<int>(std::clamp(modes, 4.0, static_cast<double>(MaxModes)));
+    return std::max(std::ceil(ModeDigits / std::log(rho)) + 2, 4.0);
+}
+
+int ModesOf(double half, double leftClearance, double rightClearance)
+{
+    return static_cast<int>(std::min(ModesWanted(half, leftClearance, rightClearance), static_cast<double>(MaxModes)));
 }
 
 // Gauss-Chebyshev nodes: int f(u) / sqrt(1 - u^2) du over [-1, 1] is
@@ -112,11 +118,14 @@ int ModesOf(double half, double leftClearance, double rightClearance)
 // ellipse rho costs about rho^-(2N - degree): N from 1e-16.
 constexpr double QuadratureDigits = 36.9;  // ln 1e16
 
-int NodesFor(int modes, double rho)
-{
-    const double nodes = std::ceil((modes + QuadratureDigits / std::log(rho)) / 2) + 4;
-    return static_cast<int>(std::min(nodes, 8000.0));
-}
+// The most quadrature nodes a strip's integrals take: a strip that would
+// need more is solved with these, and its field solution says so
+// (TBarField::ResolutionCapped).
+constexpr double MaxNodes = 8000;
+
+double NodesWanted(int modes, double rho) { return std::ceil((modes + QuadratureDigits / std::log(rho)) / 2) + 4; }
+
+int NodesFor(int modes, double rho) { return static_cast<int>(std::min(NodesWanted(modes, rho), MaxNodes)); }
 
 double NodeAngle(int q, int nodes) { return (q + 0.5) * pi / nodes; }
 
@@ -129,6 +138,32 @@ MatrixXd ChebyshevAtNodes(int nodes, int modes)
         for (int m = 0; m < modes; ++m) t(q, m) = std::cos(m * theta);
     }
     return t;
+}
+
+// The size of the Galerkin system of a layout: its unknowns, and whether a
+// strip wanted more modes (where the solver chooses them) or more nodes
+// than the solver gives it.
+struct TSystemSize {
+    int Unknowns = 0;
+    bool Capped = false;
+};
+
+TSystemSize SystemSize(const std::vector<TStrip>& strips, int fixedModes)
+{
+    TSystemSize size;
+    for (const TStrip& s : strips) {
+        size.Unknowns += s.Modes;
+        if (fixedModes == 0 && ModesWanted(s.Half, s.LeftClearance, s.RightClearance) > MaxModes)
+            size.Capped = true;
+        // The nodes of the closest interaction the strip has (its own
+        // kernel's, or a neighbour's edge).
+        double rho = EllipseOfImaginary(1 / s.Half);
+        for (double clearance : {s.LeftClearance, s.RightClearance})
+            if (std::isfinite(clearance)) rho = std::min(rho, EllipseOfPoint(clearance / s.Half));
+        if (NodesWanted(s.Modes, rho) > MaxNodes)
+            size.Capped = true;
+    }
+    return size;
 }
 
 std::vector<TStrip> Layout(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes)
@@ -277,12 +312,31 @@ MatrixXd FarBlock(const TBesselRows& ri, const TBesselRows& rj, double clearance
 // Beyond this clearance 2 e^(-pi D) pi^2 < 1e-15: no interaction worth a term.
 constexpr double NoClearance = 13.0;
 
+// The field solution's cost grows as the cube of its unknowns (a dense
+// Cholesky factor) and its memory as their square: MaxUnknowns of them take
+// about a second and 150 MB (measured: 3500 took 1.5 s and 200 MB, 22 bars
+// b wide at gaps of SmallestGap would need 6600, 9 s). A section that needs
+// more (many bars, each beside gaps far narrower than its width) is refused
+// rather than solved for minutes or with fewer modes than its accuracy asks.
+constexpr int MaxUnknowns = 3000;
+
+void RequireSolvableSize(const TSystemSize& size, int lines)
+{
+    if (size.Unknowns > MaxUnknowns)
+        throw BarSynthesisError("The field solution of these " + std::to_string(lines) + " bars would need " +
+                                std::to_string(size.Unknowns) + " unknowns, more than the " +
+                                std::to_string(MaxUnknowns) + " it solves in about a second: their gaps are too "
+                                "narrow against their widths, and wider gaps or narrower bars would solve");
+}
+
 // The field solution in units of b for unit potential on each line in turn.
 TBarField SolveNormalised(const std::vector<double>& width, const std::vector<double>& gap, int fixedModes = 0)
 {
     const int lines = static_cast<int>(width.size());
     const std::vector<TStrip> strips = Layout(width, gap, fixedModes);
-    const int unknowns = strips.back().Offset + strips.back().Modes;
+    const TSystemSize size = SystemSize(strips, fixedModes);
+    RequireSolvableSize(size, lines);
+    const int unknowns = size.Unknowns;
 
     MatrixXd system = MatrixXd::Zero(unknowns, unknowns);
     std::vector<TBesselRows> bessel(lines);
@@ -319,6 +373,8 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
 
     TBarField field;
     field.Lines = lines;
+    field.Unknowns = unknowns;
+    field.ResolutionCapped = size.Capped;
     field.Capacitance.assign(lines * lines, 0.0);
     field.LeftEdge.assign(lines * lines, 0.0);
     field.RightEdge.assign(lines * lines, 0.0);
@@ -382,10 +438,15 @@ void CheckSection(const TBarSection& bars)
             throw BarSynthesisError("Bar " + std::to_string(k) + " is " + Plain(bars.Width[k]) + " mm wide, more than " +
                                     Plain(WidestBar) + " times the ground-plane spacing");
     }
-    for (std::size_t k = 0; k + 1 < lines; ++k)
+    for (std::size_t k = 0; k + 1 < lines; ++k) {
         if (!Positive(bars.Gap[k]))
             throw BarSynthesisError("Gap " + std::to_string(k) + " is " + Plain(bars.Gap[k]) +
                                     " mm; bars need a positive gap between them");
+        if (bars.Gap[k] < SmallestGap * bars.GPSpacing)
+            throw BarSynthesisError("Gap " + std::to_string(k) + " is " + Plain(bars.Gap[k]) + " mm, narrower than " +
+                                    Plain(100 * SmallestGap) + " % of the ground-plane spacing, below which the "
+                                    "field solution of bars of no thickness is not resolved");
+    }
 }
 
 std::vector<double> Scaled(const std::vector<double>& v, double factor)
@@ -453,11 +514,8 @@ VectorXd NetworkCapacitances(const std::vector<double>& c, int m)
 {
     VectorXd f(2 * m - 1);
     for (int k = 0; k < m; ++k) {
-        double self = c[k * m + k];
-        if (k > 0) self += c[k * m + k - 1];
-        if (k + 1 < m) self += c[k * m + k + 1];
-        f(k) = self;
-        if (k + 1 < m) f(m + k) = -c[k * m + k + 1];
+        f(k) = SelfCapacitance(c, m, k);
+        if (k + 1 < m) f(m + k) = MutualCapacitance(c, m, k);
     }
     return f;
 }
@@ -488,6 +546,13 @@ struct TNewtonState {
     TBarField Field;
     VectorXd Residual;  // achieved / target - 1
 };
+
+bool Affordable(const VectorXd& x, int m)
+{
+    const std::vector<double> width(x.data(), x.data() + m);
+    const std::vector<double> gap(x.data() + m, x.data() + 2 * m - 1);
+    return SystemSize(Layout(width, gap, 0), 0).Unknowns <= MaxUnknowns;
+}
 
 TNewtonState Evaluate(const VectorXd& x, int m, const VectorXd& targets)
 {
@@ -523,6 +588,9 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
             VectorXd trial = state.X + damping * delta;
             for (int j = 0; j < trial.size(); ++j) trial(j) = std::max(trial(j), Floor(j, m));
             for (int j = 0; j < m; ++j) trial(j) = std::min(trial(j), WidestBar);
+            // A step into bars too costly to solve is halved, like one that
+            // does not improve.
+            if (!Affordable(trial, m)) continue;
             TNewtonState next = Evaluate(trial, m, targets);
             if (next.Residual.norm() < state.Residual.norm()) {
                 state = std::move(next);
@@ -573,10 +641,8 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
     }
 }
 
-// Getsinger's gap of a coupling, s / b, and the fringing capacitance of a gap.
-double GetsingerGap(double mutualCap) { return -std::log(std::tanh(0.7856 * mutualCap)) / pi; }
-double GetsingerFringe(double s) { return 0.43 - 1 / (76 * s * s * s - 40 * s * s + 15 * s + 1.9); }
-constexpr double OuterFringe = 0.43;
+// Getsinger's gap of a coupling, s / b (Getsinger.h).
+double GetsingerGap(double mutualCap) { return getsinger::GapOfTanh(getsinger::CouplingTanh(mutualCap)); }
 
 }  // namespace
 
@@ -591,15 +657,14 @@ TBarSection GetsingerBars(const TComblineData& design)
         double s = GetsingerGap(static_cast<double>(design.MutualCap[k]));
         if (!std::isfinite(s)) s = 1;  // no coupling asked for: the bars far apart
         s = std::max(s, 2 * SmallestGap);
-        fringe[k] = GetsingerFringe(s);
+        fringe[k] = getsinger::FringeOfGap(s);
         bars.Gap[k] = s * b;
     }
+    constexpr double outer = static_cast<double>(getsinger::OuterFringe);
     for (int k = 0; k <= n + 1; ++k) {
-        const double left = k == 0 ? OuterFringe : fringe[k - 1];
-        const double right = k == n + 1 ? OuterFringe : fringe[k];
-        // the parallel-plate part of the self capacitance, to both planes
-        double x = (static_cast<double>(design.SelfCap[k]) / 2 - left - right) / 2;
-        if (x < 0.35) x = (x + 0.07) / 1.2;  // narrow-bar correction
+        const double left = k == 0 ? outer : fringe[k - 1];
+        const double right = k == n + 1 ? outer : fringe[k];
+        double x = getsinger::WidthOfBar(static_cast<double>(design.SelfCap[k]), left, right);
         if (!(x > 0)) x = GuessWidth;
         bars.Width[k] = x * b;
     }

@@ -36,7 +36,9 @@ public:
 // row-major: C[k][k] is line k's capacitance with every other line grounded,
 // C[j][k] (j != k) minus the mutual capacitance. Any m >= 1 with
 // Gap.size() = m - 1; widths, gaps and b must be finite and positive, no
-// width more than WidestBar times b.
+// width more than WidestBar times b, no gap narrower than SmallestGap times
+// b, and the field solution no larger than it solves in about a second
+// (a BarSynthesisError says which limit a section crosses).
 std::vector<double> BarCapacitance(const TBarSection& bars);
 
 // Bars whose field-solved self capacitances (C[k][k] less the neighbour
@@ -68,6 +70,11 @@ struct TBarField {
     std::vector<double> Capacitance;  // as BarCapacitance
     std::vector<double> LeftEdge;
     std::vector<double> RightEdge;
+    int Unknowns = 0;  // of the Galerkin system: the modes of every bar's charge
+    // A bar wanted more modes than the solver gives one (a bar several b
+    // wide beside a gap near SmallestGap) or more quadrature nodes: its
+    // capacitances are then good to about 1e-6 rather than 1e-8.
+    bool ResolutionCapped = false;
 };
 // modesPerBar > 0 fixes the number of Chebyshev modes of every bar's
 // charge (to show the convergence); 0 chooses them for each bar's width and

@@ -2,18 +2,18 @@
 #include "Design.h"
 
 #include "Checked.h"
+#include "Resonator.h"
 
 using namespace checked;
 
 namespace {
 
-// The capacitance that resonates a shorted line of admittance Y_a and
-// length theta0 at f0: Y_a / (2 pi f0 tan theta0), with f0 in MHz, in
+// The capacitance that resonates a resonator line (Y_a, theta0) at f0, in
 // microfarads (times 10^6 it is in pF).
 template <class Reader>
 auto LoadingCapacitanceUnits(Reader real, const TComblineData& d)
 {
-    return real(ResonatorAdmittance) / Tan(real(d.LineLength)) / 2 / Pi / real(d.CentreFreq);
+    return ResonatingMicrofarads(real(ResonatorAdmittance), real(d.LineLength), real(d.CentreFreq));
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ void CalcFilter(TComblineData& d)
     // Free-space wavelength in metres, with the speed of light in m*MHz.
     d.Wavelength = Evaluate([&](auto real) { return real(DesignSpeedOfLight) / real(d.CentreFreq); });
     // Degrees to radians, in place: the record keeps radians after the run.
-    d.LineLength = Evaluate([&](auto real) { return real(d.LineLength) * Pi / 180; });
+    d.LineLength = Evaluate([&](auto real) { return Radians(real(d.LineLength)); });
     // theta0 / 2pi of the wavelength in the insulator, in mm to two decimals.
     d.LineLengthMm = Evaluate([&](auto real) {
         return Int(real(d.LineLength) * real(d.Wavelength) / 2 / Pi / Sqrt(real(d.Dielectric)) * 100000 + 0.5L) / 100;

@@ -13,8 +13,12 @@
 // Pieces: ComblineData.h the record; Constants.h every constant, the
 // response types and the materials; Checked.h the checked extended
 // arithmetic in which every stage is written, the one place where faults
-// are detected; Design.cpp the run and its band quantities; GValues.cpp,
-// Network.cpp, Geometry.cpp and Loss.cpp one stage each. Outside the run:
+// are detected; Resonator.h the closed forms of a resonator (loading
+// capacitance, slope parameter, angular frequency, degrees) and Getsinger.h
+// the closed-form bars, each written once for the run's checked reals and
+// the simulation's doubles; Design.cpp the run and its band quantities;
+// GValues.cpp, Network.cpp, Geometry.cpp and Loss.cpp one stage each.
+// Outside the run:
 // Response.h simulates a finished design's response; Bars.h solves the
 // field of the bar cross-section and synthesises bars whose field-solved
 // capacitances are the network's, from the closed-form bars of the run;

@@ -4,6 +4,7 @@
 #include "Design.h"
 
 #include "Checked.h"
+#include "Getsinger.h"
 
 using namespace checked;
 
@@ -11,19 +12,16 @@ void CalcGeometry(TComblineData& d)
 {
     const int n = RequireElementCount(d);
 
-    // Gap k from the mutual capacitance of lines k and k+1 (0.7856 is
-    // slightly above pi/4), then its fringing capacitance.
-    const auto coupling = [&d](auto real, int k) { return Tanh(0.7856L * real(d.MutualCap[k])); };
-    const auto gapOf = [](auto tanh) { return -Ln(tanh) / Pi; };
-    const auto fringeOf = [](auto s) { return 0.43L - 1 / (76 * (s * (s * s)) - 40 * (s * s) + 15 * s + 1.9L); };
+    // Gap k from the mutual capacitance of lines k and k+1, then its
+    // fringing capacitance (Getsinger.h).
+    const auto coupling = [&d](auto real, int k) { return getsinger::CouplingTanh(real(d.MutualCap[k])); };
+    const auto gapOf = [](auto tanh) { return getsinger::GapOfTanh(tanh); };
+    const auto fringeOf = [](auto s) { return getsinger::FringeOfGap(s); };
 
     EvaluateEachStaged(d.Spacing, d.Fringe, 0, n, coupling, gapOf, fringeOf);
 
     EvaluateEach(d.Width, 1, n, [&](auto real, int k) {
-        // The parallel-plate part of the self capacitance, to both planes.
-        auto x = (real(d.SelfCap[k]) / 2 - real(d.Fringe[k - 1]) - real(d.Fringe[k])) / 2;
-        if (x < 0.35L) x = (x + 0.07L) / 1.2L;  // narrow-bar correction
-        return x;
+        return getsinger::WidthOfBar(real(d.SelfCap[k]), real(d.Fringe[k - 1]), real(d.Fringe[k]));
     });
 
     // Each entry read in as a fraction of b and written back in mm.

@@ -3,6 +3,7 @@
 #include "Design.h"
 
 #include "Checked.h"
+#include "Resonator.h"
 
 using namespace checked;
 
@@ -20,9 +21,10 @@ void CalcLoss(TComblineData& d)
     if (!known) throw UnknownMaterialError(d.Material);
 
     // Q grows with sqrt(f0) and with the ground-plane spacing, and falls as
-    // the skin depth grows; Copper, whose factor is 6.95, is the reference.
+    // the skin depth grows; Copper is the reference.
     d.UnloadedQ = Evaluate([&](auto real) {
-        return Int(Sqrt(real(d.CentreFreq)) * (4.61L * real(d.GPSpacing)) * 0.7L * 6.95L / real(d.MaterialFactor) +
+        return Int(Sqrt(real(d.CentreFreq)) * (4.61L * real(d.GPSpacing)) * 0.7L * CopperFactor /
+                       real(d.MaterialFactor) +
                    0.5L);
     });
 

@@ -8,6 +8,7 @@
 #include "Design.h"
 
 #include "Checked.h"
+#include "Resonator.h"
 
 using namespace checked;
 
@@ -22,11 +23,8 @@ void CalcNetwork(TComblineData& d)
 
     // Susceptance slope parameter of a shorted line of length theta0 loaded
     // to resonance at f0, relative to Y_A: the same for every resonator.
-    const long double slope = Evaluate([&](auto real) {
-        const auto theta0 = real(d.LineLength);
-        const auto s = Sin(theta0);
-        return (theta0 / (s * s) + 1 / real(t)) * R / 2;
-    });
+    const long double slope =
+        Evaluate([&](auto real) { return SlopeParameter(real(R), real(d.LineLength), real(t)); });
     for (int k = 1; k <= n; ++k) d.SlopeParam[k] = slope;
 
     d.Inverter[0] = Evaluate([&](auto real) {

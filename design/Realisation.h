@@ -10,13 +10,13 @@
 // capacitances (OpenEnd.h) load the open ends beside the capacitor fitted
 // there, and the ports reach the bars through the feed pins (Feed.h), at
 // the taps or, for the coupled form, at the input and output lines' open
-// ends. The bars are
-// simulated with their full field-solved Maxwell matrix (BarCapacitance),
-// the couplings of lines that are not neighbours included. Each realisation is one row of Realisations(), a name
-// and a function; the response window lists the rows in order and
-// simulates the one chosen. A TDesignBuild carries the design to them and
-// keeps what several rows share and is costly to find, computed on first
-// use and kept while the design stays.
+// ends. The bars are simulated with their full field-solved Maxwell matrix
+// (BarCapacitance), the couplings of lines that are not neighbours
+// included. Each realisation is one row of Realisations(), a name and a
+// function; the response window lists the rows in order and simulates the
+// one chosen. A TDesignBuild carries the design to them and keeps what
+// several rows share and is costly to find, computed on first use and kept
+// while the design stays.
 //
 // Losses are the design's: the record's UnloadedQ is the Q of a resonator,
 // which WithUnloadedQ turns into the Q of its lines (LineQualityFactor).

@@ -3,17 +3,18 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "Design.h"
+#include "Resonator.h"
 
 namespace {
 
 using TComplex = std::complex<double>;
 constexpr TComplex J(0.0, 1.0);
-constexpr double PiD = static_cast<double>(Pi);
 
 // The open-end networks are at most 22 x 22: no heap allocation per frequency.
 using TComplexMatrix =
@@ -137,6 +138,19 @@ TResponseNetwork::TPortLoad TResponseNetwork::FeedLoad(double inductance, double
 
 namespace {
 
+// The fallback of a solve whose partial pivoting failed: full pivoting,
+// which answers where the matrix is invertible. A singular one has no
+// solution to give (full pivoting would return one that does not solve
+// it): the point is unsolved, every voltage NaN.
+template <class Matrix, class Vector>
+Vector FullPivotSolve(const Matrix& a, const Vector& b)
+{
+    const Eigen::FullPivLU<Matrix> lu(a);
+    if (!lu.isInvertible())
+        return Vector::Constant(b.size(), TComplex(std::numeric_limits<double>::quiet_NaN(), 0.0));
+    return lu.solve(b);
+}
+
 bool AllFinite(const TComplex* v, int n)
 {
     for (int k = 0; k < n; ++k)
@@ -150,7 +164,9 @@ bool AllFinite(const TComplex* v, int n)
 double MagnitudeDb(std::complex<double> s)
 {
     const double magnitude = std::abs(s);
-    if (!(magnitude > 0))
+    if (std::isnan(magnitude))
+        return magnitude;  // an unsolved point stays one
+    if (magnitude == 0)
         return MinimumDb;
     return std::max(MinimumDb, 20.0 * std::log10(magnitude));
 }
@@ -158,7 +174,17 @@ double MagnitudeDb(std::complex<double> s)
 double MismatchLossDb(const TSParameters& s)
 {
     const double transmitted = 1.0 - std::norm(s.S11);
+    if (std::isnan(transmitted))
+        return transmitted;
     return transmitted > 0 ? -10.0 * std::log10(transmitted) : -MinimumDb;
+}
+
+bool IsSolved(const TSParameters& s)
+{
+    for (const std::complex<double> v : {s.S11, s.S21, s.S12, s.S22})
+        if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+            return false;
+    return true;
 }
 
 double InsertionLossDb(const TSParameters& s) { return -MagnitudeDb(s.S21); }
@@ -246,8 +272,7 @@ TLineArray ArrayOfCapacitance(const TComblineData& design, const std::vector<dou
 
 double ExactEndCapPf(const TComblineData& design)
 {
-    const long double farads = ResonatorAdmittance / std::tan(design.LineLength) / (2 * Pi * design.CentreFreq * 1e6L);
-    return static_cast<double>(farads * 1e12L);
+    return static_cast<double>(ResonatingMicrofarads(ResonatorAdmittance, design.LineLength, design.CentreFreq) * 1e6L);
 }
 
 double LineQualityFactor(double resonatorQ, double theta0)
@@ -324,6 +349,43 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
                 tridiagonal_ = false;
     if (!tridiagonal_ && !tapped_)
         PrepareModes();
+    if (tapped_)
+        PrepareLoadedModes();
+}
+
+// The modes of the loaded open ends, M = -j cot(theta) Y0 / Y_A + j omega D,
+// D = C / Y_A the open ends' capacitance matrix (each line's capacitor on
+// the diagonal, the tips' mutual capacitances off it): where every line
+// carries a capacitor, D is positive definite and the pencil (Y0 / Y_A, D)
+// has D-orthonormal modes, U^T D U = I and U^T (Y0 / Y_A) U = diag(lambda),
+// found once (Cholesky of D, then a symmetric eigenproblem). Then M^-1 =
+// U diag(1 / mu) U^T with mu_i = -j cot(theta) lambda_i + j omega, and the
+// ports' entries of M^-1 cost O(lines) per frequency.
+void TResponseNetwork::PrepareLoadedModes()
+{
+    const int n = lines_;
+    Eigen::MatrixXd d(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            d(i, k) = (i == k ? array_.EndCap[k] : TipCap(i, k)) * PortImpedance;
+            if (!std::isfinite(d(i, k)))
+                return;
+        }
+    for (int k = 0; k < n; ++k)
+        if (!(d(k, k) > 0))
+            return;
+    const Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>> y(
+        normalised_.data(), n, n);
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(Eigen::MatrixXd(y), d,
+                                                                            Eigen::ComputeEigenvectors | Eigen::Ax_lBx);
+    if (solver.info() != Eigen::Success)
+        return;
+    loadedModes_.assign(solver.eigenvalues().data(), solver.eigenvalues().data() + n);
+    loadedShapes_.resize(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        loadedShapes_[2 * i] = solver.eigenvectors()(array_.InputLine, i);
+        loadedShapes_[2 * i + 1] = solver.eigenvectors()(array_.OutputLine, i);
+    }
 }
 
 void TResponseNetwork::PrepareModes()
@@ -392,7 +454,7 @@ constexpr double NearestModalResonance = 1e-5;
 // at omega (rad/s): d phi / d omega, sin phi and cos phi (real without loss).
 TResponseNetwork::TPhase TResponseNetwork::Phase(double omega) const
 {
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
     const TComplex dPhi = array_.LineLength * kappa / omega0;
     const TComplex phi = dPhi * omega;
@@ -415,7 +477,7 @@ bool TResponseNetwork::SolveModal(double frequencyMHz, bool bothPorts, bool dela
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
     const TPhase phase = Phase(omega);
     const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
     const TComplex d0 = J * (omega * commonCap_ / yPort);
@@ -511,7 +573,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
     const TPhase phase = Phase(omega);
     const TComplex dPhi = phase.DPhi, s = phase.Sin, c = phase.Cos;
 
@@ -590,7 +652,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
             b(ports[e]) = source[e];
             voltages[e] = lu.solve(b);
             if (!voltages[e].allFinite())
-                voltages[e] = matrix.fullPivLu().solve(b);
+                voltages[e] = FullPivotSolve(matrix, b);
             std::copy(voltages[e].data(), voltages[e].data() + n, v[e]);
         }
         if (delay) {
@@ -639,8 +701,8 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
     if (count == 2 && SolveOneCut(frequencyMHz, cuts[0], delay, out))
         return out;
     const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
 
     // Each section's cot, csc and their derivatives by omega. A lossless
@@ -704,7 +766,7 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
         b(ports[e]) = 2.0 * feeds[e].Y;
         v[e] = lu.solve(b);
         if (!v[e].allFinite())
-            v[e] = a.fullPivLu().solve(b);
+            v[e] = FullPivotSolve(a, b);
     }
     Eigen::VectorXcd dv = Eigen::VectorXcd::Zero(size);
     if (delay) {
@@ -714,6 +776,80 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
     }
     return PortWaves(feeds, v[0](ports[0]), v[0](ports[1]), bothPorts ? v[1](ports[0]) : 0.0,
                      bothPorts ? v[1](ports[1]) : 0.0, dv(ports[0]), dv(ports[1]), bothPorts, delay);
+}
+
+// The ports' block of M^-1 = (-j cot(theta) Y0 / Y_A + j omega D)^-1 and
+// of d(M^-1) / d omega = -M^-1 (dM / d omega) M^-1 from the loaded modes
+// (PrepareLoadedModes). False where there are none, where a mode stands
+// too near its own resonance for the sum to keep its digits (the dense
+// solve then answers), or a value is not finite.
+bool TResponseNetwork::PortBlockOfLoadedModes(double omega, TComplex cotTheta, TComplex dCot, T2x2& x, T2x2& dx) const
+{
+    if (loadedModes_.empty())
+        return false;
+    x = {};
+    dx = {};
+    double smallest = std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (std::size_t i = 0; i < loadedModes_.size(); ++i) {
+        const TComplex mu = -J * cotTheta * loadedModes_[i] + J * omega;
+        // 1 / mu as conj(mu) / |mu|^2 (as TTridiagonalFactors does): mu is
+        // checked finite and clear of zero here, so the library's guarded
+        // complex division would only cost time.
+        TComplex inverse;
+        if (!TTridiagonalFactors::Reciprocal(mu, inverse))
+            return false;
+        smallest = std::min(smallest, std::abs(mu));
+        largest = std::max(largest, std::abs(mu));
+        const TComplex dInverse = -(-J * dCot * loadedModes_[i] + J) * inverse * inverse;
+        const double p = loadedShapes_[2 * i];
+        const double q = loadedShapes_[2 * i + 1];
+        const T2x2 shape{p * p, p * q, p * q, q * q};
+        for (int e = 0; e < 4; ++e) {
+            x[e] += shape[e] * inverse;
+            dx[e] += shape[e] * dInverse;
+        }
+    }
+    if (!(smallest > NearestModalResonance * largest))
+        return false;
+    return AllFinite(x.data(), 4) && AllFinite(dx.data(), 4);
+}
+
+// The same block by a dense LU of M, for arrays with an unloaded line.
+bool TResponseNetwork::PortBlockOfLu(double omega, TComplex cotTheta, TComplex dCot, bool delay, T2x2& x,
+                                     T2x2& dx) const
+{
+    const int n = lines_;
+    const double yPort = 1.0 / PortImpedance;
+    TComplexMatrix m(n, n);
+    TComplexMatrix dm(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double y = normalised_[i * n + k];
+            m(i, k) = -J * cotTheta * y;
+            dm(i, k) = -J * dCot * y;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+            m(i, k) += J * (omega * cap / yPort);
+            dm(i, k) += J * (cap / yPort);
+        }
+    const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    const int lines[2] = {array_.InputLine, array_.OutputLine};
+    for (int p = 0; p < 2; ++p) {
+        TComplexVector e = TComplexVector::Zero(n);
+        e(lines[p]) = 1.0;
+        const TComplexVector column = lu.solve(e);
+        if (!column.allFinite())
+            return false;
+        const TComplexVector dColumn = delay ? TComplexVector(-lu.solve(TComplexVector(dm * column))) : column;
+        for (int i = 0; i < 2; ++i) {
+            x[2 * i + p] = column(lines[i]);
+            dx[2 * i + p] = delay ? dColumn(lines[i]) : TComplex(0.0);
+        }
+    }
+    return true;
 }
 
 // Every port at one cut t (a tap) or at the open end: the tap nodes
@@ -735,9 +871,8 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     const int n = lines_;
     if (inverse_.empty())
         return false;
-    const double yPort = 1.0 / PortImpedance;
-    const double omega = 2.0 * PiD * frequencyMHz * 1e6;
-    const double omega0 = 2.0 * PiD * array_.CentreFreq * 1e6;
+    const double omega = AngularFrequency(frequencyMHz);
+    const double omega0 = AngularFrequency(array_.CentreFreq);
     const TComplex kappa = lossy_ ? TComplex(1.0, -0.5 / array_.Q) : TComplex(1.0, 0.0);
     const TComplex dTheta = array_.LineLength * kappa / omega0;
     const TComplex theta = dTheta * omega;
@@ -754,42 +889,23 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     const TComplex dSum = -(cut / (sinA * sinA) + (1.0 - cut) / (sinU * sinU)) * dTheta;
     const TComplex dg = -J * dSum / (sum * sum);
 
-    TComplexMatrix m(n, n);
-    TComplexMatrix dm(n, n);
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const double y = normalised_[i * n + k];
-            m(i, k) = -J * cotTheta * y;
-            dm(i, k) = J * dTheta / (sinTheta * sinTheta) * y;
-        }
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
-            m(i, k) += J * (omega * cap / yPort);
-            dm(i, k) += J * (cap / yPort);
-        }
-    const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    // The ports' block of M^-1 and of its derivative, x(i, k) = (M^-1) at
+    // the lines of ports i and k.
+    const TComplex dCot = -dTheta / (sinTheta * sinTheta);
+    T2x2 x{}, dx{};
+    if (!PortBlockOfLoadedModes(omega, cotTheta, dCot, x, dx) && !PortBlockOfLu(omega, cotTheta, dCot, delay, x, dx))
+        return false;
     const int lines[2] = {array_.InputLine, array_.OutputLine};
     const bool atCut[2] = {array_.InputTap < 1, array_.OutputTap < 1};
-    TComplexVector x[2], dx[2];
-    for (int p = 0; p < 2; ++p) {
-        TComplexVector e = TComplexVector::Zero(n);
-        e(lines[p]) = 1.0;
-        x[p] = lu.solve(e);
-        if (!x[p].allFinite())
-            return false;
-        if (delay)
-            dx[p] = -lu.solve(TComplexVector(dm * x[p]));
-    }
     Eigen::Matrix2cd z, dz;
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 2; ++k) {
             const TComplex fi = atCut[i] ? f : 1.0, fk = atCut[k] ? f : 1.0;
             const TComplex dfi = atCut[i] ? df : 0.0, dfk = atCut[k] ? df : 0.0;
             const double own = atCut[i] && atCut[k] ? inverse_[lines[i] * n + lines[k]] : 0.0;
-            z(i, k) = fi * fk * x[k](lines[i]) + g * own;
+            z(i, k) = fi * fk * x[2 * i + k] + g * own;
             if (delay)
-                dz(i, k) = (dfi * fk + fi * dfk) * x[k](lines[i]) + fi * fk * dx[k](lines[i]) + dg * own;
+                dz(i, k) = (dfi * fk + fi * dfk) * x[2 * i + k] + fi * fk * dx[2 * i + k] + dg * own;
         }
     // The feed pins in series with the ports: z_L = j omega L / Z_A.
     const double feeds[2] = {array_.InputFeed, array_.OutputFeed};
@@ -872,11 +988,29 @@ TFrequencyWindow WideWindowRange(const TComblineData& design)
     const double theta0 = Representable(design.LineLength, "line length");
     if (!(f0 > 0) || !(theta0 > 0))
         throw SimulationError("This design has no wide span to plot: its centre frequency or line length is not positive.");
-    const double last = 1.25 * f0 * PiD / theta0;
+    const double last = 1.25 * f0 * PiDouble / theta0;
     if (!std::isfinite(last))
         throw SimulationError("This design's frequencies lie beyond the range the simulation can represent.");
     return {0.0, last};
 }
+
+namespace {
+
+// S11 and S21 at one frequency, or the refusal of a measurement that would
+// count an unsolved point as a loss.
+TSParameters SolvedForward(const TResponseNetwork& network, double frequencyMHz)
+{
+    const TSParameters s = network.ForwardAt(frequencyMHz);
+    if (!IsSolved(s)) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, frequencyMHz, std::chars_format::general, 9);
+        throw SimulationError("The simulation cannot solve this network at " + std::string(text, written.ptr) +
+                              " MHz (its equations are singular there), so its pass band cannot be measured.");
+    }
+    return s;
+}
+
+}  // namespace
 
 TResponseFigures MeasureResponse(const TComblineData& design)
 {
@@ -894,7 +1028,8 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     TResponseFigures figures;
     figures.Level = level;
     const double f0 = network.CentreFreq();
-    const auto loss = [&network](double f) { return InsertionLossDb(network.ForwardAt(f)); };
+    const auto forward = [&network](double f) { return SolvedForward(network, f); };
+    const auto loss = [&forward](double f) { return InsertionLossDb(forward(f)); };
     figures.CentreLoss = loss(f0);
 
     TFrequencyWindow window{};
@@ -919,7 +1054,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     std::vector<double> mismatch(count);  // MismatchLossDb, dB
     for (int i = 0; i < count; ++i) {
         frequency[i] = window.First + (window.Last - window.First) * i / (count - 1);
-        s[i] = network.ForwardAt(frequency[i]);
+        s[i] = forward(frequency[i]);
         grid[i] = InsertionLossDb(s[i]);
         mismatch[i] = MismatchLossDb(s[i]);
     }
@@ -937,7 +1072,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     if (low <= 0 || high < 0 || high >= count - 1)
         return figures;  // no band, or one reaching beyond the window
 
-    const auto reflected = [&network](double f) { return MismatchLossDb(network.ForwardAt(f)); };
+    const auto reflected = [&forward](double f) { return MismatchLossDb(forward(f)); };
     figures.LowerEdge = Crossing(reflected, level, frequency[low - 1], frequency[low]);
     figures.UpperEdge = Crossing(reflected, level, frequency[high + 1], frequency[high]);
     figures.Centre = 0.5 * (figures.LowerEdge + figures.UpperEdge);
@@ -947,8 +1082,8 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
     // In-band extremes: the edges themselves and every interior peak of the
     // sampled loss, refined between its neighbouring samples; the worst
     // reflection over the same points and every in-band sample.
-    const TSParameters atLower = network.ForwardAt(figures.LowerEdge);
-    const TSParameters atUpper = network.ForwardAt(figures.UpperEdge);
+    const TSParameters atLower = forward(figures.LowerEdge);
+    const TSParameters atUpper = forward(figures.UpperEdge);
     figures.WorstLoss = std::max(InsertionLossDb(atLower), InsertionLossDb(atUpper));
     double worstReflection = std::max(std::abs(atLower.S11), std::abs(atUpper.S11));
     double peak = -1.0;
@@ -962,7 +1097,7 @@ TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNet
         const double a = i == low ? figures.LowerEdge : frequency[i - 1];
         const double b = i == high ? figures.UpperEdge : frequency[i + 1];
         const double f = ArgMax(loss, a, b);
-        const TSParameters at = network.ForwardAt(f);
+        const TSParameters at = forward(f);
         const double value = std::max(InsertionLossDb(at), here);
         figures.WorstLoss = std::max(figures.WorstLoss, value);
         worstReflection = std::max(worstReflection, std::abs(at.S11));

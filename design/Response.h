@@ -17,9 +17,10 @@
 //   I1 = Y0 (-j cot phi V1 + j csc phi V2), likewise I2 with 1 and 2 swapped,
 // and a line of quality factor Q propagates with phi (1 - j / 2Q), the
 // textbook TEM line whose attenuation is alpha = beta / 2Q (Pozar, Microwave
-// Engineering, ch. 6, the Q = beta / 2 alpha of a line resonator). The nodal equations are solved in double precision:
-// by the tridiagonal (Thomas) recurrence where only neighbours couple, by a
-// dense LU otherwise; the group delay of S21 is the analytic derivative of
+// Engineering, ch. 6, the Q = beta / 2 alpha of a line resonator). The
+// nodal equations are solved in double precision: by the tridiagonal
+// (Thomas) recurrence where only neighbours couple, by a dense LU
+// otherwise; the group delay of S21 is the analytic derivative of
 // the solved network, dV/domega = -A^-1 (dA/domega) V, one more solve with
 // the same factors. A port fed through an inductance L (its feed pin) is the
 // source behind Y_A + j omega L: it loads its node with y_p = 1 / (1 + j omega
@@ -31,11 +32,16 @@
 // at their nodes, is solved in the modes of Y0 instead (found once):
 // then A is diagonal in the modes but for the two port lines, and the
 // ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
-// frequency; near a mode's own resonance the dense LU takes over.
+// frequency; near a mode's own resonance the dense LU takes over. A
+// tapped array whose every line carries a capacitor (every tapped filter)
+// is solved likewise in the modes of its loaded open ends, for ports at one
+// cut. A point no solve can answer (a singular system, or numbers beyond
+// the double range) is unsolved: NaN, never a number (IsSolved).
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
 #pragma once
 
+#include <array>
 #include <complex>
 #include <limits>
 #include <vector>
@@ -58,7 +64,12 @@ struct TSParameters {
     std::complex<double> S22;
 };
 
-// 20 log10 |s|, floored at MinimumDb so that a zero stays finite.
+// Whether every parameter is a number: a point the simulation could not
+// solve (a singular network) carries NaN, never a number that looks right.
+bool IsSolved(const TSParameters& s);
+
+// 20 log10 |s|, floored at MinimumDb so that a true zero stays finite; NaN
+// for NaN (an unsolved point is shown as none, never as a deep notch).
 inline constexpr double MinimumDb = -300.0;
 double MagnitudeDb(std::complex<double> s);
 
@@ -68,6 +79,7 @@ double ReturnLossDb(const TSParameters& s);
 // The loss of the power port 1 reflects, -10 log10(1 - |S11|^2), in dB:
 // the insertion loss of a lossless network, and for a lossy one the part
 // of its loss that its tuning causes, which dissipation hardly moves.
+// -MinimumDb where all is reflected, NaN for an unsolved point.
 double MismatchLossDb(const TSParameters& s);
 
 inline constexpr double Lossless = std::numeric_limits<double>::infinity();
@@ -188,6 +200,12 @@ private:
     bool SolveModal(double frequencyMHz, bool bothPorts, bool delay, TSolution& out) const;
     void PrepareModes();
     bool SolveOneCut(double frequencyMHz, double cut, bool delay, TSolution& out) const;
+    using T2x2 = std::array<std::complex<double>, 4>;  // row-major
+    void PrepareLoadedModes();
+    bool PortBlockOfLoadedModes(double omega, std::complex<double> cotTheta, std::complex<double> dCot, T2x2& x,
+                                T2x2& dx) const;
+    bool PortBlockOfLu(double omega, std::complex<double> cotTheta, std::complex<double> dCot, bool delay, T2x2& x,
+                       T2x2& dx) const;
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
@@ -211,6 +229,11 @@ private:
     std::vector<double> modes_;       // lambda_i
     std::vector<double> portShapes_;  // u_i at port 1, u_i at port 2, for each i
     double commonCap_ = 0;            // farads, on every line but the ports
+    // A tapped array whose every line carries a capacitor: the modes of its
+    // loaded open ends (PrepareLoadedModes), lambda_i and the ports' rows
+    // of U = D^(-1/2) W, empty where there are none.
+    std::vector<double> loadedModes_;
+    std::vector<double> loadedShapes_;
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,
@@ -267,7 +290,9 @@ struct TResponseFigures {
 
 // The figures of the network as designed (lossless), or of any network
 // simulated for the design. A design whose span ResponseWindowRange refuses
-// has no window: Found stays false.
+// has no window: Found stays false. Throws SimulationError where a point
+// the measurement needs cannot be solved (IsSolved): an unsolved point is
+// neither in nor out of the band.
 TResponseFigures MeasureResponse(const TComblineData& design);
 TResponseFigures MeasureResponse(const TComblineData& design, const TResponseNetwork& network);
 // The same with the pass band measured at another level (dB), the -3 dB

@@ -10,10 +10,9 @@
 #include "Constants.h"
 #include "Design.h"
 #include "OpenEnd.h"
+#include "Resonator.h"
 
 namespace {
-
-constexpr double PiD = static_cast<double>(Pi);
 
 double Finite(long double value, const char* what)
 {
@@ -38,19 +37,11 @@ TFrame FrameOf(const TComblineData& design)
     TFrame frame{RequireElementCount(design), Finite(design.LineLength, "line length"),
                  Finite(design.CentreFreq, "centre frequency"), Finite(design.Dielectric, "dielectric constant"),
                  Finite(design.LineLengthMm, "line length"), Finite(design.GPSpacing, "ground-plane spacing")};
-    if (!(frame.theta0 > 0 && frame.theta0 < PiD / 2))
+    if (!(frame.theta0 > 0 && frame.theta0 < PiDouble / 2))
         throw TappedDesignError("A tapped design needs resonators shorter than a quarter wave at the centre frequency.");
     if (!(frame.f0 > 0) || !(frame.er > 0) || !(frame.lengthMm > 0))
         throw TappedDesignError("This design has no centre frequency, dielectric or line length to tap.");
     return frame;
-}
-
-// Susceptance slope parameter of a shorted line of admittance y, theta0
-// long, loaded to resonance at f0: (y / 2)(cot theta0 + theta0 csc^2 theta0).
-double SlopeParameter(double y, double theta0)
-{
-    const double s = std::sin(theta0);
-    return y / 2 * (1 / std::tan(theta0) + theta0 / (s * s));
 }
 
 [[noreturn]] void RefuseTap(const char* port)
@@ -70,11 +61,8 @@ double TapAngle(double slope, double theta0, double qe, const char* port)
 }
 
 // The loading capacitance that brings a shorted line of admittance y,
-// theta0 long, to resonance at f0: y cot theta0 / omega0, in pF.
-double ResonatingCapPf(double y, double theta0, double f0)
-{
-    return y / std::tan(theta0) / (2 * PiD * f0 * 1e6) * 1e12;
-}
+// theta0 long, to resonance at f0, in pF.
+double ResonatingCapPf(double y, double theta0, double f0) { return ResonatingMicrofarads(y, theta0, f0) * 1e6; }
 
 // The closed-form first guess of the n bars: Getsinger's bars of the
 // record's formulas for the array flanked by end lines that couple to
@@ -148,7 +136,7 @@ constexpr double ShortingSusceptance = 1e9;
 TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
 {
     TLineArray array = filter;
-    const double omega0 = 2 * PiD * filter.CentreFreq * 1e6;
+    const double omega0 = AngularFrequency(filter.CentreFreq);
     for (int k = 0; k < array.Lines(); ++k)
         if (k != line) array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
     array.InputLine = line;
@@ -167,6 +155,7 @@ TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
 struct TEndResonance {
     double ExternalQ;  // omega0 tau(f0) / 4
     double PeakShift;  // the delay's peak above f0, relative to f0
+    bool PeakFound;    // the three samples bend down: the peak lies near them
 };
 
 // The three samples of the delay stand f0 / (Spread Qe) apart, well inside
@@ -183,8 +172,9 @@ TEndResonance MeasureEnd(const TLineArray& filter, int line, double tapFraction,
     const double at = network.PointAt(f0).ReflectionDelayNs;
     const double above = network.PointAt(f0 + h).ReflectionDelayNs;
     const double curvature = below - 2 * at + above;
-    const double shift = curvature < 0 ? h * (below - above) / (2 * curvature) / f0 : 0;
-    return {PiD * f0 * 1e6 * at * 1e-9 / 2, shift};
+    const bool found = curvature < 0;
+    const double shift = found ? h * (below - above) / (2 * curvature) / f0 : 0;
+    return {AngularFrequency(f0) * at * 1e-9 / 4, shift, found};
 }
 
 // Tuning of an end resonator in the singly loaded array: its loading
@@ -201,6 +191,7 @@ constexpr double QSettled = 1e-6;      // relative
 struct TEndTuning {
     double TapFraction;
     double EndCap;  // F
+    TEndSettling Settling;
 };
 
 // The port as the tap's node sees it through the feed pin (inductance L in
@@ -225,18 +216,27 @@ TFedPort FedPort(double inductance, double omega0)
 
 TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const char* port)
 {
-    const double omega0 = 2 * PiD * frame.f0 * 1e6;
-    const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0);
+    const double omega0 = AngularFrequency(frame.f0);
+    const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0, std::tan(frame.theta0));
     // SinglyLoaded puts the measured port, and so its feed, on port 1.
     const TFedPort fed = FedPort(filter.InputFeed, omega0);
     double theta = TapAngle(slope, frame.theta0, qe * fed.Conductance / static_cast<double>(TerminalAdmittance), port);
     const double share = std::sin(theta) * std::sin(theta) / (std::sin(frame.theta0) * std::sin(frame.theta0));
     filter.EndCap[line] -= fed.Susceptance * share / omega0;
-    for (int step = 0; step < EndCorrections; ++step) {
+    TEndSettling settling;
+    // EndCorrections corrections at most, each measured after it is made.
+    for (int step = 0;; ++step) {
         const TEndResonance end = MeasureEnd(filter, line, theta / frame.theta0, qe);
         if (!(end.ExternalQ > 0) || !std::isfinite(end.ExternalQ) || !std::isfinite(end.PeakShift))
             throw TappedDesignError(std::string("The ") + port + " resonator's external Q cannot be simulated.");
-        if (std::fabs(end.PeakShift) <= TuneSettled && std::fabs(end.ExternalQ / qe - 1) <= QSettled) break;
+        settling.ExternalQError = {end.ExternalQ / qe - 1, std::fabs(end.ExternalQ / qe - 1) <= QSettled};
+        settling.PeakShift = end.PeakFound ? TMiss{end.PeakShift, std::fabs(end.PeakShift) <= TuneSettled} : TMiss{};
+        // Without a peak there is nothing to tune the capacitance by (the
+        // shift is taken as 0): the tap alone is tuned, and the end says
+        // that its peak did not settle.
+        if ((settling.ExternalQError.Settled && (settling.PeakShift.Settled || !end.PeakFound)) ||
+            step == EndCorrections)
+            break;
         filter.EndCap[line] += 2 * slope * end.PeakShift / omega0;
         const double s = std::sin(theta) * std::sqrt(end.ExternalQ / qe);
         if (!(s < std::sin(frame.theta0))) RefuseTap(port);
@@ -245,7 +245,7 @@ TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, 
     if (!(filter.EndCap[line] > 0))
         throw TappedDesignError(std::string("The ") + port + " resonator cannot be tuned to the centre frequency "
                                 "with its tap: it would need a negative loading capacitance.");
-    return {theta / frame.theta0, filter.EndCap[line]};
+    return {theta / frame.theta0, filter.EndCap[line], settling};
 }
 
 }  // namespace
@@ -341,6 +341,8 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     tapped.TapOutMm = frame.lengthMm * out.TapFraction;
     tapped.EndCapPf[0] = in.EndCap * 1e12;
     tapped.EndCapPf[last] = out.EndCap * 1e12;
+    tapped.Settling.Input = in.Settling;
+    tapped.Settling.Output = out.Settling;
     return tapped;
 }
 
@@ -353,18 +355,15 @@ namespace {
 // see, pulls the band of a wide design a per cent low). Its residuals are
 // the prototype's band: the centre's and the width's misses over the
 // bandwidth, and the worst in-band loss over the ripple (equal ripple) or
-// the loss at f0 (maximally flat), in dB.
+// the loss at f0 (maximally flat), in dB. Its targets are Tapped.h's
+// (TappedCentreTarget, TappedWidthTarget, TappedLossTarget): a first design
+// already that close is kept as it is.
 constexpr int RefineSteps = 6;
 constexpr int RefineHalvings = 4;
 // A step that takes less than this fraction off the misses ends the
 // refinement: what is left is beyond the ends' reach.
 constexpr double WorthAnotherStep = 0.2;
 constexpr double RefineDerivativeStep = 1e-4;
-// A first design already this close to the prototype's band is kept as it
-// is: centre within 0.2 % of f0, width within 2 %, loss within 0.02 dB.
-constexpr double CentreOnTarget = 0.002;   // of f0
-constexpr double WidthOnTarget = 0.02;     // of the bandwidth
-constexpr double LossOnTarget = 0.02;      // dB beyond the ripple, or at f0 when maximally flat
 // No step moves a capacitance or a tap by more than this fraction.
 constexpr double LargestChange = 0.1;
 
@@ -384,56 +383,104 @@ TTappedDesign Changed(const TTappedDesign& first, const Eigen::VectorXd& change)
 struct TBandMiss {
     bool Found = false;
     Eigen::Vector3d Residual;
+    TResponseFigures Figures;
 };
 
-TBandMiss MissOf(const TComblineData& design, const TTappedDesign& tapped)
-{
-    TBandMiss miss;
-    TResponseFigures figures;
-    try {
-        figures = MeasureResponse(design, TResponseNetwork(TappedArray(design, tapped)));
-    } catch (const DesignError&) {
-        return miss;  // a trial the simulation cannot represent: no band
+// The trials of the refinement against one design. A trial changes only
+// loading capacitances and taps, never the bars: every trial's network is
+// the first design's (its bars field-solved once) with the trial's
+// capacitances added to the loading and its ports moved to its taps.
+class TRefinement {
+public:
+    TRefinement(const TComblineData& design, const TTappedDesign& first)
+        : design_(design), first_(first), array_(TappedArray(design, first)),
+          lengthMm_(static_cast<double>(design.LineLengthMm))
+    {
     }
-    if (!figures.Found) return miss;
-    const double f0 = static_cast<double>(design.CentreFreq);
-    const double bandwidth = static_cast<double>(design.Bandwidth);
-    const bool equalRipple = IsEqualRipple(design.ResponseType);
-    miss.Found = true;
-    miss.Residual << (figures.Centre - f0) / bandwidth, (figures.Width - bandwidth) / bandwidth,
-        equalRipple ? figures.WorstLoss - figures.Level : figures.CentreLoss;
-    return miss;
-}
 
-bool OnTarget(const TComblineData& design, const TBandMiss& miss)
-{
-    const double fractional = static_cast<double>(design.FracBandwidth);
-    return miss.Found && std::fabs(miss.Residual(0)) * fractional <= CentreOnTarget &&
-           std::fabs(miss.Residual(1)) <= WidthOnTarget && miss.Residual(2) <= LossOnTarget;
-}
+    TBandMiss MissOf(const Eigen::VectorXd& change) const
+    {
+        const TTappedDesign trial = Changed(first_, change);
+        TLineArray array = array_;
+        for (std::size_t k = 0; k < trial.EndCapPf.size(); ++k)
+            array.EndCap[k] += (trial.EndCapPf[k] - first_.EndCapPf[k]) * 1e-12;
+        array.InputTap = trial.TapInMm / lengthMm_;
+        array.OutputTap = trial.TapOutMm / lengthMm_;
+        TBandMiss miss;
+        try {
+            miss.Figures = MeasureResponse(design_, TResponseNetwork(array));
+        } catch (const DesignError&) {
+            return miss;  // a trial the simulation cannot represent: no band
+        }
+        if (!miss.Figures.Found) return miss;
+        const double f0 = static_cast<double>(design_.CentreFreq);
+        const double bandwidth = static_cast<double>(design_.Bandwidth);
+        miss.Found = true;
+        miss.Residual << (miss.Figures.Centre - f0) / bandwidth, (miss.Figures.Width - bandwidth) / bandwidth,
+            LossMiss(miss.Figures);
+        return miss;
+    }
+
+    double LossMiss(const TResponseFigures& figures) const
+    {
+        return IsEqualRipple(design_.ResponseType) ? figures.WorstLoss - figures.Level : figures.CentreLoss;
+    }
+
+    // The band's misses against the targets, as TTappedSettling keeps them.
+    void Settle(const TBandMiss& miss, TTappedSettling& settling) const
+    {
+        settling.BandFound = miss.Found;
+        if (!miss.Found) return;
+        const double f0 = static_cast<double>(design_.CentreFreq);
+        const double centre = (miss.Figures.Centre - f0) / f0;
+        settling.Centre = {centre, std::fabs(centre) <= TappedCentreTarget};
+        settling.Width = {miss.Residual(1), std::fabs(miss.Residual(1)) <= TappedWidthTarget};
+        settling.Loss = {miss.Residual(2), miss.Residual(2) <= TappedLossTarget};
+    }
+
+    bool OnTarget(const TBandMiss& miss) const
+    {
+        TTappedSettling settling;
+        Settle(miss, settling);
+        return settling.Centre.Settled && settling.Width.Settled && settling.Loss.Settled;
+    }
+
+private:
+    const TComblineData& design_;
+    const TTappedDesign& first_;
+    TLineArray array_;
+    double lengthMm_;
+};
 
 // Gauss-Newton on the band's misses with the Jacobian of the first design
 // (the misses are nearly linear in changes of a few per cent), each step
 // halved until it improves, until the band is on target; the best design
-// found stands. Some misses of long wide designs (the ripple of 12 and more
-// resonators at 60 degrees and 10 %) are beyond what the ends can mend:
-// the steps then stop where they improve no more.
+// found stands, with its misses. Some misses of long wide designs (the
+// ripple of 12 and more resonators at 60 degrees and 10 %) are beyond what
+// the ends can mend: the steps then stop where they improve no more, and
+// the design says it did not settle.
 TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
 {
-    TBandMiss miss = MissOf(design, first);
-    if (!miss.Found || OnTarget(design, miss)) return first;
+    const TRefinement refinement(design, first);
     const int unknowns = first.EndCapPf.size() > 2 ? 3 : 2;
     Eigen::VectorXd change = Eigen::VectorXd::Zero(unknowns);
+    TBandMiss miss = refinement.MissOf(change);
+    const auto result = [&] {
+        TTappedDesign tapped = Changed(first, change);
+        refinement.Settle(miss, tapped.Settling);
+        return tapped;
+    };
+    if (!miss.Found || refinement.OnTarget(miss)) return result();
     Eigen::MatrixXd jacobian(3, unknowns);
     for (int j = 0; j < unknowns; ++j) {
         Eigen::VectorXd trial = change;
         trial(j) = RefineDerivativeStep;
-        const TBandMiss moved = MissOf(design, Changed(first, trial));
-        if (!moved.Found) return first;
+        const TBandMiss moved = refinement.MissOf(trial);
+        if (!moved.Found) return result();
         jacobian.col(j) = (moved.Residual - miss.Residual) / RefineDerivativeStep;
     }
     const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> factors(jacobian);
-    for (int step = 0; step < RefineSteps && !OnTarget(design, miss); ++step) {
+    for (int step = 0; step < RefineSteps && !refinement.OnTarget(miss); ++step) {
         Eigen::VectorXd delta = factors.solve(-miss.Residual);
         const double largest = delta.cwiseAbs().maxCoeff();
         if (!(largest > 0) || !std::isfinite(largest)) break;
@@ -441,7 +488,7 @@ TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
         bool improved = false;
         double gain = 0;
         for (int halving = 0; halving < RefineHalvings && !improved; ++halving, delta /= 2) {
-            const TBandMiss next = MissOf(design, Changed(first, change + delta));
+            const TBandMiss next = refinement.MissOf(change + delta);
             if (next.Found && next.Residual.norm() < miss.Residual.norm()) {
                 gain = 1 - next.Residual.norm() / miss.Residual.norm();
                 change += delta;
@@ -451,7 +498,7 @@ TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
         }
         if (!improved || gain < WorthAnotherStep) break;
     }
-    return Changed(first, change);
+    return result();
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 // Qt-free.
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,47 @@
 #include "DesignError.h"
 #include "Housing.h"
 #include "Response.h"
+
+// How far one of the tapped design's searches ended from its aim, and
+// whether that lies within the aim's tolerance. Value is NaN where the
+// search found nothing to measure.
+struct TMiss {
+    double Value = std::numeric_limits<double>::quiet_NaN();
+    bool Settled = false;
+};
+
+// The tuning of one end resonator, singly loaded in the array
+// (MatchedTapDesign): the simulated external Q against the prototype's,
+// settled within a part in 1e6, and the reflected delay's peak, settled
+// when it was found and lies within 1e-7 of f0.
+struct TEndSettling {
+    TMiss ExternalQError;  // simulated Qe / prototype Qe - 1
+    TMiss PeakShift;       // (peak - f0) / f0
+};
+
+// The refinement's targets for the whole filter's band (TapDesign).
+inline constexpr double TappedCentreTarget = 0.002;  // |centre - f0| / f0
+inline constexpr double TappedWidthTarget = 0.02;    // |width - bandwidth| / bandwidth
+inline constexpr double TappedLossTarget = 0.02;     // dB beyond the ripple, or at f0 when maximally flat
+
+// Whether the tapped design's searches settled: the tuning of both end
+// resonators, and the simulated band of the whole filter against the
+// refinement's targets (centre, width and loss).
+struct TTappedSettling {
+    TEndSettling Input;
+    TEndSettling Output;
+    bool BandFound = false;  // the simulated filter has a pass band inside the response window
+    TMiss Centre;            // (centre - f0) / f0
+    TMiss Width;             // (width - bandwidth) / bandwidth
+    TMiss Loss;              // dB: worst in-band loss less the ripple (equal ripple), loss at f0 (maximally flat)
+    bool EndsSettled() const
+    {
+        return Input.ExternalQError.Settled && Input.PeakShift.Settled && Output.ExternalQError.Settled &&
+               Output.PeakShift.Settled;
+    }
+    bool BandSettled() const { return BandFound && Centre.Settled && Width.Settled && Loss.Settled; }
+    bool Settled() const { return EndsSettled() && BandSettled(); }
+};
 
 struct TTappedDesign {
     TBarSection Bars;              // lines 1 .. n: n widths and n - 1 gaps, mm
@@ -60,6 +102,7 @@ struct TTappedDesign {
     // resonator's capacitor to fit is EndCapPf less its tip's own
     // (TappedCapacitorsToFitPf). None: the bare TEM bars, ideal taps.
     std::optional<THousing> Housing;
+    TTappedSettling Settling;      // MatchedTapDesign: the ends' only; TapDesign: the band's too
 };
 
 // A design that has no tapped realisation; what() says why in plain words.
@@ -70,8 +113,8 @@ public:
 
 // The tapped design of a finished design run (LineLength in radians):
 // MatchedTapDesign, refined against the whole filter's simulated band where
-// that still misses (about half a second for 20 resonators, a few hundredths
-// for 5). Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
+// that still misses the targets above; Settling says how far each search
+// ended from its aim. Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
 // resonators k + 1 and k + 2. The taps can come out beyond the practical
 // limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
 // else of the design's errors, when no tapped bars exist: one resonator

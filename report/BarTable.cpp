@@ -5,25 +5,12 @@
 #include "Design.h"
 #include "NumberText.h"
 #include "Realisation.h"
+#include "Resonator.h"
 
 namespace {
 
 std::string Fine(double value, char separator) { return FormatRealDecimals(value, 3, separator); }
 
-// The Maxwell matrix's neighbour mutual capacitance of gap k (its
-// off-diagonal entries are minus the mutual capacitances) and the self
-// capacitance of line k: C[k][k] less its neighbour mutuals, the quantity
-// the network's SelfCap is (Matthaei's comb-line equations).
-double Mutual(const std::vector<double>& c, int lines, int k) { return -c[std::size_t(k * lines + k + 1)]; }
-double Self(const std::vector<double>& c, int lines, int k)
-{
-    double self = c[std::size_t(k * lines + k)];
-    if (k > 0)
-        self -= Mutual(c, lines, k - 1);
-    if (k < lines - 1)
-        self -= Mutual(c, lines, k);
-    return self;
-}
 
 double MissPercent(double solved, long double wanted) { return (solved / static_cast<double>(wanted) - 1) * 100; }
 
@@ -48,9 +35,9 @@ void CompareWithPrinted(const TDesignBuild& build, TBarTable& table, char separa
     table.PrintedSelfMiss.assign(std::size_t(lines), 0.0);
     table.PrintedMutualMiss.assign(std::size_t(n + 1), 0.0);
     for (int k = 1; k <= n; ++k)
-        table.PrintedSelfMiss[std::size_t(k)] = MissPercent(Self(c, lines, k), d.SelfCap[k]);
+        table.PrintedSelfMiss[std::size_t(k)] = MissPercent(SelfCapacitance(c, lines, k), d.SelfCap[k]);
     for (int k = 1; k < n; ++k)
-        table.PrintedMutualMiss[std::size_t(k)] = MissPercent(Mutual(c, lines, k), d.MutualCap[k]);
+        table.PrintedMutualMiss[std::size_t(k)] = MissPercent(MutualCapacitance(c, lines, k), d.MutualCap[k]);
 }
 
 // What relaxes each limit: every coupling the network asks for grows with

@@ -10,6 +10,7 @@
 #include "Constants.h"
 #include "NumberText.h"
 #include "Realisation.h"
+#include "Resonator.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-long double LineLengthDegrees(const TComblineData& design) { return design.LineLength * 180 / Pi; }
+long double LineLengthDegrees(const TComblineData& design) { return Degrees(design.LineLength); }
 
 std::vector<TQuantity> InputQuantities(const TComblineData& d)
 {

@@ -1,5 +1,9 @@
 #include "TappedTable.h"
 
+#include <cmath>
+#include <vector>
+
+#include "Constants.h"
 #include "NumberText.h"
 
 namespace {
@@ -16,6 +20,50 @@ std::string TapLimit(const char* port, int resonator, double tapMm, double fract
            FormatRealDecimals(fraction, 3, separator) + " of the bar's length: within 3 % of its " +
            (nearShort ? "short-circuited end, too near the wall to solder and set; a wider bandwidth moves it up the bar."
                       : "open end, too near the capacitor to solder and set; a narrower bandwidth moves it down the bar.");
+}
+
+std::string Percent(double fraction, char separator) { return FormatRealDecimals(100 * fraction, 3, separator) + " %"; }
+
+void AddEndMisses(std::vector<std::string>& misses, const char* port, const TEndSettling& end, char separator)
+{
+    if (!end.ExternalQError.Settled)
+        misses.push_back(std::string("the ") + port + " resonator's external Q misses the prototype's by " +
+                         Percent(end.ExternalQError.Value, separator));
+    if (!end.PeakShift.Settled)
+        misses.push_back(std::string("the ") + port + " resonator's reflected delay " +
+                         (std::isfinite(end.PeakShift.Value) && end.PeakShift.Value != 0
+                              ? "peaks " + Percent(end.PeakShift.Value, separator) + " off the centre frequency"
+                              : "shows no peak near the centre frequency"));
+}
+
+// Which searches of the tapped design did not settle, and by how much each
+// missed its aim; empty when all did.
+std::string SettleNote(const TComblineData& design, const TTappedSettling& settling, char separator)
+{
+    if (settling.Settled())
+        return {};
+    std::vector<std::string> misses;
+    AddEndMisses(misses, "input", settling.Input, separator);
+    AddEndMisses(misses, "output", settling.Output, separator);
+    if (!settling.BandFound) {
+        misses.push_back("the whole filter shows no pass band around the centre frequency");
+    } else {
+        if (!settling.Centre.Settled)
+            misses.push_back("its band is centred " + Percent(settling.Centre.Value, separator) + " off (aim " +
+                             Percent(TappedCentreTarget, separator) + ")");
+        if (!settling.Width.Settled)
+            misses.push_back("its width misses the bandwidth by " + Percent(settling.Width.Value, separator) +
+                             " (aim " + Percent(TappedWidthTarget, separator) + ")");
+        if (!settling.Loss.Settled)
+            misses.push_back(std::string(IsEqualRipple(design.ResponseType) ? "its in-band loss exceeds the ripple by "
+                                                                            : "its loss at the centre frequency is ") +
+                             FormatRealDecimals(settling.Loss.Value, 3, separator) + " dB (aim " +
+                             FormatRealDecimals(TappedLossTarget, 3, separator) + " dB)");
+    }
+    std::string note = "This tapped design did not settle: ";
+    for (std::size_t k = 0; k < misses.size(); ++k)
+        note += (k ? "; " : "") + misses[k];
+    return note + ".";
 }
 
 }  // namespace
@@ -39,6 +87,7 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
     if (tapped.Housing)
         table.HousingSize =
             HousingSize(*tapped.Housing, static_cast<double>(design.GPSpacing), table.LineLengthMm, table.TotalWidth);
+    table.SettleNote = SettleNote(design, tapped.Settling, separator);
     return table;
 }
 

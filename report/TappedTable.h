@@ -25,6 +25,9 @@ struct TTappedTable : TBarLayout {
     // (TappedCapacitorsToFitPf), and the housing's inner size.
     std::vector<double> CapacitorToFitPf;
     THousingSize HousingSize{};
+    // Empty when every search of the tapped design settled; else one
+    // sentence that says which did not and by how much each missed.
+    std::string SettleNote;
 };
 
 // The table of a tapped design of a design that ran to its end, the taps'
@@ -32,9 +35,9 @@ struct TTappedTable : TBarLayout {
 // layout: TapDesign gives `tapped`.
 TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& tapped, char decimalSeparator);
 
-// The same for the tapped design of a build (TapDesign's, half a second
-// for twenty resonators, found once); throws its TappedDesignError when
-// there is none.
+// The same for the tapped design of a build (TapDesign's, a tenth of a
+// second for twenty resonators, found once); throws its TappedDesignError
+// when there is none.
 TTappedTable MakeTappedTable(const TDesignBuild& build, char decimalSeparator);
 
 // What the Bars window and the drawing say for a design with no tapped

@@ -165,6 +165,7 @@ TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow
     printedNote_ = note("PrintedNote");
     refusal_ = note("RefusalNote");
     busy_ = note("BusyNote");
+    settleNote_ = note("SettleNote");
 
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
@@ -262,6 +263,7 @@ TBarsForm::TBarsForm(TRealisationChoice* choice, QWidget* parent) : TChildWindow
     column->addWidget(busy_, 1);
     column->addWidget(table_, 1);
     column->addWidget(tappedTable_, 1);
+    column->addWidget(settleNote_);
     column->addWidget(total_);
     column->addWidget(limits_);
     column->addWidget(printedNote_);
@@ -472,6 +474,8 @@ void TBarsForm::showFound(const TBarLayout* layout, const QString& refusal, TFee
     limits_->clear();
     printedNote_->clear();
     printedNote_->hide();
+    settleNote_->clear();
+    settleNote_->hide();
     if (layout)
         fillLimits(*layout);
     limits_->setVisible(!limits_->text().isEmpty());
@@ -548,6 +552,8 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
                         .arg(n)
                         .arg(Format(t.TotalWidth)));
+    settleNote_->setText(QString::fromStdString(t.SettleNote));
+    settleNote_->setVisible(!t.SettleNote.empty());
 }
 
 void TBarsForm::ShowTuning(const std::vector<double>& rangePf, bool tapped)

@@ -18,11 +18,12 @@
 // shows instead the tapped realisation (TappedTable.h): the n resonator
 // bars, the gaps, each resonator's loading capacitance, the taps on
 // resonators 1 and n, the section with the ports' leads, the limits of the
-// bars and the taps; or why the design has none. The choice is the
+// bars and the taps, and a line naming any search of the tapped design
+// that did not settle; or why the design has none. The choice is the
 // results window's one choice of realisation (RealisationChoice.h): tapped
 // is the tapped bars, coupled lines any other. Either table is found on a
-// worker thread (the tapped design takes up to half a second), only while
-// its choice is shown, and kept with the build; meanwhile a busy line
+// worker thread (the tapped design takes up to a tenth of a second), only
+// while its choice is shown, and kept with the build; meanwhile a busy line
 // stands in its place and every control answers. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
 // shown, as SVG or PDF; it is disabled while the window gives a reason
@@ -180,6 +181,7 @@ private:
     QLabel* total_;
     QLabel* limits_;
     QLabel* printedNote_;
+    QLabel* settleNote_;  // under the tapped table: which searches of the tapped design did not settle
     QLabel* refusal_;
     QLabel* outOfDateNote_;
     class QLineEdit* endClearance_;

@@ -32,7 +32,7 @@ namespace {
 
 using K = ControlKind;
 
-// The window's stored layout, in design pixels (96 dpi, 13-pixel text height).
+// The window's layout table, in design pixels (96 dpi, 13-pixel text height).
 const std::vector<ControlSpec>& InputLayout()
 {
     static const std::vector<ControlSpec> layout = {
@@ -62,14 +62,14 @@ const std::vector<ControlSpec>& InputLayout()
         {"MaterialEdit", K::ComboBox, 216, 256, 73, 21, ""},
         {"CalculateButton", K::Button, 66, 298, 73, 31, "Calculate"},
         {"ExitButton", K::Button, 288, 304, 41, 25, "Exit"},
-        // Additions to the stored layout, between Calculate and Exit.
+        // Additions to the layout table, between Calculate and Exit.
         {"OpenButton", K::Button, 148, 304, 62, 25, "Open…"},
         {"SaveButton", K::Button, 216, 304, 62, 25, "Save…"},
     };
     return layout;
 }
 
-// The stored layout's outer size is 370 x 378 with its frame: a 4-pixel
+// The layout table's outer size is 370 x 378 with its frame: a 4-pixel
 // sizing border on every side and a caption 19 pixels high. Qt sizes the
 // client area and leaves the frame to the window manager.
 constexpr int ClientWidth = 370 - 2 * 4;

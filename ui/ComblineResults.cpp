@@ -100,7 +100,7 @@ std::vector<ControlSpec> ResultsLayout()
     const QString panel = S("Panel1");
 
     // Summary block, row by row: caption, value,
-    // unit. The stored layout gives the widths of the right-aligned value labels
+    // unit. The layout table gives the widths of the right-aligned value labels
     // only (their right edge is 222); the other widths are those the texts
     // take in the window font, which the labels refit to anyway.
     std::vector<ControlSpec> layout = {
@@ -155,7 +155,7 @@ std::vector<ControlSpec> ResultsLayout()
         const int captionX = left ? 42 : 136;
         const int rightEdge = left ? 125 : 219;
         const int width = k < 10 ? 14 : 20;
-        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // two pixels low in the stored layout
+        const int valueTop = (k == 4 || k == 6 || k == 7) ? top + 2 : top;  // two pixels low in the layout table
         const QString caption = k == 2 ? S("G2Label3") : QStringLiteral("G%1Label").arg(k);
         layout.push_back({caption, ControlKind::Label, captionX, top, k < 10 ? 33 : 39, LabelHeight,
                           QStringLiteral("G(%1) =").arg(k)});
@@ -193,9 +193,9 @@ std::vector<ControlSpec> ResultsLayout()
 
     layout.push_back({S("PrintButton"), ControlKind::Button, 40, 464, 89, 33, S("Print")});
     layout.push_back({S("CloseButton"), ControlKind::Button, 168, 464, 81, 33, S("Close")});
-    // An addition to the stored layout: opens the response window. Below Panel1 (bottom
+    // An addition to the layout table: opens the response window. Below Panel1 (bottom
     // 477), its right edge on the panel's (525), inside the first client
-    // area (516 high), moving nothing of the stored layout.
+    // area (516 high), moving nothing of the layout table.
     layout.push_back({S("ResponseButton"), ControlKind::Button, 444, 484, 81, 25, S("Response")});
     // The exports, on the same row left of Response, clear of Close (right edge 249).
     layout.push_back({S("ExportButton"), ControlKind::Button, 358, 484, 81, 25, QStringLiteral("Export…")});

@@ -32,7 +32,7 @@ class TRealisationChoice;
 class TResponseForm;
 class TWindowPrinter;
 
-// The window's controls in design pixels, as the stored layout has them, plus the
+// The window's controls in design pixels, as its layout table has them, plus the
 // Response button of the response window (below Panel1, right-aligned with it),
 // the Export and Bars buttons left of it, the note that warns of printed
 // bars that cannot be cut, and the out-of-date banner above the summary.

@@ -20,6 +20,7 @@
 #include "FileReplace.h"
 #include "NumberText.h"
 #include "Regional.h"
+#include "Resonator.h"
 #include "TappedTable.h"
 
 #ifndef COMBLINE_VERSION
@@ -765,7 +766,7 @@ void PaintTitleBlock(QPainter& p, const QRectF& title, double u, double t, const
             .arg(QString::fromStdString(d.ResponseType), Value(d.Ripple)),
         QStringLiteral("Centre frequency %1 MHz, bandwidth %2 MHz").arg(Value(d.CentreFreq), Value(d.Bandwidth)),
         QStringLiteral("Line length %1 degrees = %2 mm")
-            .arg(Value((radians * 180 / Pi).value()), Value(d.LineLengthMm)),
+            .arg(Value(Degrees(radians).value()), Value(d.LineLengthMm)),
         QStringLiteral("Ground-plane spacing b %1 mm, dielectric constant %2").arg(Value(d.GPSpacing), Value(d.Dielectric)),
         QStringLiteral("Resonator material %1").arg(QString::fromStdString(d.Material)),
         sheet.Tapped ? QStringLiteral("Input and output tapped; loading capacitances in the table")

@@ -70,8 +70,8 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
 // its suffix (.svg, .pdf, either case). Throws a DesignError
 // (BarSynthesisError) for a design no bars can give, its what() the Bars
 // window's refusal (BarsRefusal), and EDrawingError for any other suffix.
-// TFeed::Tapped draws the build's tapped design (TapDesign's, half a second
-// for twenty resonators, found once), refusing a design with none by a
+// TFeed::Tapped draws the build's tapped design (TapDesign's, a tenth of a
+// second for twenty resonators, found once), refusing a design with none by a
 // TappedDesignError whose what() is the Bars window's words (TappedRefusal).
 QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
 

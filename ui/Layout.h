@@ -1,4 +1,4 @@
-// Windows built from stored layouts. A window's controls are a table of
+// Windows built from layout tables. A window's controls are a table of
 // rows {name, kind, position, size, text} in design pixels -- 96 pixels per
 // inch and a 13-pixel text height -- placed by one loop. On another display
 // every position and size is scaled by the actual text height over 13
@@ -32,7 +32,7 @@ struct ControlSpec {
 };
 
 // "MS Sans Serif" 8 pt stand-in: DejaVu Sans Condensed, 13 pixels high at
-// 96 dpi like the stored layouts assume, and narrow enough that no label of the two
+// 96 dpi like the layout tables assume, and narrow enough that no label of the two
 // windows runs into its neighbour (plain DejaVu Sans is about 16 % wider).
 QFont WindowFont();
 

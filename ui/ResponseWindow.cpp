@@ -221,6 +221,17 @@ QLineSeries* NewSeries(QChart* chart, const QString& name, const QString& title,
     return series;
 }
 
+// The curve of one value of the response, NaN where it has none.
+template <class Value>
+QList<QPointF> Curve(const std::vector<TResponsePoint>& points, Value value)
+{
+    QList<QPointF> curve;
+    curve.reserve(static_cast<qsizetype>(points.size()));
+    for (const TResponsePoint& point : points)
+        curve.append({point.Frequency, value(point)});
+    return curve;
+}
+
 QCategoryAxis* NewAxis(QChart* chart, const QString& name, const QString& title, Qt::Alignment side)
 {
     auto* axis = new QCategoryAxis;
@@ -311,6 +322,10 @@ TResponseForm::TResponseForm(TRealisationChoice* choice, QWidget* parent)
     delay_->attachAxis(frequencyAxis);
     delay_->attachAxis(delayAxis);
     chart_->legend()->markers(upperMarker_).front()->setVisible(false);
+
+    s21Runs_.First = s21_;
+    s11Runs_.First = s11_;
+    delayRuns_.First = delay_;
 
     chartView_ = new TResponseChartView(chart_, this, s21_);
     chartView_->setObjectName(QStringLiteral("ResponseChartView"));
@@ -710,33 +725,25 @@ void TResponseForm::plot(const TPlotRange& range)
     // Clipped a little below the axis so a deep null leaves the plot area
     // instead of stretching the line over thousands of dB.
     const double clip = range.Bottom - (range.Top - range.Bottom);
-    QList<QPointF> s21;
-    QList<QPointF> s11;
-    QList<QPointF> delay;
-    s21.reserve(static_cast<qsizetype>(points.size()));
-    s11.reserve(static_cast<qsizetype>(points.size()));
-    delay.reserve(static_cast<qsizetype>(points.size()));
     // The delay axis reaches the largest delay where the filter passes
     // (within 10 dB of its best), or anywhere if it passes nowhere here.
     double best = MinimumDb;
     for (const TResponsePoint& point : points)
         best = std::max(best, point.S21dB);
     double longest = 0.0;
-    for (const TResponsePoint& point : points) {
-        s21.append({point.Frequency, std::max(point.S21dB, clip)});
-        s11.append({point.Frequency, std::max(point.S11dB, clip)});
-        if (std::isfinite(point.DelayNs)) {
-            delay.append({point.Frequency, point.DelayNs});
-            if (point.S21dB >= best - 10.0)
-                longest = std::max(longest, point.DelayNs);
-        }
-    }
+    for (const TResponsePoint& point : points)
+        if (std::isfinite(point.DelayNs) && point.S21dB >= best - 10.0)
+            longest = std::max(longest, point.DelayNs);
     const double delayTop = longest > 0 ? 1.25 * longest : 1.0;
-    for (QPointF& point : delay)
-        point.setY(std::clamp(point.y(), -delayTop, 2.0 * delayTop));
-    s21_->replace(s21);
-    s11_->replace(s11);
-    delay_->replace(delay);
+    // A point the simulation could not solve has no value: each curve
+    // breaks there (and the delay where it is undefined) rather than
+    // bridging the gap with a line that would look like a response.
+    // (std::max and std::clamp keep a NaN a NaN as their first argument.)
+    s21Runs_.Show(RunsBetweenGaps(Curve(points, [clip](const TResponsePoint& p) { return std::max(p.S21dB, clip); })));
+    s11Runs_.Show(RunsBetweenGaps(Curve(points, [clip](const TResponsePoint& p) { return std::max(p.S11dB, clip); })));
+    delayRuns_.Show(RunsBetweenGaps(Curve(points, [delayTop](const TResponsePoint& p) {
+        return std::clamp(p.DelayNs, -delayTop, 2.0 * delayTop);
+    })));
 
     auto* frequencyAxis = chart_->findChild<QCategoryAxis*>(QStringLiteral("FrequencyAxis"));
     auto* dbAxis = chart_->findChild<QCategoryAxis*>(QStringLiteral("DbAxis"));
@@ -797,9 +804,50 @@ void TResponseForm::ShowCursorAt(std::optional<double> frequencyMHz)
         return;
     }
     const TResponsePoint point = network_->PointAt(*frequencyMHz);
+    if (!IsSolved(point.S)) {
+        readout_->setText(QStringLiteral("f = %1 MHz    the simulation cannot solve the network here")
+                              .arg(Format(*frequencyMHz)));
+        return;
+    }
     const QString delay = std::isfinite(point.DelayNs) ? Format(point.DelayNs) : QStringLiteral("none");
     readout_->setText(QStringLiteral("f = %1 MHz    |S21| = %2 dB    |S11| = %3 dB    delay = %4 ns")
                           .arg(Format(*frequencyMHz), Format(point.S21dB), Format(point.S11dB), delay));
 }
 
 void TResponseForm::CloseButtonClick() { HideAndHandBack(); }
+
+void TBrokenCurve::Show(const std::vector<QList<QPointF>>& runs)
+{
+    First->replace(runs.front());
+    QChart* chart = First->chart();
+    while (Rest.size() + 1 < runs.size()) {
+        // Drawn as the first run is, on its axes, with no legend entry of its own.
+        auto* series = new QLineSeries(chart);
+        series->setObjectName(First->objectName() + QStringLiteral("Run"));
+        series->setName(First->name());
+        series->setPen(First->pen());
+        chart->addSeries(series);
+        for (QAbstractAxis* axis : First->attachedAxes())
+            series->attachAxis(axis);
+        chart->legend()->markers(series).front()->setVisible(false);
+        Rest.push_back(series);
+    }
+    for (std::size_t k = 0; k < Rest.size(); ++k)
+        Rest[k]->replace(k + 1 < runs.size() ? runs[k + 1] : QList<QPointF>());
+}
+
+std::vector<QList<QPointF>> RunsBetweenGaps(const QList<QPointF>& points)
+{
+    std::vector<QList<QPointF>> runs(1);
+    for (const QPointF& point : points) {
+        if (std::isnan(point.y())) {
+            if (!runs.back().isEmpty())
+                runs.emplace_back();
+            continue;
+        }
+        runs.back().append(point);
+    }
+    if (runs.size() > 1 && runs.back().isEmpty())
+        runs.pop_back();
+    return runs;
+}

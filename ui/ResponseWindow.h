@@ -28,8 +28,11 @@
 
 #include <QRectF>
 #include <QWidget>
+#include <QList>
+#include <QPointF>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "ChildWindow.h"
 #include "ComblineData.h"
@@ -54,6 +57,20 @@ struct TPlotRange {
     double Last = 0;
     double Bottom = 0;
     double Top = 0;
+};
+
+// The runs of a curve between its points of no value (y NaN: a point the
+// simulation could not solve, a delay where S21 vanishes), each run
+// non-empty but for a curve with no point at all: one empty run.
+std::vector<QList<QPointF>> RunsBetweenGaps(const QList<QPointF>& points);
+
+// A curve of the plot that breaks where it has no value: QLineSeries draws
+// one unbroken line through all its points, so each run between the gaps
+// is a series (the first one the curve's own, found by its name).
+struct TBrokenCurve {
+    QLineSeries* First = nullptr;
+    std::vector<QLineSeries*> Rest;  // owned by the chart
+    void Show(const std::vector<QList<QPointF>>& runs);
 };
 
 class TResponseForm : public TChildWindow {
@@ -136,6 +153,11 @@ private:
     QLineSeries* s21_;
     QLineSeries* s11_;
     QLineSeries* delay_;
+    // Each curve as runs between the points it has no value at: its first
+    // run in the series above, the others in series of their own.
+    TBrokenCurve s21Runs_;
+    TBrokenCurve s11Runs_;
+    TBrokenCurve delayRuns_;
     QLineSeries* lowerMarker_;
     QLineSeries* upperMarker_;
     QScatterSeries* measuredEdges_;

@@ -315,4 +315,42 @@ TEST(BarCapacitance, RefusesSectionsThatAreNoBars)
     EXPECT_EQ(message({10.0, {1.0, -2.0}, {1.0}}), "Bar 1 has the width -2 mm; a bar needs a positive width");
     EXPECT_EQ(message({10.0, {1.0, 2.0}, {0.0}}), "Gap 0 is 0 mm; bars need a positive gap between them");
     EXPECT_EQ(message({10.0, {201.0}, {}}), "Bar 0 is 201 mm wide, more than 20 times the ground-plane spacing");
+    // Below SmallestGap (1e-4 b, 0.001 mm here) the solution is not resolved.
+    EXPECT_EQ(message({10.0, {1.0, 2.0}, {0.0009}}),
+              "Gap 0 is 0.0009 mm, narrower than 0.01 % of the ground-plane spacing, below which the field "
+              "solution of bars of no thickness is not resolved");
+}
+
+// The solver's cost is bounded. Twenty-two bars b wide with every gap at
+// SmallestGap: each bar's charge needs about 6 / sqrt(2 g / h) = 300 modes
+// (Bars.cpp, ModesOf), 6600 unknowns in all, which would take seconds and
+// hundreds of MB; the section is refused at once with a plain reason.
+TEST(BarCapacitance, RefusesASolutionBeyondItsCost)
+{
+    const TBarSection fine{1.0, std::vector<double>(22, 1.0), std::vector<double>(21, SmallestGap)};
+    try {
+        BarCapacitance(fine);
+        ADD_FAILURE() << "solved";
+    } catch (const BarSynthesisError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(what.find("The field solution of these 22 bars would need "), 0u) << what;
+        EXPECT_NE(what.find(" unknowns, more than the 3000 it solves in about a second"), std::string::npos) << what;
+    }
+    // The same bars at gaps of 1 % of b are well within it.
+    const TBarSection practical{1.0, std::vector<double>(22, 1.0), std::vector<double>(21, 0.01)};
+    const TBarField field = SolveBarField(practical);
+    EXPECT_LE(field.Unknowns, 3000);
+    EXPECT_FALSE(field.ResolutionCapped);
+}
+
+// Where a bar would need more modes than the solver gives one (600), the
+// field solution says so: a bar 10 b wide across a gap of SmallestGap from
+// another wants 6 / sqrt(2 x 1e-4 / 5) = 950. Bars b wide across the same
+// gap want 300 and are resolved in full.
+TEST(BarCapacitance, SaysWhenItsResolutionIsCapped)
+{
+    EXPECT_TRUE(SolveBarField({1.0, {1.0, 10.0}, {SmallestGap}}).ResolutionCapped);
+    const TBarField resolved = SolveBarField({1.0, {1.0, 1.0}, {SmallestGap}});
+    EXPECT_FALSE(resolved.ResolutionCapped);
+    EXPECT_GT(resolved.Unknowns, 2 * 250);
 }

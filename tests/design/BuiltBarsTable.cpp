@@ -7,32 +7,49 @@
 // maximally flat loss at f0 below 0.1 dB: the narrow-band approximation of
 // the design method). Held only where the bars can be made: no gap below
 // 1 % of b and no bar narrower than 2 % of b. The others are either refused
-// by the synthesis with a message, or built beyond those limits.
+// by the synthesis with a message, or built beyond those limits: each row's
+// class is pinned.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Bars.h"
 #include "BuiltDesignTable.h"
+#include "Realisation.h"
 #include "Response.h"
 
 namespace {
 
 class BuiltBarsTable : public testing::TestWithParam<TBuiltCase> {};
 
+// The class of every row, as BuiltDesignTable.h's PinnedClass reads it.
+const std::vector<std::string> BarClasses = {
+    "BRRRRR", "WWWWWB",  // n 1
+    "WBWBBR", "WBWBWB",  // n 2
+    "WBWBBB", "WBWBBB",  // n 3
+    "WBWBBB", "BBBBBR",  // n 5
+    "WBWBWB", "BBBBBR",  // n 8
+    "WBWBWB", "BRBRRR",  // n 12
+    "WBWBWB", "RRRRRR",  // n 20
+};
+
 TEST_P(BuiltBarsTable, FieldSolvedBarsMeetTheRequestedBand)
 {
     const TBuiltCase c = GetParam();
+    const TBuiltClass expected = PinnedClass(c, BarClasses);
     const TComblineData design = RunDesign(c);
     TBarSection bars;
     try {
         bars = SynthesiseBars(design);
     } catch (const DesignError& refused) {
         EXPECT_FALSE(std::string(refused.what()).empty());
-        GTEST_SKIP() << "no bars: " << refused.what();
+        EXPECT_EQ(expected, TBuiltClass::Refused) << "refused: " << refused.what();
+        return;
     }
-    if (!WithinPracticalLimits(bars))
-        GTEST_SKIP() << "bars beyond the practical limits";
+    ASSERT_NE(expected, TBuiltClass::Refused) << "built, where this row is refused";
+    ASSERT_EQ(WithinPracticalLimits(bars), expected == TBuiltClass::Within);
+    if (expected == TBuiltClass::Beyond) return;  // no bars to hold to the band: they cannot be cut
 
     const TResponseNetwork network(ArrayOfCapacitance(design, BarCapacitance(bars), ExactEndCapPf(design)));
     ExpectRequestedBand(c, MeasureResponse(design, network));
@@ -48,6 +65,24 @@ TEST(BuiltBarsTable, OrdinaryDesignsAreBuildable)
     for (int n : {3, 5, 8, 20}) {
         const TComblineData design = RunDesign({n, true, 45.0, 5.0});
         EXPECT_TRUE(WithinPracticalLimits(SynthesiseBars(design))) << "n = " << n;
+    }
+}
+
+// The field solution refuses gaps below SmallestGap in every section it
+// solves, the printed bars' too: a printed gap of 0.0005 mm between
+// ground planes 10 mm apart (5e-5 b) is refused with the reason, not
+// solved with fewer digits than the others.
+TEST(BuiltBarsTable, PrintedGapsNarrowerThanTheSmallestAreRefused)
+{
+    TComblineData design = RunDesign({5, true, 45.0, 5.0});
+    design.Spacing[2] = 0.0005L;
+    try {
+        PrintedBars(TDesignBuild(design));
+        ADD_FAILURE() << "built";
+    } catch (const DesignError& e) {
+        EXPECT_NE(std::string(e.what()).find("is 0.0005 mm, narrower than 0.01 % of the ground-plane spacing"),
+                  std::string::npos)
+            << e.what();
     }
 }
 

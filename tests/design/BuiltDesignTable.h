@@ -61,6 +61,32 @@ inline std::vector<TBuiltCase> BuiltDesignTable()
 #endif
 }
 
+// What a realisation makes of a row: built within the practical limits
+// (Within; a tapped design also Settled or not, Within and Unsettled),
+// built beyond them (Beyond), or refused with a message (Refused).
+enum class TBuiltClass { Within, Unsettled, Beyond, Refused };
+
+// The pinned class of each row, so that a change that refuses more designs
+// or builds them beyond the limits fails instead of turning rows into
+// skips. `rows` holds one text per n and response type in the table's
+// order (n 1 equal-ripple, n 1 maximally flat, n 2 ...), six letters each
+// for 30 degrees at 5 and 10 %, 45 degrees, 60 degrees: W within, U within
+// and unsettled, B beyond, R refused.
+inline TBuiltClass PinnedClass(const TBuiltCase& c, const std::vector<std::string>& rows)
+{
+    const std::vector<int> counts = {1, 2, 3, 5, 8, 12, 20};
+    int index = 0;
+    while (counts[index] != c.n) ++index;
+    const std::string& row = rows.at(2 * index + (c.equalRipple ? 0 : 1));
+    const int column = (c.degrees == 30.0 ? 0 : c.degrees == 45.0 ? 2 : 4) + (c.percent == 10.0 ? 1 : 0);
+    switch (row.at(column)) {
+    case 'W': return TBuiltClass::Within;
+    case 'U': return TBuiltClass::Unsettled;
+    case 'B': return TBuiltClass::Beyond;
+    default: return TBuiltClass::Refused;
+    }
+}
+
 inline std::string CaseName(const testing::TestParamInfo<TBuiltCase>& info) { return Name(info.param); }
 
 // The bounds above, on the measured response of a realisation of `c`.

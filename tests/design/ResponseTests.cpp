@@ -591,6 +591,75 @@ TEST(ResponseNetwork, PortsAtOneCutAgreeWithTheCascade)
     }
 }
 
+// Ports at one cut of an array whose every line carries a capacitor (a
+// tapped filter) are solved in the modes of its loaded open ends; the same
+// array beside a sixth line that couples to nothing and carries none sends
+// the same ports down the dense solve. Both are exact up to rounding: 1e-12
+// of S, 1e-9 of the delay (a difference of terms up to a thousand times the
+// delay near the modes' resonances) bound them.
+TEST(ResponseNetwork, LoadedModesAndDenseSolveAgree)
+{
+    for (double q : {Lossless, 300.0}) {
+        TLineArray loaded = CoupledArray(0.3, 0.3, q);
+        loaded.EndCap = {2.4e-12, 2.1e-12, 2.3e-12, 2.1e-12, 2.4e-12};
+        loaded.InputLine = 0;
+        loaded.OutputLine = 4;
+        TLineArray widened = loaded;
+        widened.EndCap.push_back(0.0);
+        widened.Admittance.assign(36, 0.0);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 5; ++k)
+                widened.Admittance[i * 6 + k] = loaded.Admittance[i * 5 + k];
+        widened.Admittance[35] = loaded.Admittance[0];
+        const TResponseNetwork modes(loaded);
+        const TResponseNetwork dense(widened);
+        for (int i = 1; i <= 100; ++i) {
+            const double f = 24.0 * i;
+            SCOPED_TRACE(testing::Message() << "Q " << q << ", " << f << " MHz");
+            const TSParameters a = modes.At(f);
+            const TSParameters b = dense.At(f);
+            ExpectNear(a.S11, b.S11, 1e-12);
+            ExpectNear(a.S21, b.S21, 1e-12);
+            ExpectNear(a.S22, b.S22, 1e-12);
+            const double delay = dense.PointAt(f).DelayNs;
+            EXPECT_NEAR(modes.PointAt(f).DelayNs, delay, 1e-9 * std::fabs(delay) + 1e-12);
+        }
+    }
+}
+
+// A solve that fails: lines of 1e307 siemens (a Maxwell matrix of the
+// right shape, finite, so the network accepts it) overflow the nodal
+// equations scaled to the ports' 50 ohms, and neither the recurrence nor
+// either pivoting can solve them. (With 50 ohm ports on a passive array an
+// exactly singular system cannot reach the ports: a solve fails this way,
+// by the range of the numbers.) Each point is unsolved (NaN, never a deep
+// notch or a loss that counts as out of band), and the band measurement
+// refuses; a true zero is still floored.
+TEST(ResponseNetwork, AnUnsolvablePointIsNoNumber)
+{
+    TLineArray array;
+    array.CentreFreq = 1000.0;
+    array.LineLength = 45.0 * PiD / 180.0;
+    array.Admittance = {2e307, -1e307, 0.0, -1e307, 2e307, -1e307, 0.0, -1e307, 2e307};
+    array.EndCap = {1e-12, 1e-12, 1e-12};
+    array.InputLine = 0;
+    array.OutputLine = 2;
+    const TResponseNetwork network(array);
+    for (double f : {900.0, 1000.0, 1100.0}) {
+        SCOPED_TRACE(f);
+        const TSParameters s = network.At(f);
+        EXPECT_FALSE(IsSolved(s));
+        EXPECT_TRUE(std::isnan(InsertionLossDb(s)));
+        EXPECT_TRUE(std::isnan(ReturnLossDb(s)));
+        EXPECT_TRUE(std::isnan(MismatchLossDb(s)));
+        const TResponsePoint point = network.PointAt(f);
+        EXPECT_TRUE(std::isnan(point.S21dB) && std::isnan(point.S11dB));
+    }
+    EXPECT_THROW(MeasureResponse(EqualRipple(5, 0.1L).Run(), network), SimulationError);
+    EXPECT_EQ(MagnitudeDb(0.0), MinimumDb);
+    EXPECT_TRUE(std::isnan(MagnitudeDb(std::complex<double>(std::nan(""), 0.0))));
+}
+
 // The tridiagonal recurrence and the pivoting dense solve agree: the same
 // neighbour-only matrix, once with a vanishing far coupling that sends it
 // down the dense path.

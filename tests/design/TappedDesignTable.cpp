@@ -8,11 +8,14 @@
 // the design method). Held where the tapped bars can be made: gaps of 1 % of
 // b and more, bars of 2 % of b and more, taps no nearer either end of the
 // bar than 3 % of it. The others are refused with a message or built beyond
-// those limits. The 10 % designs are among them: their coupled end gaps are
-// far below the limits.
+// those limits; each row's class is pinned, and whether its refinement
+// settled on its own targets (TappedCentreTarget, TappedWidthTarget,
+// TappedLossTarget), which a settled row then meets. The 10 % designs are
+// among the rows built: their coupled end gaps are far below the limits.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Bars.h"
 #include "BuiltDesignTable.h"
@@ -30,22 +33,38 @@ bool WithinPracticalLimits(const TComblineData& design, const TTappedDesign& tap
 
 class TappedDesignTable : public testing::TestWithParam<TBuiltCase> {};
 
+// The class of every row, as BuiltDesignTable.h's PinnedClass reads it:
+// n = 1 is refused (both ports would tap its one bar); the equal-ripple
+// designs of 8 and more resonators keep a ripple beyond the refinement's
+// target (their misses are beyond the ends' reach), as do a few wide ones.
+const std::vector<std::string> TappedClasses = {
+    "RRRRRR", "RRRRRR",  // n 1
+    "WWWWWU", "WWWUWU",  // n 2
+    "WWWWWW", "WWWWWW",  // n 3
+    "WWWWWU", "WWWWWW",  // n 5
+    "UUUUUU", "WWWWWW",  // n 8
+    "UUUUUU", "WWWUWU",  // n 12
+    "UUUUUU", "WWWUWB",  // n 20
+};
+
 TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
 {
     const TBuiltCase c = GetParam();
+    const TBuiltClass expected = PinnedClass(c, TappedClasses);
     const TComblineData design = RunDesign(c);
     TTappedDesign tapped;
     try {
         tapped = TapDesign(design);
     } catch (const DesignError& refused) {
         EXPECT_FALSE(std::string(refused.what()).empty());
-        GTEST_SKIP() << "no tapped bars: " << refused.what();
+        EXPECT_EQ(expected, TBuiltClass::Refused) << "refused: " << refused.what();
+        return;
     }
-    if (!WithinPracticalLimits(design, tapped))
-        GTEST_SKIP() << "tapped bars beyond the practical limits";
+    ASSERT_NE(expected, TBuiltClass::Refused) << "built, where this row is refused";
+    ASSERT_EQ(WithinPracticalLimits(design, tapped), expected != TBuiltClass::Beyond);
+    if (expected == TBuiltClass::Beyond) return;  // no bars to hold to the band: they cannot be cut
 
-    const TResponseNetwork network(TappedArray(design, tapped));
-    const TResponseFigures figures = MeasureResponse(design, network);
+    const TResponseFigures figures = MeasureResponse(design, TResponseNetwork(TappedArray(design, tapped)));
     // Twenty resonators on 60 degree lines 10 % wide: in their housing the
     // feed pins' reactance and the tip-to-tip capacitances, matched at f0,
     // drift across so wide a band, and the refinement's first Gauss-Newton
@@ -61,6 +80,13 @@ TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
         return;
     }
     ExpectRequestedBand(c, figures);
+    EXPECT_TRUE(tapped.Settling.EndsSettled());
+    EXPECT_EQ(tapped.Settling.Settled(), expected == TBuiltClass::Within);
+    if (expected != TBuiltClass::Within) return;
+    // A settled design meets the refinement's own targets, measured afresh.
+    EXPECT_NEAR(figures.Centre, 1000.0, 1000.0 * TappedCentreTarget);
+    EXPECT_NEAR(figures.Width, 10 * c.percent, 10 * c.percent * TappedWidthTarget);
+    EXPECT_LE(c.equalRipple ? figures.WorstLoss - figures.Level : figures.CentreLoss, TappedLossTarget);
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, TappedDesignTable, testing::ValuesIn(BuiltDesignTable()), CaseName);

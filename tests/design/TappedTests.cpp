@@ -87,12 +87,17 @@ TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
     const TTappedNetwork network = TappedNetwork(design);
     ASSERT_EQ(network.SelfCap.size(), 5u);
     ASSERT_EQ(network.MutualCap.size(), 4u);
-    const double total = 376.730313668 * 0.0143;  // mu0 c Y_a, er = 1
+    // eta0 = mu0 c with mu0 = 4 pi 1e-7 H/m and c = 299 792 458 m/s, the
+    // impedance the simulation turns capacitances back with (Constants.h).
+    const double total = 4e-7 * PiD * 299792458.0 * 0.0143;  // eta0 Y_a, er = 1
     for (int k = 0; k < 5; ++k) {
         double sum = network.SelfCap[k];
         if (k > 0) sum += network.MutualCap[k - 1];
         if (k < 4) sum += network.MutualCap[k];
-        EXPECT_NEAR(sum / total, 1.0, 1e-9) << "resonator " << k + 1;  // double rounding
+        // Each term is eta0 times an admittance, a few roundings of a double
+        // each, and the mutual ones cancel against the self capacitance's:
+        // 1e-14 (about 50 units in the last place) bounds the sum's error.
+        EXPECT_NEAR(sum / total, 1.0, 1e-14) << "resonator " << k + 1;
     }
     // The record's mutual capacitances come from the same inverters through
     // the design run's rounded wave impedance 376.7 ohms: 1e-4 covers it.
@@ -144,7 +149,28 @@ TEST(MatchedTapDesign, SinglyLoadedEndsPresentThePrototypesExternalQ)
         EXPECT_NEAR(SimulatedExternalQ(design, tapped, false) / qOut, 1.0, 0.01) << "n = " << c.n;
         EXPECT_GT(tapped.TapInMm, 0);
         EXPECT_LT(tapped.TapInMm, static_cast<double>(design.LineLengthMm));
+        // and say that they settled, with the misses they settled to
+        EXPECT_TRUE(tapped.Settling.EndsSettled()) << "n = " << c.n;
+        EXPECT_LE(std::fabs(tapped.Settling.Input.ExternalQError.Value), 1e-6) << "n = " << c.n;
+        EXPECT_LE(std::fabs(tapped.Settling.Output.PeakShift.Value), 1e-7) << "n = " << c.n;
     }
+}
+
+// An end whose reflected delay has no peak near f0 cannot be tuned by it:
+// the design says its end did not settle instead of passing the first
+// guess off as tuned. A 20-resonator maximally flat design at 60 degrees
+// and 10 % is one: the three samples of an end's delay around f0 do not
+// bend down to a peak, or not near enough to tune by.
+TEST(MatchedTapDesign, AnEndWithoutAPeakIsNotSettled)
+{
+    const TTappedDesign tapped = MatchedTapDesign(Design(20, false, 60, 10));
+    EXPECT_FALSE(tapped.Settling.EndsSettled());
+    EXPECT_FALSE(tapped.Settling.Settled());
+    // An unsettled peak is either none (NaN) or one beyond 1e-7 of f0.
+    for (const TEndSettling& end : {tapped.Settling.Input, tapped.Settling.Output})
+        if (!end.PeakShift.Settled) {
+            EXPECT_TRUE(std::isnan(end.PeakShift.Value) || std::fabs(end.PeakShift.Value) > 1e-7);
+        }
 }
 
 // The simulation's network of a tapped design: n lines, the ports on the

@@ -23,7 +23,7 @@ work=$(mktemp -d)
 # shellcheck source=session.sh
 . "$here/session.sh"
 
-# Ends the program with Exit (the stored layout's Exit button, 96 dpi).
+# Ends the program with Exit (the layout table's Exit button, 96 dpi).
 exit_program() {
   xdotool mousemove --window "$1" 308 316 click 1
   timeout 30 tail --pid="$2" -f /dev/null || fail "the program did not end on Exit"

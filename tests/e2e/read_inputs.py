@@ -5,7 +5,7 @@ the expected texts.
     read_inputs.py PROGRAM_NAME WINDOW_CAPTION TEXT ...
 
 The window's editable texts -- seven edits and the edits of the two
-lists -- are taken top to bottom (the stored layout puts one control on
+lists -- are taken top to bottom (the layout table puts one control on
 each row), so the expected TEXTs follow the window's order: count,
 response type, ripple, centre frequency, bandwidth, line length,
 spacing, dielectric, material. Prints every text read; exits 1 when one

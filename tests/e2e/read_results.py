@@ -21,7 +21,7 @@ import pyatspi
 
 from atspi_tree import descendants, window_of
 
-ROW_TOLERANCE = 3  # pixels: some value labels of the stored layout sit 2 px below their captions
+ROW_TOLERANCE = 3  # pixels: some value labels of the layout table sit 2 px below their captions
 ATTEMPTS = 40      # 0.25 s apart: the tree of a window just shown may take a moment to appear
 
 

@@ -51,7 +51,7 @@ type_into() {
 }
 
 
-# Centres of the controls in window coordinates (the stored layout, 96 dpi).
+# Centres of the controls in window coordinates (the layout table, 96 dpi).
 COUNT="236 74"; RESPONSE="240 98"; RIPPLE="236 122"; CENTRE="236 146"; BANDWIDTH="236 170"
 LENGTH="236 194"; SPACING="236 218"; DIELECTRIC="236 242"; MATERIAL="240 266"
 CALCULATE="102 313"; EXIT="308 316"

@@ -270,22 +270,26 @@ private slots:
 
     void cleanup() { QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_)); }
 
-    // One page on the system's default printer holding the window's image,
-    // taken when the job started, at the top-left of the printable area at
-    // its on-screen size; a Calculate handled meanwhile changes the window,
-    // not the page.
+    // One page on the default printer holding the window's image, taken
+    // when the job started, at the top-left of the printable area at its
+    // on-screen size; a Calculate handled meanwhile changes the window, not
+    // the page. The default is the queue PRINTER names, for the program as
+    // for any CUPS client: the test queue COMBLINE_PRINT_QUEUE (CombPDF
+    // unless set) that scripts/test starts, so that the machine's own
+    // default printer is never touched.
     void printsOnePageWithTheWindowAtTheTopLeftOfThePrintableArea()
     {
         if (!needService())
             return;
-        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+        const QString queue = qEnvironmentVariable("COMBLINE_PRINT_QUEUE", L("CombPDF"));
+        cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(), nullptr);
         if (!dest)
-            QFAIL("the printer service has no default printer: scripts/start-printer makes one");
-        const QString queue = QString::fromUtf8(dest->name);
+            QFAIL(qPrintable(L("the test queue ") + queue + L(" is missing: scripts/start-printer makes it")));
         cupsFreeDests(1, dest);
         const QString folder = OutputFolderOf(queue);
         if (folder.isEmpty())
-            QFAIL(qPrintable(L("the default printer ") + queue + L(" is no cups-pdf queue of scripts/start-printer")));
+            QFAIL(qPrintable(L("the test queue ") + queue + L(" is no cups-pdf queue of scripts/start-printer")));
+        qputenv("PRINTER", queue.toUtf8());
 
         showDesign(8);
         // Partly off the screen: the image holds the whole client area all the same.

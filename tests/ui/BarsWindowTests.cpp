@@ -148,6 +148,7 @@ private slots:
     void screenshot();
     void choiceSwitchesBetweenTheRealisations();
     void tappedTableIsTapDesigns();
+    void flagsATappedDesignThatDidNotSettle();
     void tappedDesignIsFoundOnlyWhenShownAndKept();
     void saysWhenNoTappedDesignExists();
     void namesAnImpracticalTapOnARealDesign();
@@ -284,7 +285,7 @@ void TBarsWindowTests::opensFromTheBarsButton()
         if (other != button && other->isVisibleTo(results_))
             QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
 
-    // Tab keeps the stored layout's order (Close, Print, Response) and goes
+    // Tab keeps the layout table's order (Close, Print, Response) and goes
     // on to the buttons added on Response's row, leftwards: Export, then Bars.
     QVERIFY(QTest::qWaitForWindowActive(results_));
     results_->findChild<QPushButton*>(L("ExportButton"))->setFocus();
@@ -1093,6 +1094,30 @@ void TBarsWindowTests::tappedTableIsTapDesigns()
         for (int column = 0; column < TBarsForm::TappedColumnCount; ++column)
             QVERIFY2(!tappedCell(k, column).endsWith(L(" *")), qPrintable(tappedCell(k, column)));
     QVERIFY(!results_->BarsForm()->findChild<QLabel*>(L("LimitNote"))->isVisible());
+    QVERIFY(tapped.Settling.Settled());
+    QVERIFY(!results_->BarsForm()->findChild<QLabel*>(L("SettleNote"))->isVisible());
+}
+
+// Eight equal-ripple resonators 10 % wide on 45 degree lines, b = 10 mm:
+// the tapped ends cannot bring the ripple within 0.02 dB of 0.1 dB (the
+// design table pins this row as unsettled). One line under the tapped
+// table says so, with the miss and the aim in the regional separator; the
+// coupled choice has no such line.
+void TBarsWindowTests::flagsATappedDesignThatDidNotSettle()
+{
+    const TInputs eight = {L("8"), L("Tchebyscheff"), L("0.1"), L("1000"), L("100"),
+                           L("45"), L("10"), L("1"), L("Copper")};
+    QCOMPARE(calculate(eight), QStringList());
+    TBarsForm* form = openBars();
+    choose("TappedChoice");
+    auto* line = form->findChild<QLabel*>(L("SettleNote"));
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->text().startsWith(L("This tapped design did not settle: ")), qPrintable(line->text()));
+    QVERIFY2(line->text().contains(L("its in-band loss exceeds the ripple by 0.")), qPrintable(line->text()));
+    QVERIFY2(line->text().endsWith(L(" dB (aim 0.020 dB).")), qPrintable(line->text()));
+    QVERIFY(!line->text().contains(L("external Q")));
+    choose("CoupledChoice");
+    QVERIFY(!line->isVisible());
 }
 
 // The tapped design is looked for only while it is shown, once for each

@@ -111,7 +111,7 @@ private slots:
         VerifyNoBoxLeft(catcher);
     }
 
-    // Between Calculate and Exit in the stored layout's units, pressed by
+    // Between Calculate and Exit in the layout table's units, pressed by
     // Enter or Space like the others, never a default button; with their keys.
     void theButtonsAndTheirKeys()
     {

@@ -167,7 +167,7 @@ private slots:
         // pixels high there, so the layout is placed unscaled.
         QCOMPARE(LayoutScale(form->font()), 1.0);
         QCOMPARE(form->pos(), QPoint(192, 107));
-        // 370 x 378 outside, less the stored layout's 4-pixel border and 19-pixel caption.
+        // 370 x 378 outside, less the layout table's 4-pixel border and 19-pixel caption.
         QCOMPARE(form->size(), QSize(362, 351));
         // An ordinary resizable frame with the system menu, minimise and maximise.
         QCOMPARE(form->windowType(), Qt::Window);
@@ -223,7 +223,7 @@ private slots:
         row("SaveButton", "button", {216, 304, 62, 25}, "Save…");
     }
 
-    // Every control of the stored layout by name, kind, place, size and text.
+    // Every control of the layout table by name, kind, place, size and text.
     void controls()
     {
         QFETCH(QString, kind);
@@ -270,7 +270,7 @@ private slots:
     // runs into its neighbour and everything lies inside the window.
     void noControlOverlapsAnother()
     {
-        // The stored layout's 26 controls and Open and Save.
+        // The layout table's 26 controls and Open and Save.
         QCOMPARE(form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 28);
         QCOMPARE(LayoutFaults(form, form), QStringList());
     }

@@ -147,6 +147,7 @@ private slots:
     void realisationThatCannotBeBuiltShowsWhy();
     void barsAreBuiltOffTheWindowsThread();
     void showsTheRegionalSeparator();
+    void unsolvedPointsBreakTheCurve();
     void screenshots();
 
 private:
@@ -943,6 +944,51 @@ void TResponseWindowTests::showsTheRegionalSeparator()
     MoveMouse(viewport(form), form->findChild<QChartView*>()->mapFromScene(form->Chart()->plotArea().center()));
     const QString readout = form->findChild<QLabel*>(QStringLiteral("CursorReadout"))->text();
     QVERIFY2(!readout.contains(QLatin1Char('.')) && readout.count(QLatin1Char(',')) == 4, qPrintable(readout));
+}
+
+// A curve with points of no value (an unsolved point is NaN) is drawn as
+// runs between them, the first in the curve's own series, the others in
+// series of their own with no legend entry: the line breaks at the gap
+// instead of bridging it. A gap at either end leaves no empty run.
+void TResponseWindowTests::unsolvedPointsBreakTheCurve()
+{
+    const double nan = std::nan("");
+    const QList<QPointF> points = {{0, nan}, {1, 1}, {2, 2}, {3, nan}, {4, nan}, {5, 5}, {6, 4}, {7, nan}};
+    const std::vector<QList<QPointF>> runs = RunsBetweenGaps(points);
+    QCOMPARE(runs.size(), std::size_t(2));
+    QCOMPARE(runs[0], (QList<QPointF>{{1, 1}, {2, 2}}));
+    QCOMPARE(runs[1], (QList<QPointF>{{5, 5}, {6, 4}}));
+    QCOMPARE(RunsBetweenGaps({{0, nan}}).size(), std::size_t(1));
+    QCOMPARE(RunsBetweenGaps({{0, 1}, {1, 2}}).size(), std::size_t(1));
+
+    auto* chart = new QChart;
+    QChartView view(chart);  // owns the chart (a default-made view would leave its own one behind)
+    auto* series = new QLineSeries(chart);
+    series->setObjectName(QStringLiteral("S21Series"));
+    series->setName(QStringLiteral("|S21|"));
+    chart->addSeries(series);
+    chart->createDefaultAxes();
+    TBrokenCurve curve{series, {}};
+    curve.Show(runs);
+    QCOMPARE(series->points(), runs[0]);
+    QCOMPARE(curve.Rest.size(), std::size_t(1));
+    QCOMPARE(curve.Rest[0]->points(), runs[1]);
+    QCOMPARE(curve.Rest[0]->attachedAxes(), series->attachedAxes());
+    QVERIFY(!chart->legend()->markers(curve.Rest[0]).front()->isVisible());
+    // A later curve without the gap empties the second run's series.
+    curve.Show({points.mid(1, 2)});
+    QCOMPARE(curve.Rest.size(), std::size_t(1));
+    QVERIFY(curve.Rest[0]->points().isEmpty());
+
+    const QString folder = qEnvironmentVariable("COMBLINE_RESPONSE_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        curve.Show(runs);
+        chart->axes(Qt::Horizontal).front()->setRange(0, 7);
+        chart->axes(Qt::Vertical).front()->setRange(0, 6);
+        view.resize(400, 300);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(view.grab().save(folder + QStringLiteral("/response-unsolved-gap.png")));
+    }
 }
 
 // With COMBLINE_RESPONSE_SCREENSHOTS naming a folder, the window's images

@@ -1,5 +1,5 @@
 // The results window on the offscreen platform: its layout
-// against the stored layout, ShowResults on known records, faults, Close,
+// against the layout table, ShowResults on known records, faults, Close,
 // scrolling and the self-sizing labels. Printing is tested against the
 // real printer service in tests/print.
 #include <QAbstractButton>
@@ -30,7 +30,7 @@ namespace {
 
 QString Text(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
-// The window's row of the stored layout for one control: where it is and
+// The window's row of the layout table for one control: where it is and
 // what it holds before the first calculation. For a right-aligned label
 // `right` is its stored right edge (left + width) and `left` the stored left.
 struct TRow {
@@ -63,7 +63,7 @@ QString HundredthsText(qint64 hundredths)
            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-// The stored layout, typed in by hand (the summary block and the panel
+// The layout table, typed in by hand (the summary block and the panel
 // headings row by row; the regular blocks by their formulas).
 std::vector<TRow> StoredLayoutRows()
 {
@@ -266,7 +266,7 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the stored layout's client area.
+        // First shown at left 224, top 107 with the layout table's client area.
         QCOMPARE(results_->pos(), QPoint(224, 107));
         QCOMPARE(results_->size(), QSize(536, 516));
     }
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(button("CloseButton")->text(), L("Close"));
         for (const char* name : {"PrintButton", "CloseButton", "BarsButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
-        // Every label of the stored layout, and no other.
+        // Every label of the layout table, and no other.
         QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size()));
     }
 
