@@ -288,7 +288,7 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, 
         cut.LineLengthMm = built.LineLengthMm;
     }
     if (built.Tapped)
-        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing}, maxwell);
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing, {}}, maxwell);
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");
     // Each resonator's own capacitor, added to whatever the bars' array

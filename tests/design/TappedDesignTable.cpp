@@ -37,6 +37,10 @@ class TappedDesignTable : public testing::TestWithParam<TBuiltCase> {};
 // n = 1 is refused (both ports would tap its one bar); the equal-ripple
 // designs of 8 and more resonators keep a ripple beyond the refinement's
 // target (their misses are beyond the ends' reach), as do a few wide ones.
+// In their housing the tips' mutual capacitance narrows the band, so the
+// bars are drawn closer to keep it (WithTipCoupling): twenty maximally flat
+// resonators 10 % wide then need gaps beyond the practical limits at 45
+// degrees and a self capacitance no bar has at 60.
 const std::vector<std::string> TappedClasses = {
     "RRRRRR", "RRRRRR",  // n 1
     "WWWWWU", "WWWUWU",  // n 2
@@ -44,7 +48,7 @@ const std::vector<std::string> TappedClasses = {
     "WWWWWU", "WWWWWW",  // n 5
     "UUUUUU", "WWWWWW",  // n 8
     "UUUUUU", "WWWUWU",  // n 12
-    "UUUUUU", "WWWUWB",  // n 20
+    "UUUUUU", "WWWBWR",  // n 20
 };
 
 TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)

@@ -160,10 +160,11 @@ TEST(MatchedTapDesign, SinglyLoadedEndsPresentThePrototypesExternalQ)
 // the design says its end did not settle instead of passing the first
 // guess off as tuned. A 20-resonator maximally flat design at 60 degrees
 // and 10 % is one: the three samples of an end's delay around f0 do not
-// bend down to a peak, or not near enough to tune by.
+// bend down to a peak, or not near enough to tune by. The bare TEM bars,
+// out of any housing: in the default one this design has no bars at all.
 TEST(MatchedTapDesign, AnEndWithoutAPeakIsNotSettled)
 {
-    const TTappedDesign tapped = MatchedTapDesign(Design(20, false, 60, 10));
+    const TTappedDesign tapped = MatchedTapDesign(Design(20, false, 60, 10), std::nullopt);
     EXPECT_FALSE(tapped.Settling.EndsSettled());
     EXPECT_FALSE(tapped.Settling.Settled());
     // An unsettled peak is either none (NaN) or one beyond 1e-7 of f0.
