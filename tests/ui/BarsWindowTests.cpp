@@ -1438,7 +1438,7 @@ void TBarsWindowTests::housingEditsFindTheBarsAgainInTheirHousing()
     QCOMPARE(end->text(), L("12.70"));
     QCOMPARE(side->text(), L("25.40"));
     QCOMPARE(pin->text(), L("1.27"));
-    const TComblineData& d = form->Design();
+    const TComblineData d = form->Design();  // a copy: a new housing makes a new build
     const QString housing = note("HousingNote");
     QVERIFY2(housing.contains(QString::fromStdString(FormatReal(d.LineLengthMm + 12.7L, '.'))), qPrintable(housing));
     QVERIFY2(housing.contains(L("12.70 mm high")), qPrintable(housing));
