@@ -137,7 +137,13 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
     TComblineData design{};
     try {
         StoreInputs(LoadDesignFile(file, '.'), '.', design);
-        CalcFilter(design);
+        try {
+            CalcFilter(design);
+        } catch (const UnknownResponseTypeError& unknown) {
+            // The text came from the file: say which file and member.
+            throw EFileError((QuotedFileName(file) + QStringLiteral(", member \"ResponseType\": ")).toStdString() +
+                             unknown.what());
+        }
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
         TStagedExports exports;

@@ -696,6 +696,10 @@ private slots:
         QTest::newRow("a text that is no number") << letters << QString() << both
                                                   << "'abc' is not a valid integer value.";
         QTest::newRow("an unknown material") << gold << QString() << both << "'Gold' is not a known resonator material.";
+        TDesignTexts chebyshev = Symmetric;
+        chebyshev.ResponseType = "Chebyshev";
+        QTest::newRow("an unknown response type")
+            << chebyshev << QString() << both << "'fault.combline', member \"ResponseType\": 'Chebyshev' is not a known response type.";
         QTest::newRow("a file that is missing") << Symmetric << "missing.combline" << both
                                                 << "'missing.combline' cannot be read: No such file or directory.";
         QTest::newRow("a file that is no design")
