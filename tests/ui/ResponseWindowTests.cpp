@@ -443,7 +443,7 @@ void TResponseWindowTests::designBeyondDoubleRangeShowsANotice()
                 .isEmpty());
     QCOMPARE(ResultText("CentreFreq"), QStringLiteral("1E400"));
     QVERIFY(form->isVisible());
-    QVERIFY2(form->Notice().contains(QStringLiteral("beyond the range the simulation can represent")),
+    QVERIFY2(form->Notice().contains(QStringLiteral("The simulation cannot represent this design's centre frequency.")),
              qPrintable(form->Notice()));
     // Opening it again on the same design gives the same notice, no box.
     form->hide();
