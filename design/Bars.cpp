@@ -28,12 +28,12 @@
 #include <Eigen/LU>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "Checked.h"
+#include "Wording.h"
 
 namespace {
 
@@ -350,14 +350,6 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
 // ---------------------------------------------------------------------------
 // Checks of the input.
 
-// The digits of a number in a message, with a point whatever the locale.
-std::string Plain(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
-    return std::string(text, result.ptr);
-}
-
 bool Positive(double v) { return std::isfinite(v) && v > 0; }
 
 void CheckSpacing(double b)
@@ -650,14 +642,16 @@ TBarSection SynthesiseBars(const TComblineData& design)
     return SynthesiseBars(guess.GPSpacing, selfCap, mutualCap, guess);
 }
 
+bool IsPracticalGap(double gapMm, double b) { return gapMm >= PracticalGap * b; }
+bool IsPracticalWidth(double widthMm, double b) { return widthMm >= PracticalWidth * b; }
+
 bool WithinPracticalLimits(const TBarSection& bars)
 {
-    const auto below = [&](double value, double limit) { return value < limit * bars.GPSpacing; };
     for (double gap : bars.Gap)
-        if (below(gap, PracticalGap))
+        if (!IsPracticalGap(gap, bars.GPSpacing))
             return false;
     for (double width : bars.Width)
-        if (below(width, PracticalWidth))
+        if (!IsPracticalWidth(width, bars.GPSpacing))
             return false;
     return true;
 }

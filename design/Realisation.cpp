@@ -1,19 +1,14 @@
 #include "Realisation.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "Wording.h"
+
 namespace {
 
-// A number of mm as a sentence shows it, to the hundredth, with a decimal
-// point whatever the locale (the windows put in their own separator).
-std::string Millimetres(long double value)
-{
-    char text[48];
-    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
-    return std::string(text, written.ptr) + " mm";
-}
+// A number of mm as a sentence shows it, to the hundredth.
+std::string Millimetres(long double value) { return Fixed(static_cast<double>(value), 2) + " mm"; }
 
 // The array of a bar section, loaded by endCapPf on every resonator.
 TLineArray ArrayOfBars(const TComblineData& design, const TBarSection& bars, double endCapPf)
@@ -91,23 +86,39 @@ TLineArray AsDesigned(const TDesignBuild& build) { return DesignedArray(build.De
 
 namespace {
 
-// Printed widths and gaps are cut only where they are positive numbers.
+// Printed widths and gaps are cut only where they are positive numbers:
+// the first fault refuses them.
 void RequireCuttablePrintedBars(const TComblineData& design)
 {
-    const int n = RequireElementCount(design);
+    const std::vector<TPrintedBarFault> faults = PrintedBarFaults(design);
+    if (faults.empty())
+        return;
+    const TPrintedBarFault& fault = faults.front();
     const std::string refusal = "The printed bars cannot be built: ";
-    for (int k = 1; k <= n; ++k)
-        if (!(design.Width[k] > 0) || !std::isfinite(design.Width[k]))
-            throw SimulationError(refusal + "resonator " + std::to_string(k) + " is printed " +
-                                  Millimetres(design.Width[k]) + " wide, and a bar needs a width.");
-    for (int k = 1; k < n; ++k)
-        if (!(design.Spacing[k] > 0) || !std::isfinite(design.Spacing[k]))
-            throw SimulationError(refusal + "the gap between resonators " + std::to_string(k) + " and " +
-                                  std::to_string(k + 1) + " is printed " + Millimetres(design.Spacing[k]) +
-                                  ", and bars need a gap between them.");
+    if (!fault.IsGap)
+        throw SimulationError(refusal + "resonator " + std::to_string(fault.Index) + " is printed " +
+                              Millimetres(fault.Printed) + " wide, and a bar needs a width.");
+    throw SimulationError(refusal + "the gap between resonators " + std::to_string(fault.Index) + " and " +
+                          std::to_string(fault.Index + 1) + " is printed " + Millimetres(fault.Printed) +
+                          ", and bars need a gap between them.");
 }
 
+bool Cuttable(long double mm) { return mm > 0 && std::isfinite(mm); }
+
 }  // namespace
+
+std::vector<TPrintedBarFault> PrintedBarFaults(const TComblineData& design)
+{
+    const int n = RequireElementCount(design);
+    std::vector<TPrintedBarFault> faults;
+    for (int k = 1; k <= n; ++k)
+        if (!Cuttable(design.Width[k]))
+            faults.push_back({false, k, design.Width[k]});
+    for (int k = 1; k < n; ++k)
+        if (!Cuttable(design.Spacing[k]))
+            faults.push_back({true, k, design.Spacing[k]});
+    return faults;
+}
 
 TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved)
 {

@@ -83,6 +83,18 @@ TBarSection PrintedSection(const TDesignBuild& build);
 // numbers in it with a decimal point).
 TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved);
 
+// What keeps the printed bars from being cut as printed: each resonator
+// whose printed width (Width[1..n], mm) and each gap between resonators
+// whose printed gap (Spacing[1..n-1], mm) is not a positive finite number,
+// widths first, in order. The results window's warning and the refusal of
+// PrintedSection are both made from this list.
+struct TPrintedBarFault {
+    bool IsGap;           // false: resonator Index's width; true: the gap between resonators Index and Index + 1
+    int Index;
+    long double Printed;  // mm, as printed
+};
+std::vector<TPrintedBarFault> PrintedBarFaults(const TComblineData& design);
+
 // What is simulated of a design: one of Realisations() (by its index) and
 // whether its lines lose. The response window's choice; the Touchstone
 // file writes the same network.

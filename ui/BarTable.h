@@ -15,11 +15,6 @@
 #include "NumberText.h"
 #include "Tapped.h"
 
-// A gap below 1 % of b, or a bar narrower than 2 % of b (PracticalGap and
-// PracticalWidth of Bars.h, shared by the tapped bars), is hard to hold to
-// its dimension: the tolerance of the cut is a large part of it, and the
-// field of a narrow gap changes fastest with it.
-
 // What the coupled-line bars and the tapped ones have in common: the bars
 // from the first line drawn (line 0, the input line, or resonator 1 when
 // the ends are tapped) to the last, where their edges lie, and the limits
@@ -29,8 +24,8 @@ struct TBarLayout {
     TBarSection Bars;                  // field-solved, the lines drawn
     std::vector<double> LeftEdge;      // mm from the first line's outer edge
     double TotalWidth = 0;             // mm, the first line's outer edge to the last one's
-    std::vector<bool> NarrowWidth;     // each line, below PracticalWidth of b
-    std::vector<bool> NarrowGap;       // each gap, below PracticalGap of b
+    std::vector<bool> NarrowWidth;     // each line, beyond IsPracticalWidth (Bars.h)
+    std::vector<bool> NarrowGap;       // each gap, beyond IsPracticalGap
     // One line per practical limit the bars cross.
     std::vector<std::string> Limits;
 };

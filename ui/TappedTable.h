@@ -18,7 +18,7 @@ struct TTappedTable : TBarLayout {
     double LineLengthMm = 0;     // the bars' length, short-circuited end to open end
     double TapInFraction = 0;    // TapInMm / LineLengthMm
     double TapOutFraction = 0;   // TapOutMm / LineLengthMm
-    bool TapInImpractical = false;   // within 3 % of either end (IsPracticalTap)
+    bool TapInImpractical = false;   // too near either end (IsPracticalTap, Tapped.h)
     bool TapOutImpractical = false;
 };
 
