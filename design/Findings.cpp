@@ -1,0 +1,110 @@
+#include "Findings.h"
+
+#include <cmath>
+
+#include "Constants.h"
+#include "Wording.h"
+
+namespace {
+
+std::string Mhz(double value) { return Fixed(value, 2) + " MHz"; }
+std::string Db(double value) { return Fixed(value, 2) + " dB"; }
+
+// Half a wavelength, in mm, at `mhz` in an insulator of relative
+// permittivity er: c / (2 f sqrt(er)).
+long double HalfWavelengthMm(long double mhz, long double er)
+{
+    const long double c = SpeedOfLight * 1e3L / 1e6L;  // mm * MHz
+    return c / (2 * mhz * std::sqrt(er));
+}
+
+}  // namespace
+
+std::vector<std::string> ImpossibleInputs(const TComblineData& d)
+{
+    std::vector<std::string> found;
+    const double er = static_cast<double>(d.Dielectric);
+    const double b = static_cast<double>(d.GPSpacing);
+    if (d.LowerFreq <= 0)
+        found.push_back("The bandwidth " + Plain(static_cast<double>(d.Bandwidth)) +
+                        " MHz is at least twice the centre frequency " + Plain(static_cast<double>(d.CentreFreq)) +
+                        " MHz: the lower band edge, " + Plain(static_cast<double>(d.LowerFreq)) +
+                        " MHz, is no frequency a band-pass filter can pass.");
+    if (d.GPSpacing < 0)
+        found.push_back("The ground-plane spacing " + Plain(b) +
+                        " mm is negative: no line fits between the planes, and the unloaded Q and insertion loss "
+                        "made from it are negative too.");
+    if (d.GPSpacing > 0 && d.Dielectric > 0 && d.UpperFreq > 0) {
+        const long double half = HalfWavelengthMm(d.UpperFreq, d.Dielectric);
+        if (d.GPSpacing >= half)
+            found.push_back("The ground-plane spacing " + Plain(b) +
+                            " mm is half a wavelength in the insulator at the upper band edge (" +
+                            Plain(static_cast<double>(half)) +
+                            " mm) or more: waveguide modes propagate between the planes, and the lines are "
+                            "not the TEM lines the design assumes.");
+    }
+    if (d.Dielectric < 1)
+        found.push_back("The dielectric constant " + Plain(er) +
+                        " is below 1, the vacuum's: no insulator has a lower one.");
+    return found;
+}
+
+namespace {
+
+TSimulatedBand Simulate(const TDesignBuild& build, TLineArray (*realisation)(const TDesignBuild&))
+{
+    TSimulatedBand band;
+    try {
+        const TResponseNetwork network(realisation(build));
+        band.Figures = MeasureResponse(build.Design(), network);
+        band.Simulated = true;
+    } catch (const DesignError& refusal) {
+        band.Refusal = refusal.what();
+    }
+    return band;
+}
+
+}  // namespace
+
+TPrintedPerformance PrintedPerformance(const TDesignBuild& build)
+{
+    TPrintedPerformance performance;
+    performance.AskedCentre = static_cast<double>(build.Design().CentreFreq);
+    performance.AskedReturnLoss = ReturnLossAtLevel(PassBandLevel(build.Design()));
+    performance.Printed = Simulate(build, PrintedBars);
+    performance.FieldSolved = Simulate(build, FieldSolvedBars);
+    return performance;
+}
+
+namespace {
+
+std::string PrintedText(const TPrintedPerformance& p)
+{
+    const TSimulatedBand& printed = p.Printed;
+    if (!printed.Simulated)
+        return "As printed the design cannot be simulated. " + printed.Refusal;
+    const TResponseFigures& f = printed.Figures;
+    if (!f.Found)
+        return "Simulated as printed, the design has no pass band within 1.5 bandwidths of the " +
+               Mhz(p.AskedCentre) + " asked.";
+    return "Simulated as printed: centred on " + Mhz(f.Centre) + " (" + Mhz(p.AskedCentre) +
+           " asked), worst in-band return loss " + Db(f.WorstReturnLoss) + " (" + Db(p.AskedReturnLoss) + " asked).";
+}
+
+std::string InsteadText(const TPrintedPerformance& p)
+{
+    const TSimulatedBand& solved = p.FieldSolved;
+    if (!solved.Simulated)
+        return "No coupled bars build this design (" + solved.Refusal +
+               "); the Bar Dimensions window shows whether tapped bars do.";
+    if (!solved.Figures.Found)
+        return "The Bar Dimensions window's bars have no pass band within 1.5 bandwidths either.";
+    return "The Bar Dimensions window gives bars and a capacitance that land on " + Mhz(solved.Figures.Centre) + ".";
+}
+
+}  // namespace
+
+std::string PerformanceText(const TPrintedPerformance& performance)
+{
+    return PrintedText(performance) + " " + InsteadText(performance);
+}

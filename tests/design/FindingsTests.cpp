@@ -1,0 +1,176 @@
+// What a finished design says beyond its values: the inputs no filter can
+// have, named in the order of the inputs; and how the printed design
+// performs when simulated, with what builds it instead.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DesignInputs.h"
+#include "Findings.h"
+
+namespace {
+
+struct TImpossibleCase {
+    const char* name;
+    void (*change)(DesignInputs&);
+    std::vector<std::string> findings;
+};
+
+void PrintTo(const TImpossibleCase& c, std::ostream* out) { *out << c.name; }
+
+class ImpossibleInputsTable : public testing::TestWithParam<TImpossibleCase> {};
+
+// Each design runs to its end (the run lets these inputs through); its
+// findings are the sentences below, with the figures worked by hand.
+TEST_P(ImpossibleInputsTable, NamesEachImpossibleInput)
+{
+    const TImpossibleCase& c = GetParam();
+    DesignInputs in = EqualRipple(3, 0.1L);
+    c.change(in);
+    const TComblineData design = in.Run();
+    EXPECT_EQ(ImpossibleInputs(design), c.findings);
+}
+
+const char* const LowDielectric = "The dielectric constant 0.5 is below 1, the vacuum's: no insulator has a lower one.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, ImpossibleInputsTable,
+    testing::Values(
+        TImpossibleCase{"Possible", [](DesignInputs&) {}, {}},
+        TImpossibleCase{"DielectricOfOneIsTheVacuum", [](DesignInputs& in) { in.er = 1; }, {}},
+        TImpossibleCase{"DielectricBelowOne", [](DesignInputs& in) { in.er = 0.5L; }, {LowDielectric}},
+        // 1000 MHz - 2000 MHz / 2 = 0 MHz: a band down to nothing.
+        TImpossibleCase{"BandwidthTwiceTheCentre", [](DesignInputs& in) { in.bandwidth = 2000; },
+                        {"The bandwidth 2000 MHz is at least twice the centre frequency 1000 MHz: the lower band "
+                         "edge, 0 MHz, is no frequency a band-pass filter can pass."}},
+        TImpossibleCase{"BandwidthBeyondTwiceTheCentre", [](DesignInputs& in) { in.bandwidth = 2100; },
+                        {"The bandwidth 2100 MHz is at least twice the centre frequency 1000 MHz: the lower band "
+                         "edge, -50 MHz, is no frequency a band-pass filter can pass."}},
+        TImpossibleCase{"NegativeSpacing", [](DesignInputs& in) { in.b = -10; },
+                        {"The ground-plane spacing -10 mm is negative: no line fits between the planes, and the "
+                         "unloaded Q and insertion loss made from it are negative too."}},
+        // Half a wavelength at the upper edge, 1050 MHz, in vacuum:
+        // 299792.458 mm MHz / 2100 MHz = 142.758 mm.
+        TImpossibleCase{"SpacingOfTheUniverse", [](DesignInputs& in) { in.b = 1e300L; },
+                        {"The ground-plane spacing 1e+300 mm is half a wavelength in the insulator at the upper "
+                         "band edge (142.8 mm) or more: waveguide modes propagate between the planes, and the "
+                         "lines are not the TEM lines the design assumes."}},
+        TImpossibleCase{"SpacingJustBelowHalfAWavelength", [](DesignInputs& in) { in.b = 142.7L; }, {}},
+        // In er = 4 the half wave is half as long: 71.379 mm.
+        TImpossibleCase{"SpacingOfHalfAWavelengthInTheInsulator", [](DesignInputs& in) { in.b = 72, in.er = 4; },
+                        {"The ground-plane spacing 72 mm is half a wavelength in the insulator at the upper band "
+                         "edge (71.38 mm) or more: waveguide modes propagate between the planes, and the lines are "
+                         "not the TEM lines the design assumes."}},
+        TImpossibleCase{"SeveralInTheOrderOfTheInputs", [](DesignInputs& in) { in.er = 0.5L, in.bandwidth = 2100; },
+                        {"The bandwidth 2100 MHz is at least twice the centre frequency 1000 MHz: the lower band "
+                         "edge, -50 MHz, is no frequency a band-pass filter can pass.",
+                         LowDielectric}}),
+    [](const testing::TestParamInfo<TImpossibleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// 2400 MHz, 8 resonators, 0.5 dB, 5 %, 30 degrees. The printed 0.1 pF
+// rounding takes the exact 1.6426 pF to 1.6 pF, -2.6 %; a resonator loaded
+// at its open end moves by df / f0 = -(dC / C) cot theta0 / (cot theta0 +
+// theta0 csc^2 theta0), here +1.18 %, so the printed design lands near
+// 2428 MHz, whatever the closed-form bars add to it. The field-solved bars
+// with the exact capacitance land within the design method's 1 % of f0
+// (the bound the built-bars table holds every buildable design to).
+TEST(PrintedPerformance, PrintedDesignMissesWhereTheFieldSolvedBarsLand)
+{
+    DesignInputs in = EqualRipple(8, 0.5L);
+    in.f0 = 2400;
+    in.bandwidth = 120;
+    in.degrees = 30;
+    in.b = 12.7L;
+    const TDesignBuild build(in.Run());
+    const TPrintedPerformance p = PrintedPerformance(build);
+    EXPECT_EQ(p.AskedCentre, 2400.0);
+    // -10 log10(1 - 10^(-0.05)), the return loss of a 0.5 dB ripple.
+    EXPECT_NEAR(p.AskedReturnLoss, 9.636, 0.0005);
+    ASSERT_TRUE(p.Printed.Simulated) << p.Printed.Refusal;
+    ASSERT_TRUE(p.Printed.Figures.Found);
+    // The capacitance's shift alone is 28 MHz; the closed-form bars add
+    // their own, within the 1 % the method allows (24 MHz).
+    EXPECT_NEAR(p.Printed.Figures.Centre, 2428.3, 24.0);
+    EXPECT_LT(p.Printed.Figures.WorstReturnLoss, p.AskedReturnLoss);
+    ASSERT_TRUE(p.FieldSolved.Simulated) << p.FieldSolved.Refusal;
+    ASSERT_TRUE(p.FieldSolved.Figures.Found);
+    EXPECT_NEAR(p.FieldSolved.Figures.Centre, 2400.0, 24.0);
+    EXPECT_NE(PerformanceText(p).find("The Bar Dimensions window gives bars and a capacitance that land on "),
+              std::string::npos);
+}
+
+// The line, from figures set by hand: each way each half can end.
+struct TPerformanceCase {
+    const char* name;
+    TPrintedPerformance performance;
+    std::string text;
+};
+
+void PrintTo(const TPerformanceCase& c, std::ostream* out) { *out << c.name; }
+
+TSimulatedBand Band(double centre, double worstReturnLoss)
+{
+    TSimulatedBand band;
+    band.Simulated = true;
+    band.Figures.Found = true;
+    band.Figures.Centre = centre;
+    band.Figures.WorstReturnLoss = worstReturnLoss;
+    return band;
+}
+
+TSimulatedBand NoBand()
+{
+    TSimulatedBand band;
+    band.Simulated = true;
+    return band;
+}
+
+TSimulatedBand Refused(const char* why)
+{
+    TSimulatedBand band;
+    band.Refusal = why;
+    return band;
+}
+
+class PerformanceTexts : public testing::TestWithParam<TPerformanceCase> {};
+
+TEST_P(PerformanceTexts, SayHowThePrintedDesignPerformsAndWhatBuildsIt)
+{
+    EXPECT_EQ(PerformanceText(GetParam().performance), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PerformanceTexts,
+    testing::Values(
+        TPerformanceCase{"BothFound",
+                         {2400, 16.4277, Band(2427.314, 6.7049), Band(2400.004, 16.3)},
+                         "Simulated as printed: centred on 2427.31 MHz (2400.00 MHz asked), worst in-band return "
+                         "loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives bars and a capacitance "
+                         "that land on 2400.00 MHz."},
+        TPerformanceCase{"PrintedHasNoBand",
+                         {10000, 16.4277, NoBand(), Band(10001.2, 16.3)},
+                         "Simulated as printed, the design has no pass band within 1.5 bandwidths of the "
+                         "10000.00 MHz asked. The Bar Dimensions window gives bars and a capacitance that land on "
+                         "10001.20 MHz."},
+        TPerformanceCase{"PrintedCannotBeBuilt",
+                         {1000, 16.4277, Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm "
+                                                 "wide, and a bar needs a width."),
+                          Band(1000.5, 16.3)},
+                         "As printed the design cannot be simulated. The printed bars cannot be built: resonator 1 "
+                         "is printed 0.00 mm wide, and a bar needs a width. The Bar Dimensions window gives bars "
+                         "and a capacitance that land on 1000.50 MHz."},
+        TPerformanceCase{"NoCoupledBars",
+                         {1000, 3.0, Refused("The printed bars need the field-solved input and output lines."),
+                          Refused("This design cannot be built as bars: Gap 0 cannot give the coupling 5.091.")},
+                         "As printed the design cannot be simulated. The printed bars need the field-solved input "
+                         "and output lines. No coupled bars build this design (This design cannot be built as bars: "
+                         "Gap 0 cannot give the coupling 5.091.); the Bar Dimensions window shows whether tapped "
+                         "bars do."}),
+    [](const testing::TestParamInfo<TPerformanceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
