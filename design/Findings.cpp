@@ -70,6 +70,7 @@ TPrintedPerformance PrintedPerformance(const TDesignBuild& build)
 {
     TPrintedPerformance performance;
     performance.AskedCentre = static_cast<double>(build.Design().CentreFreq);
+    performance.AskedWidth = static_cast<double>(build.Design().Bandwidth);
     performance.AskedReturnLoss = ReturnLossAtLevel(PassBandLevel(build.Design()));
     performance.Printed = Simulate(build, PrintedBars);
     performance.FieldSolved = Simulate(build, FieldSolvedBars);
@@ -87,8 +88,9 @@ std::string PrintedText(const TPrintedPerformance& p)
     if (!f.Found)
         return "Simulated as printed, the design has no pass band within 1.5 bandwidths of the " +
                Mhz(p.AskedCentre) + " asked.";
-    return "Simulated as printed: centred on " + Mhz(f.Centre) + " (" + Mhz(p.AskedCentre) +
-           " asked), worst in-band return loss " + Db(f.WorstReturnLoss) + " (" + Db(p.AskedReturnLoss) + " asked).";
+    return "Simulated as printed: centred on " + Mhz(f.Centre) + " (" + Mhz(p.AskedCentre) + " asked), " +
+           Mhz(f.Width) + " wide (" + Mhz(p.AskedWidth) + " asked), worst in-band return loss " +
+           Db(f.WorstReturnLoss) + " (" + Db(p.AskedReturnLoss) + " asked).";
 }
 
 std::string InsteadText(const TPrintedPerformance& p)

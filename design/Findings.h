@@ -43,6 +43,7 @@ struct TSimulatedBand {
 
 struct TPrintedPerformance {
     double AskedCentre = 0;      // MHz, the design's f0
+    double AskedWidth = 0;       // MHz, the design's bandwidth
     double AskedReturnLoss = 0;  // dB, ReturnLossAtLevel(PassBandLevel)
     TSimulatedBand Printed;      // PrintedBars: the printed widths, gaps and end capacitance
     TSimulatedBand FieldSolved;  // FieldSolvedBars: the Bar Dimensions window's bars, exact capacitance
@@ -53,7 +54,10 @@ struct TPrintedPerformance {
 TPrintedPerformance PrintedPerformance(const TDesignBuild& build);
 
 // The results window's line: "Simulated as printed: centred on 2427.31 MHz
-// (2400.00 MHz asked), worst in-band return loss 6.70 dB (16.43 dB asked).
-// The Bar Dimensions window gives bars and a capacitance that land on
-// 2400.00 MHz." Frequencies and losses to the hundredth.
+// (2400.00 MHz asked), 118.20 MHz wide (120.00 MHz asked), worst in-band
+// return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives
+// bars and a capacitance that land on 2400.00 MHz." Frequencies and losses
+// to the hundredth. (A maximally flat band is measured between its 3.01 dB
+// points, so its worst in-band return loss is the asked 3.01 dB: its width
+// tells how it misses.)
 std::string PerformanceText(const TPrintedPerformance& performance);

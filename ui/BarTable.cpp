@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Design.h"
+#include "Findings.h"
 #include "NumberText.h"
 #include "Realisation.h"
 #include "Wording.h"
@@ -216,4 +217,21 @@ std::string PrintedBarsWarning(const TComblineData& design)
         text += (text.empty() ? "" : "; ") + shown;
     }
     return text + ": not buildable as printed; see Bars.";
+}
+
+std::vector<std::string> DesignWarnings(const TComblineData& design)
+{
+    std::vector<std::string> warnings = ImpossibleInputs(design);
+    const std::string printed = PrintedBarsWarning(design);
+    if (!printed.empty())
+        warnings.push_back(printed);
+    return warnings;
+}
+
+std::string DesignWarning(const TComblineData& design)
+{
+    std::string text;
+    for (const std::string& warning : DesignWarnings(design))
+        text += (text.empty() ? "" : " ") + warning;
+    return text;
 }

@@ -79,3 +79,11 @@ std::string BarsRefusal(const DesignError& refusal, int numElements, char decima
 // negative width or a gap of zero or less), empty when every printed bar
 // and gap is positive.
 std::string PrintedBarsWarning(const TComblineData& design);
+
+// Every warning of a finished design, in the words the results window and
+// the exports give: its impossible inputs (ImpossibleInputs of Findings.h),
+// then the printed bars' warning; empty when there is none. Numbers with a
+// decimal point.
+std::vector<std::string> DesignWarnings(const TComblineData& design);
+// The same as one text, the warnings one after the other.
+std::string DesignWarning(const TComblineData& design);

@@ -18,6 +18,7 @@
 #include "Design.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
+#include "Findings.h"
 #include "Exports.h"
 #include "FileDialogs.h"
 #include "NumberText.h"
@@ -38,6 +39,17 @@ constexpr int ScreenLeft = 224;
 constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
 constexpr int ClientHeight = 516;
+
+// The rows added beneath the stored layout, whose lowest controls (the
+// Bars, Export and Response buttons) end at 509: the exact loading
+// capacitance, then the notes from x 42 to Panel1's right edge (525), each
+// NoteSpacing below the one before, the last BottomMargin above the
+// window's lower edge.
+constexpr int ExactEndCapTop = 520;
+constexpr int NotesTop = 540;
+constexpr int NotesWidth = 483;
+constexpr int NoteSpacing = 6;
+constexpr int BottomMargin = 8;
 
 ControlSpec Caption(const char* name, int left, int top, int width, const char* text, const QString& parent = {})
 {
@@ -162,11 +174,17 @@ std::vector<ControlSpec> ResultsLayout()
     // The exports, on the same row left of Response, clear of Close (right edge 249).
     layout.push_back({S("ExportButton"), ControlKind::Button, 358, 484, 81, 25, QStringLiteral("Export…")});
     layout.push_back({S("BarsButton"), ControlKind::Button, 272, 484, 81, 25, S("Bars")});
-    // A warning for printed bars that cannot be cut (negative widths,
-    // touching resonators), empty otherwise: two lines between the lowest
-    // prototype values (bottom 435) and the Print and Close buttons (top
-    // 464), left of Panel1 (274).
-    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 16, 437, 254, 26, QString()});
+    // Beneath everything above, rows of the window's own: the exact
+    // loading capacitance in the summary block's columns, then two notes
+    // across the window that wrap to as many lines as their texts take
+    // (PlaceNotes): how the printed design performs when simulated, and the
+    // warning that names impossible inputs and printed bars that cannot be
+    // cut (empty and hidden when there is nothing to warn of).
+    layout.push_back(Caption("ExactEndCapLabel", 42, ExactEndCapTop, 111, "Exact end capacitance"));
+    layout.push_back(RightValue(S("ExactEndCap"), 184, ExactEndCapTop, 38, S("ExactEndCap")));
+    layout.push_back(Caption("pFLabel2", 230, ExactEndCapTop, 12, "pF"));
+    layout.push_back({S("PrintedPerformance"), ControlKind::Note, 42, NotesTop, NotesWidth, LabelHeight, QString()});
+    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 42, NotesTop, NotesWidth, LabelHeight, QString()});
     return layout;
 }
 
@@ -197,15 +215,23 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     client_->setBackgroundRole(QPalette::Button);
     client_->setAutoFillBackground(true);
     PlaceControls(client_, ResultsLayout(), scale);
+    performance_ = client_->findChild<QLabel*>(QStringLiteral("PrintedPerformance"));
+    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
+    // Both notes wait for a design.
+    performance_->hide();
+    printedBarsWarning_->hide();
     // The contents reach to the lowest and rightmost control; a smaller
-    // window scrolls.
-    const QRect extent = client_->childrenRect();
-    client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    // At its first size before it takes the contents, so that it decides on
-    // its scroll bars (none at this size) before it is first shown, not in
-    // the queued call that would settle them afterwards.
-    scroll_->resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    // window scrolls. At its first size before it takes the contents, so
+    // that it decides on its scroll bars (none at this size) before it is
+    // first shown, not in the queued call that would settle them afterwards.
+    client_->setMinimumSize(contentsSize());
+    const QSize first = client_->minimumSize().expandedTo(QSize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale)));
+    scroll_->resize(first);
     scroll_->setWidget(client_);
+    // The warning in red. A label with a style sheet takes the
+    // application's font rather than the window's: it gets the window's.
+    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    printedBarsWarning_->setFont(font());
 
     centreFreq_ = label(QStringLiteral("CentreFreq"));
     lowerFreq_ = label(QStringLiteral("LowerFreq"));
@@ -221,6 +247,7 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     material_ = label(QStringLiteral("Material"));
     unloadedQ_ = label(QStringLiteral("UnloadedQ"));
     insertionLoss_ = label(QStringLiteral("InsertionLoss"));
+    exactEndCap_ = label(QStringLiteral("ExactEndCap"));
     for (int k = 0; k < ArraySize; ++k)
         g_[k] = label(QStringLiteral("G%1").arg(k));
     width_[0] = spacing_[0] = totWidth_[0] = nullptr;
@@ -235,9 +262,6 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
     auto* exportButton = client_->findChild<QPushButton*>(QStringLiteral("ExportButton"));
     auto* barsButton = client_->findChild<QPushButton*>(QStringLiteral("BarsButton"));
-    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
-    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
-    printedBarsWarning_->hide();
     // Enter, like Space, presses the button that has the focus; no button
     // is a default one.
     for (QPushButton* button : {printButton, closeButton, responseButton, exportButton, barsButton}) {
@@ -266,8 +290,35 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
             ReportError(failure);
     });
 
-    resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    resize(first);
     move(ScreenLeft, ScreenTop);
+}
+
+QSize TComblineResultsForm::contentsSize() const
+{
+    const QRect extent = client_->childrenRect();
+    return QSize(extent.right() + 1, extent.bottom() + 1 + Scaled(BottomMargin, LayoutScale(font())));
+}
+
+void TComblineResultsForm::placeNotes()
+{
+    const double scale = LayoutScale(font());
+    int top = Scaled(NotesTop, scale);
+    for (QLabel* note : {performance_, printedBarsWarning_}) {
+        if (note->isHidden())
+            continue;
+        note->setGeometry(note->x(), top, note->width(), note->heightForWidth(note->width()));
+        top += note->height() + Scaled(NoteSpacing, scale);
+    }
+    // Taller, never shorter, so that every line shows without scrolling;
+    // a window manager keeps it on the screen, and the contents scroll.
+    // The window first: a client area larger than its viewport, even for a
+    // moment, would show scroll bars.
+    const QSize contents = contentsSize();
+    const QSize fitted = size().expandedTo(contents);
+    if (fitted != size())
+        resize(fitted);
+    client_->setMinimumSize(contents);
 }
 
 TAutoLabel* TComblineResultsForm::label(const QString& name) const
@@ -328,18 +379,26 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
         }
     }
 
-    // 5. Shown, in front and active; without a window manager Qt does not
+    // 5. Beneath: the loading capacitance to 0.001 pF, how the printed
+    // design performs when simulated, and what no filter can have or no
+    // workshop can cut, named.
+    const char separator = DecimalSeparator();
+    exactEndCap_->SetCaption(QString::fromStdString(FormatRealDecimals(LoadingCapacitance(data), 3, separator)));
+    performance_->setText(
+        QString::fromStdString(WithSeparator(PerformanceText(PrintedPerformance(TDesignBuild(data))), separator)));
+    performance_->show();
+    const QString warning = QString::fromStdString(WithSeparator(DesignWarning(data), separator));
+    printedBarsWarning_->setText(warning);
+    printedBarsWarning_->setVisible(!warning.isEmpty());
+    placeNotes();
+
+    // 6. Shown, in front and active; without a window manager Qt does not
     // activate a window by showing it.
     if (!isVisible())
         opener_ = QApplication::activeWindow();
     show();
     raise();
     activateWindow();
-
-    // 6. The printed bars that cannot be cut as printed, named.
-    const QString warning = QString::fromStdString(PrintedBarsWarning(data));
-    printedBarsWarning_->setText(warning);
-    printedBarsWarning_->setVisible(!warning.isEmpty());
 
     lastDesign_ = data;
     if (response_ && response_->isVisible())
@@ -397,6 +456,7 @@ QString TComblineResultsForm::ClipboardText() const
         {"SpacingLabel", "GPSpacing", "mmLabel2"},        {"EndCapLabel", "EndCap", "pFLabel"},
         {"DielectricLabel", "Dielectric", nullptr},       {"MaterialLabel", "Material", nullptr},
         {"UnloadedQLabel", "UnloadedQ", nullptr},         {"LossLabel", "InsertionLoss", "dBLabel2"},
+        {"ExactEndCapLabel", "ExactEndCap", "pFLabel2"},
     };
     QString copied;
     for (const auto& line : summary)
@@ -414,6 +474,9 @@ QString TComblineResultsForm::ClipboardText() const
                    QStringLiteral("Spacing from last (mm)"), QStringLiteral("Total width (mm)")});
     for (int k = 1; k <= n; ++k)
         copied += row({QString::number(k), width_[k]->text(), spacing_[k]->text(), totWidth_[k]->text()});
+    copied += QLatin1Char('\n') + row({performance_->text()});
+    if (!printedBarsWarning_->text().isEmpty())
+        copied += row({printedBarsWarning_->text()});
     return copied;
 }
 

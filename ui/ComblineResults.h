@@ -25,8 +25,9 @@ class TWindowPrinter;
 
 // The window's controls in design pixels, as the stored layout has them, plus the
 // Response button of the response window (below Panel1, right-aligned with it),
-// the Export and Bars buttons left of it, and the note that warns of printed
-// bars that cannot be cut.
+// the Export and Bars buttons left of it, and beneath them the exact loading
+// capacitance, the printed design's simulated performance and the warning
+// of impossible inputs and of printed bars that cannot be cut.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public QWidget {
@@ -77,13 +78,20 @@ protected:
 private:
     TAutoLabel* label(const QString& name) const;
     void hideAndHandBack();
+    // What the client area needs: to its lowest and rightmost control, and
+    // a margin below.
+    QSize contentsSize() const;
+    // The visible notes one below the other, each as tall as its wrapped
+    // text; the window grown to show them.
+    void placeNotes();
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;
     TWindowPrinter* printer_ = nullptr;
     std::optional<TComblineData> lastDesign_;
     TBarsForm* barsForm_ = nullptr;
-    QLabel* printedBarsWarning_ = nullptr;
+    QLabel* performance_ = nullptr;          // PrintedPerformance
+    QLabel* printedBarsWarning_ = nullptr;   // impossible inputs and printed bars that cannot be cut
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
     QPointer<QWidget> opener_;           // active when this window was shown
 
@@ -102,6 +110,7 @@ private:
     TAutoLabel* material_;
     TAutoLabel* unloadedQ_;
     TAutoLabel* insertionLoss_;
+    TAutoLabel* exactEndCap_;
     TAutoLabel* g_[ArraySize];             // G0 .. G21
     TAutoLabel* width_[MaxElements + 1];   // Width1 .. Width20 (index 0 unused)
     TAutoLabel* spacing_[MaxElements + 1]; // Spacing1 .. Spacing20

@@ -89,6 +89,7 @@ TEST(PrintedPerformance, PrintedDesignMissesWhereTheFieldSolvedBarsLand)
     const TDesignBuild build(in.Run());
     const TPrintedPerformance p = PrintedPerformance(build);
     EXPECT_EQ(p.AskedCentre, 2400.0);
+    EXPECT_EQ(p.AskedWidth, 120.0);
     // -10 log10(1 - 10^(-0.05)), the return loss of a 0.5 dB ripple.
     EXPECT_NEAR(p.AskedReturnLoss, 9.636, 0.0005);
     ASSERT_TRUE(p.Printed.Simulated) << p.Printed.Refusal;
@@ -113,12 +114,13 @@ struct TPerformanceCase {
 
 void PrintTo(const TPerformanceCase& c, std::ostream* out) { *out << c.name; }
 
-TSimulatedBand Band(double centre, double worstReturnLoss)
+TSimulatedBand Band(double centre, double width, double worstReturnLoss)
 {
     TSimulatedBand band;
     band.Simulated = true;
     band.Figures.Found = true;
     band.Figures.Centre = centre;
+    band.Figures.Width = width;
     band.Figures.WorstReturnLoss = worstReturnLoss;
     return band;
 }
@@ -148,24 +150,24 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, PerformanceTexts,
     testing::Values(
         TPerformanceCase{"BothFound",
-                         {2400, 16.4277, Band(2427.314, 6.7049), Band(2400.004, 16.3)},
-                         "Simulated as printed: centred on 2427.31 MHz (2400.00 MHz asked), worst in-band return "
-                         "loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives bars and a capacitance "
+                         {2400, 120, 16.4277, Band(2427.314, 118.196, 6.7049), Band(2400.004, 120, 16.3)},
+                         "Simulated as printed: centred on 2427.31 MHz (2400.00 MHz asked), 118.20 MHz wide (120.00 "
+                         "MHz asked), worst in-band return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives bars and a capacitance "
                          "that land on 2400.00 MHz."},
         TPerformanceCase{"PrintedHasNoBand",
-                         {10000, 16.4277, NoBand(), Band(10001.2, 16.3)},
+                         {10000, 200, 16.4277, NoBand(), Band(10001.2, 200, 16.3)},
                          "Simulated as printed, the design has no pass band within 1.5 bandwidths of the "
                          "10000.00 MHz asked. The Bar Dimensions window gives bars and a capacitance that land on "
                          "10001.20 MHz."},
         TPerformanceCase{"PrintedCannotBeBuilt",
-                         {1000, 16.4277, Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm "
+                         {1000, 100, 16.4277, Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm "
                                                  "wide, and a bar needs a width."),
-                          Band(1000.5, 16.3)},
+                          Band(1000.5, 100, 16.3)},
                          "As printed the design cannot be simulated. The printed bars cannot be built: resonator 1 "
                          "is printed 0.00 mm wide, and a bar needs a width. The Bar Dimensions window gives bars "
                          "and a capacitance that land on 1000.50 MHz."},
         TPerformanceCase{"NoCoupledBars",
-                         {1000, 3.0, Refused("The printed bars need the field-solved input and output lines."),
+                         {1000, 100, 3.0, Refused("The printed bars need the field-solved input and output lines."),
                           Refused("This design cannot be built as bars: Gap 0 cannot give the coupling 5.091.")},
                          "As printed the design cannot be simulated. The printed bars need the field-solved input "
                          "and output lines. No coupled bars build this design (This design cannot be built as bars: "

@@ -292,7 +292,11 @@ private slots:
         results_->move(-200, -150);
         QWidget* client = results_->ClientArea();
         const QImage expected = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(expected.size(), QSize(536, 516));
+        // The stored layout's 536 x 516 and the rows beneath it: the exact
+        // end capacitance and the notes, as tall as their texts.
+        const int height = expected.height();
+        QCOMPARE(expected.width(), 536);
+        QVERIFY(height > 516);
 
         QSignalSpy finished(printer(), &TWindowPrinter::Finished);
         QTest::mouseClick(printButton(), Qt::LeftButton);
@@ -317,9 +321,9 @@ private slots:
         // (cups-pdf's PPD: 3.5 mm on A4), so they are not zero.
         const TPrintedPage placed = printer()->LastPage();
         QCOMPARE(placed.imageWidth, 536);
-        QCOMPARE(placed.imageHeight, 516);
+        QCOMPARE(placed.imageHeight, height);
         QCOMPARE(placed.drawnWidth, qRound(536.0 * placed.resolution / 96));
-        QCOMPARE(placed.drawnHeight, qRound(516.0 * placed.resolution / 96));
+        QCOMPARE(placed.drawnHeight, qRound(height * placed.resolution / 96.0));
         const QRectF paper = placed.layout.fullRectPoints();
         const QMarginsF margins = placed.layout.marginsPoints();
         QVERIFY(margins.left() > 0 && margins.top() > 0);
@@ -341,7 +345,7 @@ private slots:
         QVERIFY(std::abs(ink.x() - corner.x()) <= 1.0);
         QVERIFY(std::abs(ink.y() - corner.y()) <= 1.0);
         QVERIFY(std::abs(ink.width() - 536) <= 1);
-        QVERIFY(std::abs(ink.height() - 516) <= 1);
+        QVERIFY(std::abs(ink.height() - height) <= 1);
 
         // Content: the window as it was when the job started, not as the
         // Calculate left it. At 576 dpi a window pixel is a 6 x 6 block

@@ -266,9 +266,12 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the stored layout's client area.
+        // First shown at left 224, top 107 with the stored layout's client
+        // area, 536 x 516, grown by the row added beneath it: the exact end
+        // capacitance at 520, 13 high, and a margin of 8 (the notes beneath
+        // it come with a design).
         QCOMPARE(results_->pos(), QPoint(224, 107));
-        QCOMPARE(results_->size(), QSize(536, 516));
+        QCOMPARE(results_->size(), QSize(536, 541));
     }
 
     void everyControlIsWhereTheStoredLayoutPutsIt_data()
@@ -326,8 +329,9 @@ private slots:
         QCOMPARE(button("CloseButton")->text(), L("Close"));
         for (const char* name : {"PrintButton", "CloseButton", "BarsButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
-        // Every label of the stored layout, and no other.
-        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size()));
+        // Every label of the stored layout and the three of the exact end
+        // capacitance's row beneath it, and no other.
+        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size() + 3));
     }
 
     // The response window's button: below Panel1, right-aligned with it,
@@ -682,7 +686,10 @@ private slots:
         QVERIFY(scroll);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
-        QCOMPARE(results_->ClientArea()->size(), QSize(536, 516));
+        // The window grew to its notes: the client area shows all of it.
+        const QSize whole = results_->findChild<QWidget*>(L("ResultsClientArea"))->minimumSize();
+        QVERIFY(whole.height() > 541);
+        QCOMPARE(results_->ClientArea()->size(), QSize(536, whole.height()));
         results_->resize(300, 250);
         QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
@@ -690,7 +697,7 @@ private slots:
         scroll->ensureWidgetVisible(button("ResponseButton"));
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         QVERIFY(scroll->horizontalScrollBar()->value() > 0);
-        results_->resize(536, 516);
+        results_->resize(whole);
         QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
     }
