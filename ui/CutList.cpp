@@ -159,6 +159,8 @@ std::string CutListText(const TComblineData& d)
         rows.push_back(bars);
     rows.push_back(QuantityRow("loss", {"UnloadedQ", Number(d.UnloadedQ), ""}));
     rows.push_back(QuantityRow("loss", {"InsertionLoss", Number(d.InsertionLoss), "dB"}));
+    for (const std::string& warning : DesignWarnings(d))
+        rows.push_back(QuantityRow("warning", {"Warning", warning, ""}));
 
     std::string text;
     for (const TRow& row : rows)

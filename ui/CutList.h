@@ -9,8 +9,11 @@
 //
 // Sections in order: "input" (the nine inputs), "band" (band edges and
 // line length in mm), "prototype" (g_0 .. g_n+1), "line" (input line,
-// resonators 1..n, output line), "bars" (the field-solved bars as a whole)
-// and "loss" (unloaded Q and insertion loss).
+// resonators 1..n, output line), "bars" (the field-solved bars as a whole),
+// "loss" (unloaded Q and insertion loss) and "warning" (one "Warning" row
+// per warning of the results window, its text the value: the inputs no
+// filter can have and the printed bars that cannot be cut; none when there
+// is nothing to warn of).
 //
 // A "line" row carries two sets of dimensions. The printed ones are the
 // results window's closed-form bars: width, gap to the next line, left

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "BarTable.h"
 #include "CutList.h"
 #include "DesignFile.h"
 #include "Drawing.h"
@@ -39,6 +40,9 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
         comments.push_back(input.name + " = " + input.value + (input.unit.empty() ? "" : " " + input.unit));
     comments.push_back(std::string(Realisations().at(choice.Realisation).Name) + "; " +
                        LossComment(design, choice) + "; ports of 50 ohms");
+    // The results window's warnings, in its words.
+    for (const std::string& warning : DesignWarnings(design))
+        comments.push_back("Warning: " + warning);
     return comments;
 }
 

@@ -47,5 +47,7 @@ QStringList ExportFilters();
 QString ProgramVersion();
 
 // The Touchstone file and the cut list of a record whose run has ended,
-// as the exports write them.
+// as the exports write them. The Touchstone file's comments name the
+// program, the inputs, the network simulated, and then, one "! Warning: "
+// line each, the results window's warnings (DesignWarnings of BarTable.h).
 std::string TouchstoneOf(const TComblineData& design, const TSweep& sweep);

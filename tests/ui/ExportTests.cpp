@@ -16,6 +16,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -412,6 +413,41 @@ private slots:
                                   "CentreFreq = 1000.00 MHz", "Bandwidth = 100.00 MHz", "LineLength = 45.00 degrees",
                                   "GPSpacing = 10.00 mm", "Dielectric = 1.00", "Material = Copper"})
             QVERIFY2(comments.find(std::string("! ") + input + "\n") != std::string::npos, input);
+    }
+
+    // A design with an impossible input and printed bars that cannot be
+    // cut: both exports carry the results window's warnings word for word,
+    // one comment line or one row each; a design without them carries none.
+    void exportsCarryTheResultsWindowsWarnings()
+    {
+        TDesignTexts thin = Symmetric;
+        thin.Dielectric = "0.5";
+        const TComblineData warned = Ran(thin);
+        const std::vector<std::string> warnings = DesignWarnings(warned);
+        QVERIFY(!warnings.empty());
+        QCOMPARE(warnings.front(),
+                 std::string("The dielectric constant 0.5 is below 1, the vacuum's: no insulator has a lower one."));
+
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(warned, DefaultSweep(warned)));
+        std::vector<std::string> commented;
+        for (const std::string& line : read.comments)
+            if (line.rfind("! Warning: ", 0) == 0)
+                commented.push_back(line.substr(std::strlen("! Warning: ")));
+        QCOMPARE(commented, warnings);
+
+        bool wellFormed = false;
+        const TRecords rows = All(ReadCsv(CutListText(warned), &wellFormed), "warning", "Warning");
+        QVERIFY(wellFormed);
+        std::vector<std::string> listed;
+        for (const auto& row : rows)
+            listed.push_back(row[Column("value")]);
+        QCOMPARE(listed, warnings);
+
+        const TComblineData plain = Ran(Symmetric);
+        QVERIFY(DesignWarnings(plain).empty());
+        QVERIFY(All(ReadCsv(CutListText(plain), &wellFormed), "warning", "Warning").empty());
+        for (const std::string& line : ReadTouchstone(TouchstoneOf(plain, DefaultSweep(plain))).comments)
+            QVERIFY2(line.find("Warning") == std::string::npos, line.c_str());
     }
 
     // --- the cut list -----------------------------------------------------

@@ -227,6 +227,24 @@ private:
         }
     }
 
+    // Each note that shows is as tall as its wrapped text, inside the
+    // client area, clear of every other control, and within what the
+    // window shows at its size: none is cut off or needs scrolling.
+    void verifyNotesShownWhole()
+    {
+        auto* scroll = results_->findChild<QScrollArea*>();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+        for (const char* name : {"PrintedPerformance", "PrintedBarsWarning"}) {
+            auto* note = results_->findChild<QLabel*>(L(name));
+            if (!note->isVisible())
+                continue;
+            QVERIFY2(note->wordWrap(), name);
+            QVERIFY2(note->heightForWidth(note->width()) <= note->height(), name);
+            QVERIFY2(note->geometry().bottom() < results_->ClientArea()->height(), name);
+        }
+        QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L("ResultsClientArea")), results_.get()), QStringList());
+    }
+
     // No value label that the window shows holds its placeholder.
     void verifyNoPlaceholderVisible()
     {
@@ -676,6 +694,51 @@ private slots:
         results_->ShowResults(data);
         for (const char* parent : {"ResultsClientArea", "Panel1"})
             QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L(parent)), results_.get()), QStringList());
+    }
+
+    // Beneath the stored layout: the loading capacitance Y_a / (2 pi f0 tan
+    // theta0) = 0.0143 / (2 pi 1000e6 tan 45 deg) F = 2.27592 pF to 0.001
+    // pF, and how the printed design performs, with what builds it.
+    void rowsBeneathGiveTheExactCapacitanceAndThePrintedPerformance()
+    {
+        TComblineData data = KnownDesign(8, "Tchebyscheff");
+        results_->ShowResults(data);
+        QCOMPARE(label(L("ExactEndCap"))->text(), L("2") + QLatin1Char(DecimalSeparator()) + L("276"));
+        QCOMPARE(label(L("ExactEndCapLabel"))->text(), L("Exact end capacitance"));
+        QCOMPARE(label(L("pFLabel2"))->text(), L("pF"));
+        // Below the lowest control of the stored layout and its buttons (509).
+        QVERIFY(label(L("ExactEndCap"))->y() > 509);
+        auto* performance = results_->findChild<QLabel*>(L("PrintedPerformance"));
+        QVERIFY(performance->isVisible());
+        QVERIFY2(performance->text().startsWith(L("Simulated as printed: centred on ")), qPrintable(performance->text()));
+        QVERIFY2(performance->text().contains(L(" asked), worst in-band return loss ")), qPrintable(performance->text()));
+        QVERIFY2(performance->text().contains(L("The Bar Dimensions window gives bars and a capacitance that land on ")),
+                 qPrintable(performance->text()));
+        QVERIFY(!results_->findChild<QLabel*>(L("PrintedBarsWarning"))->isVisible());
+        verifyNotesShownWhole();
+    }
+
+    // A design with two impossible inputs: the warning names each, wraps
+    // over as many lines as it takes, and shows whole without scrolling.
+    void longWarningsWrapAndAreNeverCutOff()
+    {
+        TComblineData data = KnownDesign(3);
+        data.Dielectric = 0.5L;
+        data.Bandwidth = 2100;
+        results_->ShowResults(data);
+        auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
+        QVERIFY(warning->isVisible());
+        const QString text = warning->text();
+        QVERIFY2(text.startsWith(L("The bandwidth 2100 MHz is at least twice the centre frequency 1000 MHz")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(L(" The dielectric constant 0") + QLatin1Char(DecimalSeparator()) + L("5 is below 1")),
+                 qPrintable(text));
+        QVERIFY(warning->height() >= 3 * QFontMetrics(warning->font()).lineSpacing());
+        verifyNotesShownWhole();
+        // A design without them hides the warning again.
+        TComblineData plain = KnownDesign(3);
+        results_->ShowResults(plain);
+        QVERIFY(!warning->isVisible());
     }
 
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()
