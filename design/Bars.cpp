@@ -434,6 +434,10 @@ constexpr double GuessWidth = 0.02;     // b, for a closed-form width of zero or
 // grounded bars beside them give less.
 double StrongestCoupling() { return 2 / pi * LnCoth(pi * SmallestGap / 2); }
 
+// A capacitance per unit length over eps as a message gives it: "-0.4401
+// ε", a multiple of the insulator's permittivity.
+std::string Epsilons(double capacitance) { return Plain(capacitance) + " \u03b5"; }
+
 std::string NarrowestGapText() { return "a gap narrower than " + Plain(100 * SmallestGap) + " % of the ground-plane spacing"; }
 
 // The network's capacitances of a Maxwell matrix (or of its derivative):
@@ -536,15 +540,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
         const std::string why = state.X(worst) <= 1.001 * SmallestGap
                                     ? "it would need " + NarrowestGapText()
                                     : "the closest bars found miss it by " + miss;
-        throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the coupling " + Plain(targets(worst)) +
-                                " that the network asks for: " + why);
+        throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the mutual capacitance of " +
+                                Epsilons(targets(worst)) + " that the network asks for: " + why);
     }
     const std::string why = state.X(worst) <= 1.001 * SmallestWidth
                                 ? "its bar would have to be narrower than " + Plain(100 * SmallestWidth) +
                                       " % of the ground-plane spacing"
                                 : "the closest bars found miss it by " + miss;
-    throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance " +
-                            Plain(targets(worst)) + " that the network asks for: " + why);
+    throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance of " +
+                            Epsilons(targets(worst)) + " that the network asks for: " + why);
 }
 
 void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>& mutualCap)
@@ -552,10 +556,10 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
     for (std::size_t k = 0; k < selfCap.size(); ++k)
         if (!Positive(selfCap[k]))
             throw BarSynthesisError("Line " + std::to_string(k) + " asks for a self capacitance of " +
-                                    Plain(selfCap[k]) + ", which no bar can have");
+                                    Epsilons(selfCap[k]) + ", which no bar can have");
     for (std::size_t k = 0; k < mutualCap.size(); ++k) {
-        const std::string asks = "Gap " + std::to_string(k) + " cannot give the coupling " + Plain(mutualCap[k]) +
-                                 " that the network asks for: ";
+        const std::string asks = "Gap " + std::to_string(k) + " cannot give the mutual capacitance of " +
+                                 Epsilons(mutualCap[k]) + " that the network asks for: ";
         if (!Positive(mutualCap[k]))
             throw BarSynthesisError(asks + "a coupling of zero or less would need the bars infinitely far apart");
         if (mutualCap[k] > StrongestCoupling())

@@ -79,12 +79,10 @@ TPrintedPerformance PrintedPerformance(const TDesignBuild& build)
 
 namespace {
 
-std::string PrintedText(const TPrintedPerformance& p)
+// How the printed design performs, when it can be simulated.
+std::string PrintedBandText(const TPrintedPerformance& p)
 {
-    const TSimulatedBand& printed = p.Printed;
-    if (!printed.Simulated)
-        return "As printed the design cannot be simulated. " + printed.Refusal;
-    const TResponseFigures& f = printed.Figures;
+    const TResponseFigures& f = p.Printed.Figures;
     if (!f.Found)
         return "Simulated as printed, the design has no pass band within 1.5 bandwidths of the " +
                Mhz(p.AskedCentre) + " asked.";
@@ -93,20 +91,26 @@ std::string PrintedText(const TPrintedPerformance& p)
            Db(f.WorstReturnLoss) + " (" + Db(p.AskedReturnLoss) + " asked).";
 }
 
-std::string InsteadText(const TPrintedPerformance& p)
+// Where the field-solved bars land, once they are named (`named`: "The Bar
+// Dimensions window gives bars and a capacitance that", or "They").
+std::string LandingText(const TSimulatedBand& solved, const std::string& named)
 {
-    const TSimulatedBand& solved = p.FieldSolved;
-    if (!solved.Simulated)
-        return "No coupled bars build this design (" + solved.Refusal +
-               "); the Bar Dimensions window shows whether tapped bars do.";
     if (!solved.Figures.Found)
-        return "The Bar Dimensions window's bars have no pass band within 1.5 bandwidths either.";
-    return "The Bar Dimensions window gives bars and a capacitance that land on " + Mhz(solved.Figures.Centre) + ".";
+        return named + " have no pass band within 1.5 bandwidths either.";
+    return named + " land on " + Mhz(solved.Figures.Centre) + ".";
 }
 
 }  // namespace
 
-std::string PerformanceText(const TPrintedPerformance& performance)
+std::string PerformanceText(const TPrintedPerformance& p)
 {
-    return PrintedText(performance) + " " + InsteadText(performance);
+    const TSimulatedBand& solved = p.FieldSolved;
+    if (p.Printed.Simulated)
+        return PrintedBandText(p) + " " +
+               (solved.Simulated ? LandingText(solved, "The Bar Dimensions window gives bars and a capacitance that")
+                                 : solved.Refusal);
+    // The printed refusal ends with what builds the design instead: the
+    // field-solved bars, when there are any.
+    const std::string refused = "As printed the design cannot be simulated. " + p.Printed.Refusal;
+    return solved.Simulated ? refused + " " + LandingText(solved, "They") : refused;
 }

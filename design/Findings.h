@@ -57,7 +57,8 @@ TPrintedPerformance PrintedPerformance(const TDesignBuild& build);
 // (2400.00 MHz asked), 118.20 MHz wide (120.00 MHz asked), worst in-band
 // return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives
 // bars and a capacitance that land on 2400.00 MHz." Frequencies and losses
-// to the hundredth. (A maximally flat band is measured between its 3.01 dB
+// to the hundredth. Where a realisation cannot be simulated its refusal
+// stands in its place, with what builds the design instead. (A maximally flat band is measured between its 3.01 dB
 // points, so its worst in-band return loss is the asked 3.01 dB: its width
 // tells how it misses.)
 std::string PerformanceText(const TPrintedPerformance& performance);

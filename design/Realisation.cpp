@@ -17,15 +17,30 @@ TLineArray ArrayOfBars(const TComblineData& design, const TBarSection& bars, dou
 }
 
 // The design's field-solved bars, or a BarSynthesisError that says what
-// could not be built, `what` leading: the synthesis names the line.
+// could not be built, `what` leading (the synthesis names the line), and
+// what builds the design instead.
 const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what)
 {
     try {
         return build.FieldSolvedBars();
     } catch (const BarSynthesisError& failure) {
-        throw BarSynthesisError(what + failure.what() + ".");
+        throw BarSynthesisError(what + failure.what() + ". " + CoupledBarsInstead(build));
     }
 }
+
+template <class Find>
+bool Builds(Find find)
+{
+    try {
+        find();
+        return true;
+    } catch (const DesignError&) {
+        return false;
+    }
+}
+
+const char* const Relaxed =
+    "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
 
 }  // namespace
 
@@ -59,6 +74,29 @@ const TBarSection& TDesignBuild::FieldSolvedBars() const
 const TTappedDesign& TDesignBuild::TappedDesign() const
 {
     return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_); });
+}
+
+std::string CoupledBarsInstead(const TDesignBuild& build)
+{
+    if (Builds([&] { build.TappedDesign(); }))
+        return "Tapped bars build this design: choose \"tapped\" for the input and output in the Bar Dimensions "
+               "window.";
+    return std::string("Tapped bars do not build it either. ") + Relaxed;
+}
+
+std::string TappedBarsInstead(const TDesignBuild& build)
+{
+    if (Builds([&] { build.FieldSolvedBars(); }))
+        return "Coupled lines build this design: choose \"coupled lines\" for the input and output in the Bar "
+               "Dimensions window.";
+    return std::string("Coupled lines do not build it either. ") + Relaxed;
+}
+
+std::string PrintedBarsInstead(const TDesignBuild& build)
+{
+    if (Builds([&] { build.FieldSolvedBars(); }))
+        return "The Bar Dimensions window's field-solved bars build this design.";
+    return "No coupled bars build it. " + CoupledBarsInstead(build);
 }
 
 const std::vector<TRealisation>& Realisations()
@@ -135,7 +173,11 @@ TBarSection PrintedSection(const TComblineData& design, const TBarSection& field
 TBarSection PrintedSection(const TDesignBuild& build)
 {
     // The printed values first: they need no field solution to be refused.
-    RequireCuttablePrintedBars(build.Design());
+    try {
+        RequireCuttablePrintedBars(build.Design());
+    } catch (const SimulationError& refusal) {
+        throw SimulationError(refusal.what() + std::string(" ") + PrintedBarsInstead(build));
+    }
     return PrintedSection(build.Design(), SolvedBars(build, "The printed bars need the field-solved input and "
                                                              "output lines, and there are none: "));
 }
@@ -153,7 +195,19 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
 }
 
 // TapDesign's refusals are whole sentences that name the resonator or gap.
-TLineArray TappedBars(const TDesignBuild& build) { return TappedArray(build.Design(), build.TappedDesign()); }
+TLineArray TappedBars(const TDesignBuild& build)
+{
+    const TTappedDesign* tapped = nullptr;
+    try {
+        tapped = &build.TappedDesign();
+    } catch (const TappedDesignError& refusal) {
+        std::string reason = refusal.what();
+        if (!reason.empty() && reason.back() != '.')
+            reason += '.';
+        throw TappedDesignError(reason + " " + TappedBarsInstead(build));
+    }
+    return TappedArray(build.Design(), *tapped);
+}
 
 TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice)
 {

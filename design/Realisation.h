@@ -83,6 +83,20 @@ TBarSection PrintedSection(const TDesignBuild& build);
 // numbers in it with a decimal point).
 TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved);
 
+// What builds a design that one realisation cannot build, where the
+// program can tell, as one sentence for the refusal to end with: the
+// coupled-line bars (FieldSolvedBars), the tapped bars (TappedDesign), or,
+// where neither builds it, a narrower bandwidth or a shorter line, which
+// ease every coupling the network asks for (the couplings grow with the
+// fractional bandwidth through the inverters J, the inner ones as tan
+// theta0 J). Each finds what it needs in the build, once.
+// When the coupled-line bars cannot be built:
+std::string CoupledBarsInstead(const TDesignBuild& build);
+// When the tapped bars cannot be built:
+std::string TappedBarsInstead(const TDesignBuild& build);
+// When the printed bars cannot be built:
+std::string PrintedBarsInstead(const TDesignBuild& build);
+
 // What keeps the printed bars from being cut as printed: each resonator
 // whose printed width (Width[1..n], mm) and each gap between resonators
 // whose printed gap (Spacing[1..n-1], mm) is not a positive finite number,

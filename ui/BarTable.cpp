@@ -154,10 +154,10 @@ TBarTable MakeBarTable(const TComblineData& design, char decimalSeparator)
     return table;
 }
 
-std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator)
+std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator, const std::string& instead)
 {
-    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) +
-           ".\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
+    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) + ". " +
+           WithSeparator(instead, decimalSeparator) + "\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
            std::to_string(n + 1) + " the output line; gap k lies between lines k and k + 1.";
 }
 

@@ -71,9 +71,11 @@ std::string LineName(int k, int n);
 
 
 // What the Bars window and the drawing say for a design whose bars cannot
-// be built: the synthesis' reason, in the regional separator, and which
-// line its numbers (0 .. n+1) name.
-std::string BarsRefusal(const DesignError& refusal, int numElements, char decimalSeparator);
+// be built: the synthesis' reason and what builds the design instead
+// (CoupledBarsInstead of Realisation.h), in the regional separator, and
+// which line its numbers (0 .. n+1) name.
+std::string BarsRefusal(const DesignError& refusal, int numElements, char decimalSeparator,
+                        const std::string& instead);
 
 // The warning for printed results that cannot be cut as printed (a
 // negative width or a gap of zero or less), empty when every printed bar

@@ -184,9 +184,10 @@ TBarsForm::TBarsForm(QWidget* parent) : QWidget(parent, Qt::Window)
 
 void TBarsForm::SetDesign(const TComblineData& design)
 {
-    if (!SameDesign(design, design_) || separator_ != DecimalSeparator()) {
+    if (!SameDesign(design, design_) || separator_ != DecimalSeparator() || !build_) {
         coupled_ = {};
         tapped_ = {};
+        build_ = std::make_unique<TDesignBuild>(design);
     }
     design_ = design;
     separator_ = DecimalSeparator();
@@ -207,7 +208,8 @@ void TBarsForm::showChoice()
             try {
                 coupled_.Value = MakeBarTable(design_, separator_);
             } catch (const DesignError& refusal) {
-                coupled_.Refusal = QString::fromStdString(BarsRefusal(refusal, design_.NumElements, separator_));
+                coupled_.Refusal = QString::fromStdString(
+                    BarsRefusal(refusal, design_.NumElements, separator_, CoupledBarsInstead(*build_)));
             }
         }
         showFound(coupled_.Value ? &*coupled_.Value : nullptr, coupled_.Refusal, TFeed::CoupledLines);
@@ -222,9 +224,9 @@ void TBarsForm::showChoice()
         tapped_.Made = true;
         ++tappedSearches_;
         try {
-            tapped_.Value = MakeTappedTable(design_, separator_);
+            tapped_.Value = MakeTappedTable(design_, build_->TappedDesign(), separator_);
         } catch (const DesignError& refusal) {
-            tapped_.Refusal = QString::fromStdString(TappedRefusal(refusal, separator_));
+            tapped_.Refusal = QString::fromStdString(TappedRefusal(refusal, separator_, TappedBarsInstead(*build_)));
         }
     }
     showFound(tapped_.Value ? &*tapped_.Value : nullptr, tapped_.Refusal, TFeed::Tapped);

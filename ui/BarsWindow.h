@@ -24,10 +24,12 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "BarTable.h"
 #include "ComblineData.h"
+#include "Realisation.h"
 #include "Drawing.h"
 #include "TappedTable.h"
 
@@ -103,6 +105,8 @@ private:
     void fillLimits(const TBarLayout& layout);
 
     TComblineData design_{};
+    // What the refusals of either choice need of the other, found once.
+    std::unique_ptr<TDesignBuild> build_;
     char separator_ = '.';  // the one the found tables were written in
     TFound<TBarTable> coupled_;
     TFound<TTappedTable> tapped_;

@@ -8,6 +8,7 @@
 #include "BarTable.h"
 #include "Constants.h"
 #include "NumberText.h"
+#include "Realisation.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TFieldSolved FieldSolved(const TComblineData& d)
     try {
         return {MakeBarTable(d, '.'), {}};
     } catch (const DesignError& refusal) {
-        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.')};
+        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.', CoupledBarsInstead(TDesignBuild(d)))};
     }
 }
 

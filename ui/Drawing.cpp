@@ -19,6 +19,7 @@
 #include "Checked.h"
 #include "Design.h"
 #include "NumberText.h"
+#include "Realisation.h"
 #include "Regional.h"
 #include "TappedTable.h"
 
@@ -824,12 +825,13 @@ void WriteSheet(const TSheet& sheet, const QString& path)
 void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
 {
     RequireDrawingSuffix(path);
+    const TDesignBuild build(design);
     if (feed == TFeed::Tapped) {
         TTappedDesign tapped;
         try {
-            tapped = TapDesign(design);
+            tapped = build.TappedDesign();
         } catch (const DesignError& refusal) {
-            throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
+            throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator(), TappedBarsInstead(build)));
         }
         ExportDrawing(design, tapped, path);
         return;
@@ -838,7 +840,8 @@ void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
     try {
         made = MakeBarTable(design, DecimalSeparator());
     } catch (const DesignError& refusal) {
-        throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
+        throw BarSynthesisError(
+            BarsRefusal(refusal, design.NumElements, DecimalSeparator(), CoupledBarsInstead(build)));
     }
     WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
 }

@@ -45,10 +45,10 @@ TTappedTable MakeTappedTable(const TComblineData& design, char separator)
     return MakeTappedTable(design, TapDesign(design), separator);
 }
 
-std::string TappedRefusal(const DesignError& refusal, char separator)
+std::string TappedRefusal(const DesignError& refusal, char separator, const std::string& instead)
 {
     std::string reason = WithSeparator(refusal.what(), separator);
     if (!reason.empty() && reason.back() != '.')
         reason += '.';
-    return "This design has no tapped realisation.\n\n" + reason;
+    return "This design has no tapped realisation.\n\n" + reason + " " + WithSeparator(instead, separator);
 }

@@ -32,5 +32,6 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
 TTappedTable MakeTappedTable(const TComblineData& design, char decimalSeparator);
 
 // What the Bars window and the drawing say for a design with no tapped
-// realisation: TapDesign's reason, in the regional separator.
-std::string TappedRefusal(const DesignError& refusal, char decimalSeparator);
+// realisation: TapDesign's reason and what builds the design instead
+// (TappedBarsInstead of Realisation.h), in the regional separator.
+std::string TappedRefusal(const DesignError& refusal, char decimalSeparator, const std::string& instead);

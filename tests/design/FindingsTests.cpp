@@ -159,20 +159,97 @@ INSTANTIATE_TEST_SUITE_P(
                          "Simulated as printed, the design has no pass band within 1.5 bandwidths of the "
                          "10000.00 MHz asked. The Bar Dimensions window gives bars and a capacitance that land on "
                          "10001.20 MHz."},
+        // The printed refusal ends with what builds the design instead.
         TPerformanceCase{"PrintedCannotBeBuilt",
-                         {1000, 100, 16.4277, Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm "
-                                                 "wide, and a bar needs a width."),
+                         {1000, 100, 16.4277,
+                          Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm wide, and a bar "
+                                  "needs a width. The Bar Dimensions window's field-solved bars build this design."),
                           Band(1000.5, 100, 16.3)},
                          "As printed the design cannot be simulated. The printed bars cannot be built: resonator 1 "
-                         "is printed 0.00 mm wide, and a bar needs a width. The Bar Dimensions window gives bars "
-                         "and a capacitance that land on 1000.50 MHz."},
+                         "is printed 0.00 mm wide, and a bar needs a width. The Bar Dimensions window's field-solved "
+                         "bars build this design. They land on 1000.50 MHz."},
+        TPerformanceCase{"FieldSolvedBarsWithoutABand",
+                         {1000, 100, 16.4277, Refused("The printed bars cannot be built."), NoBand()},
+                         "As printed the design cannot be simulated. The printed bars cannot be built. They have no "
+                         "pass band within 1.5 bandwidths either."},
+        // Neither can be simulated: the printed refusal already says why no
+        // coupled bars build the design, and what does.
         TPerformanceCase{"NoCoupledBars",
-                         {1000, 100, 3.0, Refused("The printed bars need the field-solved input and output lines."),
-                          Refused("This design cannot be built as bars: Gap 0 cannot give the coupling 5.091.")},
+                         {1000, 100, 3.0,
+                          Refused("The printed bars need the field-solved input and output lines, and there are "
+                                  "none: Gap 0 cannot give the mutual capacitance of 5.091 \u03b5. Tapped bars build "
+                                  "this design."),
+                          Refused("This design cannot be built as bars: Gap 0 cannot give the mutual capacitance of "
+                                  "5.091 \u03b5. Tapped bars build this design.")},
                          "As printed the design cannot be simulated. The printed bars need the field-solved input "
-                         "and output lines. No coupled bars build this design (This design cannot be built as bars: "
-                         "Gap 0 cannot give the coupling 5.091.); the Bar Dimensions window shows whether tapped "
-                         "bars do."}),
+                         "and output lines, and there are none: Gap 0 cannot give the mutual capacitance of 5.091 "
+                         "\u03b5. Tapped bars build this design."}),
     [](const testing::TestParamInfo<TPerformanceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+std::string Refusal(const TDesignBuild& build, TLineArray (*realisation)(const TDesignBuild&))
+{
+    try {
+        realisation(build);
+    } catch (const DesignError& refusal) {
+        return refusal.what();
+    }
+    return "(built)";
+}
+
+// A refusal says what builds the design instead, and its numbers say what
+// they are. Five resonators of 60 degrees over 20 %: the network asks of
+// resonator 1 a negative self capacitance, which tapped bars, without the
+// input line's coupling, do not need.
+TEST(WhatBuildsInstead, TappedBarsForAWideBandOfLongLines)
+{
+    DesignInputs in = EqualRipple(5, 0.1L);
+    in.bandwidth = 200;
+    in.degrees = 60;
+    in.b = 12.7L;
+    const TDesignBuild build(in.Run());
+    const std::string tapped = "Tapped bars build this design: choose \"tapped\" for the input and output in the "
+                               "Bar Dimensions window.";
+    EXPECT_EQ(Refusal(build, FieldSolvedBars),
+              "This design cannot be built as bars: Line 1 asks for a self capacitance of -0.4401 \u03b5, which no bar "
+              "can have. " + tapped);
+    const std::string printed = Refusal(build, PrintedBars);
+    EXPECT_EQ(printed.substr(printed.size() - tapped.size()), tapped) << printed;
+    EXPECT_EQ(Refusal(build, TappedBars), "(built)");
+}
+
+// Two resonators of 80 degrees over 30 %: neither realisation builds them,
+// and the refusal names what eases every coupling.
+TEST(WhatBuildsInstead, ANarrowerBandOrShorterLineWhereNeitherBuildsIt)
+{
+    DesignInputs in = MaximallyFlat(2);
+    in.degrees = 80;
+    in.bandwidth = 300;
+    const TDesignBuild build(in.Run());
+    const std::string relaxed = "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
+    for (const auto realisation : {FieldSolvedBars, TappedBars, PrintedBars}) {
+        const std::string refusal = Refusal(build, realisation);
+        ASSERT_GE(refusal.size(), relaxed.size()) << refusal;
+        EXPECT_EQ(refusal.substr(refusal.size() - relaxed.size()), relaxed) << refusal;
+    }
+}
+
+// One resonator at 100 MHz, 4 % wide, 72.5 degrees: coupled lines build it,
+// taps cannot (both ports would tap the one bar).
+TEST(WhatBuildsInstead, CoupledLinesWhereTapsCannotBuildIt)
+{
+    DesignInputs in = MaximallyFlat(1);
+    in.f0 = 100;
+    in.bandwidth = 4;
+    in.degrees = 72.5L;
+    in.b = 12.7L;
+    const TDesignBuild build(in.Run());
+    EXPECT_EQ(Refusal(build, TappedBars),
+              "A single resonator has no tapped design here: both ports would tap the one bar. Coupled lines build "
+              "this design: choose \"coupled lines\" for the input and output in the Bar Dimensions window.");
+}
 
 }  // namespace

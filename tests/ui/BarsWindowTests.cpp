@@ -1063,7 +1063,8 @@ void TBarsWindowTests::saysWhenNoTappedDesignExists()
     auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
     QVERIFY(refusal->isVisible());
     QCOMPARE(refusal->text(), L("This design has no tapped realisation.\n\nA single resonator has no tapped design "
-                                "here: both ports would tap the one bar."));
+                                "here: both ports would tap the one bar. Coupled lines build this design: choose "
+                                "\"coupled lines\" for the input and output in the Bar Dimensions window."));
     QVERIFY(!tappedTable()->isVisible() && !table()->isVisible());
     QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
     for (const char* name : {"TotalWidth", "LimitNote", "PrintedNote"})
@@ -1204,7 +1205,8 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
     CalcFilter(one);
     const QString path = Artifact("tapped-drawing-refused.svg");
     QCOMPARE(DrawingRefusal(one, path, TFeed::Tapped), L("This design has no tapped realisation.\n\nA single resonator has no tapped design here: both "
-                        "ports would tap the one bar."));
+                        "ports would tap the one bar. Coupled lines build this design: choose \"coupled lines\" "
+                        "for the input and output in the Bar Dimensions window."));
     QVERIFY(!QFile::exists(path));
 }
 

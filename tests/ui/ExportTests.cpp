@@ -614,7 +614,7 @@ private slots:
             SynthesiseBars(ran);
             QFAIL("bars were synthesised");
         } catch (const DesignError& error) {
-            refusal = BarsRefusal(error, n, '.');
+            refusal = BarsRefusal(error, n, '.', CoupledBarsInstead(TDesignBuild(ran)));
         }
         bool wellFormed = false;
         const std::string text = CutListText(ran);
@@ -632,6 +632,10 @@ private slots:
         QCOMPARE(why.size(), std::size_t(1));
         QCOMPARE(why.front()[2], refusal);
         QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.62") == 0,
+                 why.front()[2].c_str());
+        // With what builds the design instead.
+        QVERIFY2(why.front()[2].find("Tapped bars build this design") != std::string::npos ||
+                     why.front()[2].find("A narrower bandwidth or a shorter line length") != std::string::npos,
                  why.front()[2].c_str());
         QCOMPARE(All(records, "bars", "TotalWidth").size(), std::size_t(0));
         QCOMPARE(All(records, "bars", "Limit").size(), std::size_t(0));

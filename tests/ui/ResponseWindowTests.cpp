@@ -847,7 +847,11 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     QVERIFY2(form.Notice().startsWith(
                  QStringLiteral("This design cannot be built as bars: Line 1 asks for a self capacitance of -")),
              qPrintable(form.Notice()));
-    QVERIFY(form.Notice().endsWith(QStringLiteral(", which no bar can have.")));
+    // Then what builds the design instead.
+    QVERIFY2(form.Notice().contains(QStringLiteral(", which no bar can have. ")), qPrintable(form.Notice()));
+    QVERIFY2(form.Notice().contains(QStringLiteral("Tapped bars build this design")) ||
+                 form.Notice().endsWith(QStringLiteral("eases every coupling the network asks for.")),
+             qPrintable(form.Notice()));
     list->setCurrentIndex(1);
     QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be built: resonator 1 is printed -")),
              qPrintable(form.Notice()));
@@ -867,7 +871,9 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     // same bar.
     form.SetDesign(RunKnownDesign(1, "Maximally Flat", 1000, 100));
     list->setCurrentIndex(3);
-    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar."));
+    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar. Coupled lines "
+                                   "build this design: choose \"coupled lines\" for the input and output in the Bar "
+                                   "Dimensions window."));
     list->setCurrentIndex(0);
     QCOMPARE(form.Notice(), QString());
 }
