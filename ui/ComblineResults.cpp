@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 #include "BarTable.h"
@@ -300,6 +302,26 @@ QSize TComblineResultsForm::contentsSize() const
     return QSize(extent.right() + 1, extent.bottom() + 1 + Scaled(BottomMargin, LayoutScale(font())));
 }
 
+void TComblineResultsForm::simulatePrinted(const TComblineData& data, char separator)
+{
+    // A sweep and a band measurement of the printed and the field-solved
+    // bars, after their synthesis: 80 ms for twenty resonators, and the
+    // tapped design besides (half a second) where no coupled bars exist.
+    const quint64 run = ++performanceRun_;
+    performance_->setText(QStringLiteral("Simulating the printed design\u2026"));
+    auto* watcher = new QFutureWatcher<std::string>(this);
+    connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, run, separator] {
+        watcher->deleteLater();
+        // A later Calculate supersedes this one.
+        if (run != performanceRun_)
+            return;
+        performance_->setText(QString::fromStdString(WithSeparator(watcher->result(), separator)));
+        placeNotes();
+        emit PrintedPerformanceShown();
+    });
+    watcher->setFuture(QtConcurrent::run([data] { return PerformanceText(PrintedPerformance(TDesignBuild(data))); }));
+}
+
 void TComblineResultsForm::placeNotes()
 {
     const double scale = LayoutScale(font());
@@ -384,8 +406,7 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     // workshop can cut, named.
     const char separator = DecimalSeparator();
     exactEndCap_->SetCaption(QString::fromStdString(FormatRealDecimals(LoadingCapacitance(data), 3, separator)));
-    performance_->setText(
-        QString::fromStdString(WithSeparator(PerformanceText(PrintedPerformance(TDesignBuild(data))), separator)));
+    simulatePrinted(data, separator);
     performance_->show();
     const QString warning = QString::fromStdString(WithSeparator(DesignWarning(data), separator));
     printedBarsWarning_->setText(warning);

@@ -36,7 +36,8 @@ public:
     explicit TComblineResultsForm(QWidget* parent = nullptr);
 
     // Runs the design on the record and shows it; a fault of the run goes
-    // on to the caller with the window unchanged.
+    // on to the caller with the window unchanged. How the printed design
+    // performs follows when its simulation ends (PrintedPerformanceShown).
     void ShowResults(TComblineData& data);
     // Prints the client area as one page on the default printer; throws
     // EPrintError (Printing.h) when the job cannot start. A failure after
@@ -71,6 +72,12 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
+signals:
+    // The printed design's simulated performance is shown: its simulation
+    // (on a worker thread, begun by ShowResults) has ended for the design
+    // shown.
+    void PrintedPerformanceShown();
+
 protected:
     // The title-bar close and the system close key hide the window, as Close does.
     void closeEvent(QCloseEvent* event) override;
@@ -81,6 +88,9 @@ private:
     // What the client area needs: to its lowest and rightmost control, and
     // a margin below.
     QSize contentsSize() const;
+    // Simulates the printed design on a worker thread and shows how it
+    // performs once it is known; "Simulating ..." meanwhile.
+    void simulatePrinted(const TComblineData& data, char separator);
     // The visible notes one below the other, each as tall as its wrapped
     // text; the window grown to show them.
     void placeNotes();
@@ -91,6 +101,7 @@ private:
     std::optional<TComblineData> lastDesign_;
     TBarsForm* barsForm_ = nullptr;
     QLabel* performance_ = nullptr;          // PrintedPerformance
+    quint64 performanceRun_ = 0;             // the last simulation begun
     QLabel* printedBarsWarning_ = nullptr;   // impossible inputs and printed bars that cannot be cut
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
     QPointer<QWidget> opener_;           // active when this window was shown

@@ -237,10 +237,15 @@ private:
         return false;
     }
 
-    void showDesign(int n)
+    // Shows a design and, unless told not to, waits for its printed
+    // performance, so that the window no longer changes.
+    void showDesign(int n, bool simulated = true)
     {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
         TComblineData data = KnownDesign(n);
         results_->ShowResults(data);
+        if (simulated)
+            QVERIFY(shown.wait(30000));
     }
 
     // Clicks Print and waits for the job it started; returns its id.
@@ -290,6 +295,9 @@ private slots:
         showDesign(8);
         // Partly off the screen: the image holds the whole client area all the same.
         results_->move(-200, -150);
+        // The click gives Print the focus, and the active window shows it:
+        // the window's state before the click is then the page's.
+        printButton()->setFocus();
         QWidget* client = results_->ClientArea();
         const QImage expected = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
         // The stored layout's 536 x 516 and the rows beneath it: the exact
@@ -303,7 +311,7 @@ private slots:
         QVERIFY(printer()->Printing());
         QCOMPARE(printer()->PrinterName(), queue);
         // A Calculate while the page is being handed over.
-        showDesign(2);
+        showDesign(2, false);
         const QImage later = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.front().front().toString(), QString());
@@ -369,7 +377,7 @@ private slots:
         // colours, on average in 0..255 per channel.
         QVERIFY(toExpected < 1.0);
         // Where the two states of the window differ clearly (the rows that
-        // the Calculate hid), the page shows the first.
+        // the Calculate hid, the notes beneath), the page shows the first.
         int differing = 0;
         int likeTheFirst = 0;
         for (int y = 0; y < expected.height(); ++y)

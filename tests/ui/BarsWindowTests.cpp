@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -547,7 +548,9 @@ void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
 // a design with positive widths has none.
 void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
 {
+    QSignalSpy simulated(results_, &TComblineResultsForm::PrintedPerformanceShown);
     QCOMPARE(calculate(NoBars), QStringList());
+    QVERIFY(simulated.wait(30000));
     QStringList negative;
     for (int k = 1; k <= 20; ++k)
         if (ResultText(qPrintable(QStringLiteral("Width%1").arg(k))).startsWith(QLatin1Char('-')))

@@ -227,6 +227,14 @@ private:
         }
     }
 
+    // ShowResults, and the simulation of the printed design it begins.
+    void showAndSimulate(TComblineData& data)
+    {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
+        results_->ShowResults(data);
+        QVERIFY(shown.wait(30000));
+    }
+
     // Each note that shows is as tall as its wrapped text, inside the
     // client area, clear of every other control, and within what the
     // window shows at its size: none is cut off or needs scrolling.
@@ -702,13 +710,17 @@ private slots:
     void rowsBeneathGiveTheExactCapacitanceAndThePrintedPerformance()
     {
         TComblineData data = KnownDesign(8, "Tchebyscheff");
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
         results_->ShowResults(data);
+        // Meanwhile the line says it is being found.
+        auto* performance = results_->findChild<QLabel*>(L("PrintedPerformance"));
+        QCOMPARE(performance->text(), QStringLiteral("Simulating the printed design\u2026"));
+        QVERIFY(shown.wait(30000));
         QCOMPARE(label(L("ExactEndCap"))->text(), L("2") + QLatin1Char(DecimalSeparator()) + L("276"));
         QCOMPARE(label(L("ExactEndCapLabel"))->text(), L("Exact end capacitance"));
         QCOMPARE(label(L("pFLabel2"))->text(), L("pF"));
         // Below the lowest control of the stored layout and its buttons (509).
         QVERIFY(label(L("ExactEndCap"))->y() > 509);
-        auto* performance = results_->findChild<QLabel*>(L("PrintedPerformance"));
         QVERIFY(performance->isVisible());
         QVERIFY2(performance->text().startsWith(L("Simulated as printed: centred on ")), qPrintable(performance->text()));
         QVERIFY2(performance->text().contains(L(" asked), worst in-band return loss ")), qPrintable(performance->text()));
@@ -718,6 +730,23 @@ private slots:
         verifyNotesShownWhole();
     }
 
+    // A later Calculate supersedes a simulation still running: the line
+    // is the later design's.
+    void aLaterCalculateSupersedesTheSimulation()
+    {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
+        TComblineData first = KnownDesign(20);
+        results_->ShowResults(first);
+        TComblineData second = KnownDesign(3);
+        second.CentreFreq = 2000;
+        results_->ShowResults(second);
+        QVERIFY(shown.wait(30000));
+        QTest::qWait(200);  // the first simulation's end, had it been shown
+        QCOMPARE(shown.size(), 1);
+        const QString text = results_->findChild<QLabel*>(L("PrintedPerformance"))->text();
+        QVERIFY2(text.contains(L(" (2000") + QLatin1Char(DecimalSeparator()) + L("00 MHz asked)")), qPrintable(text));
+    }
+
     // A design with two impossible inputs: the warning names each, wraps
     // over as many lines as it takes, and shows whole without scrolling.
     void longWarningsWrapAndAreNeverCutOff()
@@ -725,7 +754,7 @@ private slots:
         TComblineData data = KnownDesign(3);
         data.Dielectric = 0.5L;
         data.Bandwidth = 2100;
-        results_->ShowResults(data);
+        showAndSimulate(data);
         auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
         QVERIFY(warning->isVisible());
         const QString text = warning->text();
@@ -737,14 +766,14 @@ private slots:
         verifyNotesShownWhole();
         // A design without them hides the warning again.
         TComblineData plain = KnownDesign(3);
-        results_->ShowResults(plain);
+        showAndSimulate(plain);
         QVERIFY(!warning->isVisible());
     }
 
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()
     {
         TComblineData data = KnownDesign(20);
-        results_->ShowResults(data);
+        showAndSimulate(data);
         auto* scroll = results_->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
