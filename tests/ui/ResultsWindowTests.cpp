@@ -735,7 +735,7 @@ private slots:
     void aLaterCalculateSupersedesTheSimulation()
     {
         QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
-        TComblineData first = KnownDesign(20);
+        TComblineData first = KnownDesign(20, "Tchebyscheff");
         results_->ShowResults(first);
         TComblineData second = KnownDesign(3);
         second.CentreFreq = 2000;
@@ -772,7 +772,10 @@ private slots:
 
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()
     {
-        TComblineData data = KnownDesign(20);
+        // Twenty equal-ripple resonators: every row shows, and the bars
+        // are quickly solved (the maximally flat twenty need the tapped
+        // design for their refusal, several times as long).
+        TComblineData data = KnownDesign(20, "Tchebyscheff");
         showAndSimulate(data);
         auto* scroll = results_->findChild<QScrollArea*>();
         QVERIFY(scroll);
