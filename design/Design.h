@@ -19,7 +19,10 @@
 // field of the bar cross-section and synthesises bars whose field-solved
 // capacitances are the network's, from the closed-form bars of the run;
 // Tapped.h builds the same prototype as n bars fed at taps on the end
-// resonators.
+// resonators; Realisation.h turns a finished design into what is built;
+// Findings.h names the inputs no filter can have and simulates the design
+// as the results window prints it; Wording.h writes the numbers of the
+// core's messages, every limit's figure from its constant.
 #pragma once
 
 #include "ComblineData.h"

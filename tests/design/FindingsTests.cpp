@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPerformanceCase{"BothFound",
                          {2400, 120, 16.4277, Band(2427.314, 118.196, 6.7049), Band(2400.004, 120, 16.3)},
                          "Simulated as printed: centred on 2427.31 MHz (2400.00 MHz asked), 118.20 MHz wide (120.00 "
-                         "MHz asked), worst in-band return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives bars and a capacitance "
-                         "that land on 2400.00 MHz."},
+                         "MHz asked), worst in-band return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window "
+                         "gives bars and a capacitance that land on 2400.00 MHz."},
         TPerformanceCase{"PrintedHasNoBand",
                          {10000, 200, 16.4277, NoBand(), Band(10001.2, 200, 16.3)},
                          "Simulated as printed, the design has no pass band within 1.5 bandwidths of the "
@@ -229,7 +229,8 @@ TEST(WhatBuildsInstead, ANarrowerBandOrShorterLineWhereNeitherBuildsIt)
     in.degrees = 80;
     in.bandwidth = 300;
     const TDesignBuild build(in.Run());
-    const std::string relaxed = "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
+    const std::string relaxed =
+        "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
     for (const auto realisation : {FieldSolvedBars, TappedBars, PrintedBars}) {
         const std::string refusal = Refusal(build, realisation);
         ASSERT_GE(refusal.size(), relaxed.size()) << refusal;

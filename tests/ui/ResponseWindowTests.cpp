@@ -871,9 +871,9 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     // same bar.
     form.SetDesign(RunKnownDesign(1, "Maximally Flat", 1000, 100));
     list->setCurrentIndex(3);
-    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar. Coupled lines "
-                                   "build this design: choose \"coupled lines\" for the input and output in the Bar "
-                                   "Dimensions window."));
+    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the "
+                                           "one bar. Coupled lines build this design: choose \"coupled lines\" for "
+                                           "the input and output in the Bar Dimensions window."));
     list->setCurrentIndex(0);
     QCOMPARE(form.Notice(), QString());
 }
