@@ -91,8 +91,7 @@ std::string PrintedBandText(const TPrintedPerformance& p)
            Db(f.WorstReturnLoss) + " (" + Db(p.AskedReturnLoss) + " asked).";
 }
 
-// Where the field-solved bars land, once they are named (`named`: "The Bar
-// Dimensions window gives bars and a capacitance that", or "They").
+// Where the field-solved bars land, named `named`.
 std::string LandingText(const TSimulatedBand& solved, const std::string& named)
 {
     if (!solved.Figures.Found)
@@ -106,11 +105,14 @@ std::string PerformanceText(const TPrintedPerformance& p)
 {
     const TSimulatedBand& solved = p.FieldSolved;
     if (p.Printed.Simulated)
-        return PrintedBandText(p) + " " +
-               (solved.Simulated ? LandingText(solved, "The Bar Dimensions window gives bars and a capacitance that")
-                                 : solved.Refusal);
-    // The printed refusal ends with what builds the design instead: the
-    // field-solved bars, when there are any.
-    const std::string refused = "As printed the design cannot be simulated. " + p.Printed.Refusal;
-    return solved.Simulated ? refused + " " + LandingText(solved, "They") : refused;
+        return PrintedBandText(p) + " " + LandingText(solved, "The Bar Dimensions window gives bars and a capacitance that");
+    if (solved.Simulated)
+        return "As printed the design cannot be simulated. " + p.Printed.Refusal + " " +
+               LandingText(solved, "The Bar Dimensions window's field-solved bars");
+    // The printed bars need the field-solved input and output lines, and
+    // the printed warning names what cannot be cut: the coupled bars' reason
+    // says the rest. Whether tapped bars build the design takes a search as
+    // long again as the rest (TapDesign), left to the Bar Dimensions window.
+    return "Neither the printed nor any coupled bars can be simulated. " + solved.Refusal +
+           " The Bar Dimensions window's \"tapped\" choice shows whether tapped bars build it.";
 }

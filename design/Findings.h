@@ -58,7 +58,11 @@ TPrintedPerformance PrintedPerformance(const TDesignBuild& build);
 // return loss 6.70 dB (16.43 dB asked). The Bar Dimensions window gives
 // bars and a capacitance that land on 2400.00 MHz." Frequencies and losses
 // to the hundredth. Where a realisation cannot be simulated its refusal
-// stands in its place, with what builds the design instead. (A maximally flat band is measured between its 3.01 dB
+// stands in its place, with what builds the design instead.
+// PrintedPerformance simulates the realisations themselves (PrintedBars,
+// FieldSolvedBars), whose refusals give the reason alone: where no coupled
+// bars build the design, the line points to the tapped bars rather than
+// search for them on every Calculate. (A maximally flat band is measured between its 3.01 dB
 // points, so its worst in-band return loss is the asked 3.01 dB: its width
 // tells how it misses.)
 std::string PerformanceText(const TPrintedPerformance& performance);

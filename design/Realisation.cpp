@@ -17,14 +17,37 @@ TLineArray ArrayOfBars(const TComblineData& design, const TBarSection& bars, dou
 }
 
 // The design's field-solved bars, or a BarSynthesisError that says what
-// could not be built, `what` leading (the synthesis names the line), and
-// what builds the design instead.
+// could not be built, `what` leading: the synthesis names the line.
 const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what)
 {
     try {
         return build.FieldSolvedBars();
     } catch (const BarSynthesisError& failure) {
-        throw BarSynthesisError(what + failure.what() + ". " + CoupledBarsInstead(build));
+        throw BarSynthesisError(what + failure.what() + ".");
+    }
+}
+
+// A refusal as a sentence, to which another can follow.
+std::string Sentence(std::string text)
+{
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    return text;
+}
+
+// The realisation Build, whose refusal ends with what builds the design
+// instead (Instead), of the refusal's own type.
+template <TLineArray (*Build)(const TDesignBuild&), std::string (*Instead)(const TDesignBuild&)>
+TLineArray WithInstead(const TDesignBuild& build)
+{
+    try {
+        return Build(build);
+    } catch (const SimulationError& refusal) {
+        throw SimulationError(Sentence(refusal.what()) + " " + Instead(build));
+    } catch (const BarSynthesisError& refusal) {
+        throw BarSynthesisError(Sentence(refusal.what()) + " " + Instead(build));
+    } catch (const TappedDesignError& refusal) {
+        throw TappedDesignError(Sentence(refusal.what()) + " " + Instead(build));
     }
 }
 
@@ -107,15 +130,15 @@ const std::vector<TRealisation>& Realisations()
         {"Printed bars",
          "The resonator widths and gaps the results window prints, with field-solved input and output lines "
          "and the printed end capacitance; every coupling of the bars included.",
-         PrintedBars},
+         WithInstead<PrintedBars, PrintedBarsInstead>},
         {"Field-solved bars",
          "Bars whose field-solved capacitances are the network's, with the exact end capacitance; every "
          "coupling of the bars included.",
-         FieldSolvedBars},
+         WithInstead<FieldSolvedBars, CoupledBarsInstead>},
         {"Tapped bars",
          "The resonator bars alone, fed at taps on the first and last resonator, each with its own loading "
          "capacitance; every coupling of the bars included.",
-         TappedBars},
+         WithInstead<TappedBars, TappedBarsInstead>},
     };
     return table;
 }
@@ -173,11 +196,7 @@ TBarSection PrintedSection(const TComblineData& design, const TBarSection& field
 TBarSection PrintedSection(const TDesignBuild& build)
 {
     // The printed values first: they need no field solution to be refused.
-    try {
-        RequireCuttablePrintedBars(build.Design());
-    } catch (const SimulationError& refusal) {
-        throw SimulationError(refusal.what() + std::string(" ") + PrintedBarsInstead(build));
-    }
+    RequireCuttablePrintedBars(build.Design());
     return PrintedSection(build.Design(), SolvedBars(build, "The printed bars need the field-solved input and "
                                                              "output lines, and there are none: "));
 }
@@ -195,19 +214,7 @@ TLineArray FieldSolvedBars(const TDesignBuild& build)
 }
 
 // TapDesign's refusals are whole sentences that name the resonator or gap.
-TLineArray TappedBars(const TDesignBuild& build)
-{
-    const TTappedDesign* tapped = nullptr;
-    try {
-        tapped = &build.TappedDesign();
-    } catch (const TappedDesignError& refusal) {
-        std::string reason = refusal.what();
-        if (!reason.empty() && reason.back() != '.')
-            reason += '.';
-        throw TappedDesignError(reason + " " + TappedBarsInstead(build));
-    }
-    return TappedArray(build.Design(), *tapped);
-}
+TLineArray TappedBars(const TDesignBuild& build) { return TappedArray(build.Design(), build.TappedDesign()); }
 
 TLineArray SimulatedArray(const TDesignBuild& build, const TSimulationChoice& choice)
 {

@@ -52,12 +52,16 @@ struct TRealisation {
     std::string_view Name;
     std::string_view Description;  // one sentence: what is simulated
     // The lossless array; throws DesignError (SimulationError or a
-    // synthesis's error) with a plain sentence when it cannot be built.
+    // synthesis's error) with a plain sentence when it cannot be built,
+    // and then what builds the design instead (CoupledBarsInstead and its
+    // kin, which may find the other realisation).
     TLineArray (*Build)(const TDesignBuild& build);
 };
 
 // Every realisation, in the order the response window lists them.
 const std::vector<TRealisation>& Realisations();
+
+// The realisations themselves: their refusals give the reason alone.
 
 // The network as designed: DesignedArray of the record.
 TLineArray AsDesigned(const TDesignBuild& build);

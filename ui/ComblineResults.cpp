@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
@@ -197,6 +198,8 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent) : QWidget(parent)
     // Closing the design input window ends the program even while this
     // window is showing.
     setAttribute(Qt::WA_QuitOnClose, false);
+    simulations_ = new QThreadPool(QCoreApplication::instance());
+    simulations_->setMaxThreadCount(1);
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -308,6 +311,8 @@ void TComblineResultsForm::simulatePrinted(const TComblineData& data, char separ
     // bars, after their synthesis: 80 ms for twenty resonators, and the
     // tapped design besides (half a second) where no coupled bars exist.
     const quint64 run = ++performanceRun_;
+    // One simulation at a time: one not yet begun is dropped, superseded.
+    simulations_->clear();
     performance_->setText(QStringLiteral("Simulating the printed design\u2026"));
     auto* watcher = new QFutureWatcher<std::string>(this);
     connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, run, separator] {
@@ -319,7 +324,8 @@ void TComblineResultsForm::simulatePrinted(const TComblineData& data, char separ
         placeNotes();
         emit PrintedPerformanceShown();
     });
-    watcher->setFuture(QtConcurrent::run([data] { return PerformanceText(PrintedPerformance(TDesignBuild(data))); }));
+    watcher->setFuture(
+        QtConcurrent::run(simulations_, [data] { return PerformanceText(PrintedPerformance(TDesignBuild(data))); }));
 }
 
 void TComblineResultsForm::placeNotes()
@@ -342,6 +348,8 @@ void TComblineResultsForm::placeNotes()
         resize(fitted);
     client_->setMinimumSize(contents);
 }
+
+TComblineResultsForm::~TComblineResultsForm() { simulations_->clear(); }
 
 TAutoLabel* TComblineResultsForm::label(const QString& name) const
 {

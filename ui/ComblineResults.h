@@ -20,6 +20,7 @@ class QLabel;
 class QPushButton;
 class TBarsForm;
 class QScrollArea;
+class QThreadPool;
 class TResponseForm;
 class TWindowPrinter;
 
@@ -34,6 +35,7 @@ class TComblineResultsForm : public QWidget {
     Q_OBJECT
 public:
     explicit TComblineResultsForm(QWidget* parent = nullptr);
+    ~TComblineResultsForm() override;
 
     // Runs the design on the record and shows it; a fault of the run goes
     // on to the caller with the window unchanged. How the printed design
@@ -102,6 +104,9 @@ private:
     TBarsForm* barsForm_ = nullptr;
     QLabel* performance_ = nullptr;          // PrintedPerformance
     quint64 performanceRun_ = 0;             // the last simulation begun
+    // Its thread, the application's: a window that goes does not wait for
+    // a simulation under way, and drops one not yet begun.
+    QThreadPool* simulations_ = nullptr;
     QLabel* printedBarsWarning_ = nullptr;   // impossible inputs and printed bars that cannot be cut
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
     QPointer<QWidget> opener_;           // active when this window was shown

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DesignInputs.h"
@@ -159,45 +160,50 @@ INSTANTIATE_TEST_SUITE_P(
                          "Simulated as printed, the design has no pass band within 1.5 bandwidths of the "
                          "10000.00 MHz asked. The Bar Dimensions window gives bars and a capacitance that land on "
                          "10001.20 MHz."},
-        // The printed refusal ends with what builds the design instead.
         TPerformanceCase{"PrintedCannotBeBuilt",
                          {1000, 100, 16.4277,
                           Refused("The printed bars cannot be built: resonator 1 is printed 0.00 mm wide, and a bar "
-                                  "needs a width. The Bar Dimensions window's field-solved bars build this design."),
+                                  "needs a width."),
                           Band(1000.5, 100, 16.3)},
                          "As printed the design cannot be simulated. The printed bars cannot be built: resonator 1 "
                          "is printed 0.00 mm wide, and a bar needs a width. The Bar Dimensions window's field-solved "
-                         "bars build this design. They land on 1000.50 MHz."},
+                         "bars land on 1000.50 MHz."},
         TPerformanceCase{"FieldSolvedBarsWithoutABand",
                          {1000, 100, 16.4277, Refused("The printed bars cannot be built."), NoBand()},
-                         "As printed the design cannot be simulated. The printed bars cannot be built. They have no "
-                         "pass band within 1.5 bandwidths either."},
-        // Neither can be simulated: the printed refusal already says why no
-        // coupled bars build the design, and what does.
+                         "As printed the design cannot be simulated. The printed bars cannot be built. The Bar "
+                         "Dimensions window's field-solved bars have no pass band within 1.5 bandwidths either."},
+        // Neither: the coupled bars' reason, and where to look for tapped
+        // ones (their search is left to the Bar Dimensions window).
         TPerformanceCase{"NoCoupledBars",
                          {1000, 100, 3.0,
                           Refused("The printed bars need the field-solved input and output lines, and there are "
-                                  "none: Gap 0 cannot give the mutual capacitance of 5.091 \u03b5. Tapped bars build "
-                                  "this design."),
+                                  "none: Gap 0 cannot give the mutual capacitance of 5.091 \u03b5."),
                           Refused("This design cannot be built as bars: Gap 0 cannot give the mutual capacitance of "
-                                  "5.091 \u03b5. Tapped bars build this design.")},
-                         "As printed the design cannot be simulated. The printed bars need the field-solved input "
-                         "and output lines, and there are none: Gap 0 cannot give the mutual capacitance of 5.091 "
-                         "\u03b5. Tapped bars build this design."}),
+                                  "5.091 \u03b5.")},
+                         "Neither the printed nor any coupled bars can be simulated. This design cannot be built as "
+                         "bars: Gap 0 cannot give the mutual capacitance of 5.091 \u03b5. The Bar Dimensions "
+                         "window's \"tapped\" choice shows whether tapped bars build it."}),
     [](const testing::TestParamInfo<TPerformanceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
 namespace {
 
-std::string Refusal(const TDesignBuild& build, TLineArray (*realisation)(const TDesignBuild&))
+// The refusal of the realisation named, as the response window and the
+// exports build it (Realisations()).
+std::string Refusal(const TDesignBuild& build, std::string_view name)
 {
-    try {
-        realisation(build);
-    } catch (const DesignError& refusal) {
-        return refusal.what();
+    for (const TRealisation& realisation : Realisations()) {
+        if (realisation.Name != name)
+            continue;
+        try {
+            realisation.Build(build);
+        } catch (const DesignError& refusal) {
+            return refusal.what();
+        }
+        return "(built)";
     }
-    return "(built)";
+    return "(no realisation " + std::string(name) + ")";
 }
 
 // A refusal says what builds the design instead, and its numbers say what
@@ -213,12 +219,12 @@ TEST(WhatBuildsInstead, TappedBarsForAWideBandOfLongLines)
     const TDesignBuild build(in.Run());
     const std::string tapped = "Tapped bars build this design: choose \"tapped\" for the input and output in the "
                                "Bar Dimensions window.";
-    EXPECT_EQ(Refusal(build, FieldSolvedBars),
+    EXPECT_EQ(Refusal(build, "Field-solved bars"),
               "This design cannot be built as bars: Line 1 asks for a self capacitance of -0.4401 \u03b5, which no bar "
               "can have. " + tapped);
-    const std::string printed = Refusal(build, PrintedBars);
+    const std::string printed = Refusal(build, "Printed bars");
     EXPECT_EQ(printed.substr(printed.size() - tapped.size()), tapped) << printed;
-    EXPECT_EQ(Refusal(build, TappedBars), "(built)");
+    EXPECT_EQ(Refusal(build, "Tapped bars"), "(built)");
 }
 
 // Two resonators of 80 degrees over 30 %: neither realisation builds them,
@@ -231,8 +237,8 @@ TEST(WhatBuildsInstead, ANarrowerBandOrShorterLineWhereNeitherBuildsIt)
     const TDesignBuild build(in.Run());
     const std::string relaxed =
         "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
-    for (const auto realisation : {FieldSolvedBars, TappedBars, PrintedBars}) {
-        const std::string refusal = Refusal(build, realisation);
+    for (const char* name : {"Field-solved bars", "Tapped bars", "Printed bars"}) {
+        const std::string refusal = Refusal(build, name);
         ASSERT_GE(refusal.size(), relaxed.size()) << refusal;
         EXPECT_EQ(refusal.substr(refusal.size() - relaxed.size()), relaxed) << refusal;
     }
@@ -248,7 +254,7 @@ TEST(WhatBuildsInstead, CoupledLinesWhereTapsCannotBuildIt)
     in.degrees = 72.5L;
     in.b = 12.7L;
     const TDesignBuild build(in.Run());
-    EXPECT_EQ(Refusal(build, TappedBars),
+    EXPECT_EQ(Refusal(build, "Tapped bars"),
               "A single resonator has no tapped design here: both ports would tap the one bar. Coupled lines build "
               "this design: choose \"coupled lines\" for the input and output in the Bar Dimensions window.");
 }
