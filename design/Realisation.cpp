@@ -37,17 +37,17 @@ std::string Sentence(std::string text)
 
 // The realisation Build, whose refusal ends with what builds the design
 // instead (Instead), of the refusal's own type.
-template <TLineArray (*Build)(const TDesignBuild&), std::string (*Instead)(const TDesignBuild&)>
+template <TLineArray (*Build)(const TDesignBuild&), std::string (*Instead)(const TDesignBuild&, bool)>
 TLineArray WithInstead(const TDesignBuild& build)
 {
     try {
         return Build(build);
     } catch (const SimulationError& refusal) {
-        throw SimulationError(Sentence(refusal.what()) + " " + Instead(build));
+        throw SimulationError(Sentence(refusal.what()) + " " + Instead(build, true));
     } catch (const BarSynthesisError& refusal) {
-        throw BarSynthesisError(Sentence(refusal.what()) + " " + Instead(build));
+        throw BarSynthesisError(Sentence(refusal.what()) + " " + Instead(build, true));
     } catch (const TappedDesignError& refusal) {
-        throw TappedDesignError(Sentence(refusal.what()) + " " + Instead(build));
+        throw TappedDesignError(Sentence(refusal.what()) + " " + Instead(build, true));
     }
 }
 
@@ -99,15 +99,18 @@ const TTappedDesign& TDesignBuild::TappedDesign() const
     return KeptOrRethrown<TappedDesignError>(tapped_, tappedFailure_, [this] { return TapDesign(design_); });
 }
 
-std::string CoupledBarsInstead(const TDesignBuild& build)
+std::string CoupledBarsInstead(const TDesignBuild& build, bool search)
 {
+    if (!search && !build.TappedDesignKnown())
+        return "Tapped bars need no input and output lines: choose \"tapped\" for the input and output in the Bar "
+               "Dimensions window to see whether they build it.";
     if (Builds([&] { build.TappedDesign(); }))
         return "Tapped bars build this design: choose \"tapped\" for the input and output in the Bar Dimensions "
                "window.";
     return std::string("Tapped bars do not build it either. ") + Relaxed;
 }
 
-std::string TappedBarsInstead(const TDesignBuild& build)
+std::string TappedBarsInstead(const TDesignBuild& build, bool)
 {
     if (Builds([&] { build.FieldSolvedBars(); }))
         return "Coupled lines build this design: choose \"coupled lines\" for the input and output in the Bar "
@@ -115,11 +118,11 @@ std::string TappedBarsInstead(const TDesignBuild& build)
     return std::string("Coupled lines do not build it either. ") + Relaxed;
 }
 
-std::string PrintedBarsInstead(const TDesignBuild& build)
+std::string PrintedBarsInstead(const TDesignBuild& build, bool search)
 {
     if (Builds([&] { build.FieldSolvedBars(); }))
         return "The Bar Dimensions window's field-solved bars build this design.";
-    return "No coupled bars build it. " + CoupledBarsInstead(build);
+    return "No coupled bars build it. " + CoupledBarsInstead(build, search);
 }
 
 const std::vector<TRealisation>& Realisations()

@@ -39,6 +39,8 @@ public:
     const TBarSection& FieldSolvedBars() const;
     // TapDesign of the design, likewise kept (or its TappedDesignError).
     const TTappedDesign& TappedDesign() const;
+    // Whether TappedDesign has been searched for already.
+    bool TappedDesignKnown() const { return tapped_ || tappedFailure_; }
 
 private:
     TComblineData design_;
@@ -94,12 +96,16 @@ TBarSection PrintedSection(const TComblineData& design, const TBarSection& field
 // ease every coupling the network asks for (the couplings grow with the
 // fractional bandwidth through the inverters J, the inner ones as tan
 // theta0 J). Each finds what it needs in the build, once.
-// When the coupled-line bars cannot be built:
-std::string CoupledBarsInstead(const TDesignBuild& build);
-// When the tapped bars cannot be built:
-std::string TappedBarsInstead(const TDesignBuild& build);
+// When the coupled-line bars cannot be built. With `search` false the
+// tapped design is not searched for (half a second for twenty resonators)
+// unless the build has it already: the sentence then points to the Bar
+// Dimensions window's "tapped" choice.
+std::string CoupledBarsInstead(const TDesignBuild& build, bool search = true);
+// When the tapped bars cannot be built (the coupled bars are searched for
+// always: their synthesis is a tenth of the tapped design's time):
+std::string TappedBarsInstead(const TDesignBuild& build, bool search = true);
 // When the printed bars cannot be built:
-std::string PrintedBarsInstead(const TDesignBuild& build);
+std::string PrintedBarsInstead(const TDesignBuild& build, bool search = true);
 
 // What keeps the printed bars from being cut as printed: each resonator
 // whose printed width (Width[1..n], mm) and each gap between resonators

@@ -209,7 +209,7 @@ void TBarsForm::showChoice()
                 coupled_.Value = MakeBarTable(design_, separator_);
             } catch (const DesignError& refusal) {
                 coupled_.Refusal = QString::fromStdString(
-                    BarsRefusal(refusal, design_.NumElements, separator_, CoupledBarsInstead(*build_)));
+                    BarsRefusal(refusal, design_.NumElements, separator_, CoupledBarsInstead(*build_, false)));
             }
         }
         showFound(coupled_.Value ? &*coupled_.Value : nullptr, coupled_.Refusal, TFeed::CoupledLines);

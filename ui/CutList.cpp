@@ -49,7 +49,7 @@ TFieldSolved FieldSolved(const TComblineData& d)
     try {
         return {MakeBarTable(d, '.'), {}};
     } catch (const DesignError& refusal) {
-        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.', CoupledBarsInstead(TDesignBuild(d)))};
+        return {std::nullopt, BarsRefusal(refusal, d.NumElements, '.', CoupledBarsInstead(TDesignBuild(d), false))};
     }
 }
 

@@ -841,7 +841,7 @@ void ExportDrawing(const TComblineData& design, const QString& path, TFeed feed)
         made = MakeBarTable(design, DecimalSeparator());
     } catch (const DesignError& refusal) {
         throw BarSynthesisError(
-            BarsRefusal(refusal, design.NumElements, DecimalSeparator(), CoupledBarsInstead(build)));
+            BarsRefusal(refusal, design.NumElements, DecimalSeparator(), CoupledBarsInstead(build, false)));
     }
     WriteSheet(TSheet{design, *made, &*made, nullptr}, path);
 }

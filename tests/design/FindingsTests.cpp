@@ -225,6 +225,13 @@ TEST(WhatBuildsInstead, TappedBarsForAWideBandOfLongLines)
     const std::string printed = Refusal(build, "Printed bars");
     EXPECT_EQ(printed.substr(printed.size() - tapped.size()), tapped) << printed;
     EXPECT_EQ(Refusal(build, "Tapped bars"), "(built)");
+    // Without a search, a build that has not found its tapped design points
+    // to it; one that has, says so.
+    const TDesignBuild fresh(build.Design());
+    EXPECT_EQ(CoupledBarsInstead(fresh, false),
+              "Tapped bars need no input and output lines: choose \"tapped\" for the input and output in the Bar "
+              "Dimensions window to see whether they build it.");
+    EXPECT_EQ(CoupledBarsInstead(build, false), tapped);
 }
 
 // Two resonators of 80 degrees over 30 %: neither realisation builds them,

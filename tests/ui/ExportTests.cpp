@@ -614,7 +614,7 @@ private slots:
             SynthesiseBars(ran);
             QFAIL("bars were synthesised");
         } catch (const DesignError& error) {
-            refusal = BarsRefusal(error, n, '.', CoupledBarsInstead(TDesignBuild(ran)));
+            refusal = BarsRefusal(error, n, '.', CoupledBarsInstead(TDesignBuild(ran), false));
         }
         bool wellFormed = false;
         const std::string text = CutListText(ran);
@@ -633,9 +633,9 @@ private slots:
         QCOMPARE(why.front()[2], refusal);
         QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.62") == 0,
                  why.front()[2].c_str());
-        // With what builds the design instead.
-        QVERIFY2(why.front()[2].find("Tapped bars build this design") != std::string::npos ||
-                     why.front()[2].find("A narrower bandwidth or a shorter line length") != std::string::npos,
+        // With where to look for what builds the design instead (the cut
+        // list searches for no tapped design).
+        QVERIFY2(why.front()[2].find("choose \"tapped\" for the input and output") != std::string::npos,
                  why.front()[2].c_str());
         QCOMPARE(All(records, "bars", "TotalWidth").size(), std::size_t(0));
         QCOMPARE(All(records, "bars", "Limit").size(), std::size_t(0));
