@@ -43,11 +43,11 @@ constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
 constexpr int ClientHeight = 516;
 
-// The rows added beneath the stored layout, whose lowest controls (the
-// Bars, Export and Response buttons) end at 509: the exact loading
-// capacitance, then the notes from x 42 to Panel1's right edge (525), each
-// NoteSpacing below the one before, the last BottomMargin above the
-// window's lower edge.
+// The rows added beneath the window's first client area (536 x 516),
+// whose lowest controls (the Bars, Export and Response buttons) end at
+// 509: the exact loading capacitance, then the notes from x 42 to Panel1's
+// right edge (525), each NoteSpacing below the one before, the last
+// BottomMargin above the window's lower edge.
 constexpr int ExactEndCapTop = 520;
 constexpr int NotesTop = 540;
 constexpr int NotesWidth = 483;

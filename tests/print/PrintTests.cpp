@@ -300,7 +300,7 @@ private slots:
         printButton()->setFocus();
         QWidget* client = results_->ClientArea();
         const QImage expected = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        // The stored layout's 536 x 516 and the rows beneath it: the exact
+        // The first client area's 536 x 516 and the rows beneath it: the exact
         // end capacitance and the notes, as tall as their texts.
         const int height = expected.height();
         QCOMPARE(expected.width(), 536);

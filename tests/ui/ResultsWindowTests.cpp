@@ -292,7 +292,7 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the stored layout's client
+        // First shown at left 224, top 107 with the layout table's client
         // area, 536 x 516, grown by the row added beneath it: the exact end
         // capacitance at 520, 13 high, and a margin of 8 (the notes beneath
         // it come with a design).
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(button("CloseButton")->text(), L("Close"));
         for (const char* name : {"PrintButton", "CloseButton", "BarsButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
-        // Every label of the stored layout and the three of the exact end
+        // Every label of StoredLayoutRows and the three of the exact end
         // capacitance's row beneath it, and no other.
         QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size() + 3));
     }
@@ -704,7 +704,7 @@ private slots:
             QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L(parent)), results_.get()), QStringList());
     }
 
-    // Beneath the stored layout: the loading capacitance Y_a / (2 pi f0 tan
+    // Beneath the first client area: the loading capacitance Y_a / (2 pi f0 tan
     // theta0) = 0.0143 / (2 pi 1000e6 tan 45 deg) F = 2.27592 pF to 0.001
     // pF, and how the printed design performs, with what builds it.
     void rowsBeneathGiveTheExactCapacitanceAndThePrintedPerformance()
@@ -719,7 +719,7 @@ private slots:
         QCOMPARE(label(L("ExactEndCap"))->text(), L("2") + QLatin1Char(DecimalSeparator()) + L("276"));
         QCOMPARE(label(L("ExactEndCapLabel"))->text(), L("Exact end capacitance"));
         QCOMPARE(label(L("pFLabel2"))->text(), L("pF"));
-        // Below the lowest control of the stored layout and its buttons (509).
+        // Below the lowest controls, the Bars, Export and Response buttons (509).
         QVERIFY(label(L("ExactEndCap"))->y() > 509);
         QVERIFY(performance->isVisible());
         QVERIFY2(performance->text().startsWith(L("Simulated as printed: centred on ")), qPrintable(performance->text()));
