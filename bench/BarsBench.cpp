@@ -5,6 +5,7 @@
 
 #include "Bars.h"
 #include "BenchInputs.h"
+#include "Findings.h"
 
 namespace {
 
@@ -22,7 +23,17 @@ void Synthesis(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(SynthesiseBars(d));
 }
 
+// What the results window finds on each Calculate, off its thread: the
+// printed and the field-solved bars, each simulated and its band measured,
+// after the synthesis (a new build each time, as each Calculate makes).
+void PrintedDesignPerformance(benchmark::State& state)
+{
+    const TComblineData d = FinishedBenchDesign(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(PrintedPerformance(TDesignBuild(d)));
+}
+
 }  // namespace
 
+BENCHMARK(PrintedDesignPerformance)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FieldSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Synthesis)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);

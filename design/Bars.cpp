@@ -28,7 +28,6 @@
 #include <Eigen/LU>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -36,6 +35,7 @@
 #include "Checked.h"
 #include "Getsinger.h"
 #include "Resonator.h"
+#include "Wording.h"
 
 namespace {
 
@@ -406,14 +406,6 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
 // ---------------------------------------------------------------------------
 // Checks of the input.
 
-// The digits of a number in a message, with a point whatever the locale.
-std::string Plain(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4);
-    return std::string(text, result.ptr);
-}
-
 bool Positive(double v) { return std::isfinite(v) && v > 0; }
 
 void CheckSpacing(double b)
@@ -504,6 +496,10 @@ constexpr double GuessWidth = 0.02;     // b, for a closed-form width of zero or
 // (C_odd - C_even) / 2 -> (2 / pi) ln coth(pi s / 2b). Narrower bars and
 // grounded bars beside them give less.
 double StrongestCoupling() { return 2 / pi * LnCoth(pi * SmallestGap / 2); }
+
+// A capacitance per unit length over eps as a message gives it: "-0.4401
+// ε", a multiple of the insulator's permittivity.
+std::string Epsilons(double capacitance) { return Plain(capacitance) + " \u03b5"; }
 
 std::string NarrowestGapText() { return "a gap narrower than " + Plain(100 * SmallestGap) + " % of the ground-plane spacing"; }
 
@@ -614,15 +610,15 @@ TNewtonState Newton(VectorXd x, int m, const VectorXd& targets)
         const std::string why = state.X(worst) <= 1.001 * SmallestGap
                                     ? "it would need " + NarrowestGapText()
                                     : "the closest bars found miss it by " + miss;
-        throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the coupling " + Plain(targets(worst)) +
-                                " that the network asks for: " + why);
+        throw BarSynthesisError("Gap " + std::to_string(k) + " cannot give the mutual capacitance of " +
+                                Epsilons(targets(worst)) + " that the network asks for: " + why);
     }
     const std::string why = state.X(worst) <= 1.001 * SmallestWidth
                                 ? "its bar would have to be narrower than " + Plain(100 * SmallestWidth) +
                                       " % of the ground-plane spacing"
                                 : "the closest bars found miss it by " + miss;
-    throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance " +
-                            Plain(targets(worst)) + " that the network asks for: " + why);
+    throw BarSynthesisError("Line " + std::to_string(worst) + " cannot have the self capacitance of " +
+                            Epsilons(targets(worst)) + " that the network asks for: " + why);
 }
 
 void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>& mutualCap)
@@ -630,10 +626,10 @@ void CheckTargets(const std::vector<double>& selfCap, const std::vector<double>&
     for (std::size_t k = 0; k < selfCap.size(); ++k)
         if (!Positive(selfCap[k]))
             throw BarSynthesisError("Line " + std::to_string(k) + " asks for a self capacitance of " +
-                                    Plain(selfCap[k]) + ", which no bar can have");
+                                    Epsilons(selfCap[k]) + ", which no bar can have");
     for (std::size_t k = 0; k < mutualCap.size(); ++k) {
-        const std::string asks = "Gap " + std::to_string(k) + " cannot give the coupling " + Plain(mutualCap[k]) +
-                                 " that the network asks for: ";
+        const std::string asks = "Gap " + std::to_string(k) + " cannot give the mutual capacitance of " +
+                                 Epsilons(mutualCap[k]) + " that the network asks for: ";
         if (!Positive(mutualCap[k]))
             throw BarSynthesisError(asks + "a coupling of zero or less would need the bars infinitely far apart");
         if (mutualCap[k] > StrongestCoupling())
@@ -717,14 +713,16 @@ TBarSection SynthesiseBars(const TComblineData& design)
     return SynthesiseBars(guess.GPSpacing, selfCap, mutualCap, guess);
 }
 
+bool IsPracticalGap(double gapMm, double b) { return gapMm >= PracticalGap * b; }
+bool IsPracticalWidth(double widthMm, double b) { return widthMm >= PracticalWidth * b; }
+
 bool WithinPracticalLimits(const TBarSection& bars)
 {
-    const auto below = [&](double value, double limit) { return value < limit * bars.GPSpacing; };
     for (double gap : bars.Gap)
-        if (below(gap, PracticalGap))
+        if (!IsPracticalGap(gap, bars.GPSpacing))
             return false;
     for (double width : bars.Width)
-        if (below(width, PracticalWidth))
+        if (!IsPracticalWidth(width, bars.GPSpacing))
             return false;
     return true;
 }

@@ -103,9 +103,16 @@ inline constexpr double SmallestGap = 1e-4;
 
 // Where a workshop can cut the bars, relative to b: gaps of 1 % of b and
 // more, widths of 2 % of b and more. Finer ones the synthesis still gives,
-// and the windows name them.
+// and the windows name them. A gap or bar finer than these is hard to hold
+// to its dimension: the tolerance of the cut is a large part of it, and the
+// field of a narrow gap changes fastest with it. Messages write the figures
+// from these constants (PercentOfB, Wording.h).
 inline constexpr double PracticalGap = 0.01;
 inline constexpr double PracticalWidth = 0.02;
+// Whether a gap, or a bar's width, in mm, is within its limit for a
+// ground-plane spacing of b mm.
+bool IsPracticalGap(double gapMm, double b);
+bool IsPracticalWidth(double widthMm, double b);
 // Whether every gap and width of the section is within those limits.
 bool WithinPracticalLimits(const TBarSection& bars);
 

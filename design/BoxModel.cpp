@@ -69,6 +69,6 @@ TBoxModel BoxModelOf(const TDesignBuild& build, TBoxRealisation realisation)
 
 TBoxRealisation BoxRealisationOf(const TSimulationChoice& choice)
 {
-    const bool tapped = Realisations().at(choice.Realisation).Build == TappedBars;
+    const bool tapped = choice.Realisation == TappedRealisation;
     return tapped ? TBoxRealisation::Tapped : TBoxRealisation::CoupledLines;
 }

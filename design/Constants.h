@@ -28,13 +28,21 @@ inline constexpr double VacuumPermeability = 4e-7 * static_cast<double>(Pi);  //
 inline constexpr double FreeSpaceImpedance = VacuumPermeability * SpeedOfLight;  // ohms
 inline constexpr double PortImpedance = 50.0;  // ohms, the simulated source and load
 
-// The response types, in the order the input window lists them. Exactly
-// the text EqualRippleName selects the equal-ripple (Chebyshev) prototype;
-// any other text, an empty one included, the maximally flat one.
+// The response types, in the order the input window lists them: exactly
+// the text EqualRippleName selects the equal-ripple (Chebyshev) prototype,
+// exactly MaximallyFlatName the maximally flat one; the design run refuses
+// any other text (IsKnownResponseType), an empty one included.
 inline constexpr std::string_view MaximallyFlatName = "Maximally Flat";
 inline constexpr std::string_view EqualRippleName = "Tchebyscheff";
 inline constexpr std::array<std::string_view, 2> ResponseTypeNames = {MaximallyFlatName, EqualRippleName};
 inline bool IsEqualRipple(std::string_view responseType) { return responseType == EqualRippleName; }
+inline bool IsKnownResponseType(std::string_view responseType)
+{
+    for (std::string_view name : ResponseTypeNames)
+        if (responseType == name)
+            return true;
+    return false;
+}
 
 // The resonator materials, in the order the input window lists them, and
 // their factors: the skin depths relative to one another (square roots of

@@ -21,6 +21,10 @@ auto LoadingCapacitanceUnits(Reader real, const TComblineData& d)
 void CalcFilter(TComblineData& d)
 {
     RequireElementCount(d);
+    // Before any field is written: a misspelt name would otherwise run a
+    // maximally flat design under the ripple the user asked for.
+    if (!IsKnownResponseType(d.ResponseType))
+        throw UnknownResponseTypeError(d.ResponseType);
 
     d.FracBandwidth = Evaluate([&](auto real) { return real(d.Bandwidth) / real(d.CentreFreq); });
     d.LowerFreq = Evaluate([&](auto real) { return real(d.CentreFreq) - real(d.Bandwidth) / 2; });

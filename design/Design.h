@@ -25,6 +25,10 @@
 // Tapped.h builds the same prototype as n bars fed at taps on the end
 // resonators; InputRanges.h names the real input a fault of the run
 // follows from.
+// resonators; Realisation.h turns a finished design into what is built;
+// Findings.h names the inputs no filter can have and simulates the design
+// as the results window prints it; Wording.h writes the numbers of the
+// core's messages, every limit's figure from its constant.
 #pragma once
 
 #include "ComblineData.h"

@@ -58,3 +58,11 @@ public:
     explicit UnknownMaterialError(const std::string& material)
         : DesignError(QuotedText(material) + " is not a known resonator material") {}
 };
+
+// A response type that is neither of the two the prototype knows
+// (ResponseTypeNames of Constants.h).
+class UnknownResponseTypeError : public DesignError {
+public:
+    explicit UnknownResponseTypeError(const std::string& responseType)
+        : DesignError("'" + responseType + "' is not a known response type") {}
+};

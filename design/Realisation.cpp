@@ -4,20 +4,15 @@
 #include "Feed.h"
 #include "OpenEnd.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "Wording.h"
+
 namespace {
 
-// A number of mm as a sentence shows it, to the hundredth, with a decimal
-// point whatever the locale (the windows put in their own separator).
-std::string Millimetres(long double value)
-{
-    char text[48];
-    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 2);
-    return std::string(text, written.ptr) + " mm";
-}
+// A number of mm as a sentence shows it, to the hundredth.
+std::string Millimetres(long double value) { return Fixed(static_cast<double>(value), 2) + " mm"; }
 
 // The design's field-solved bars, or a BarSynthesisError that says what
 // could not be built, `what` leading: the synthesis names the line.
@@ -29,6 +24,44 @@ const TBarSection& SolvedBars(const TDesignBuild& build, const std::string& what
         throw BarSynthesisError(what + failure.what() + ".");
     }
 }
+
+// A refusal as a sentence, to which another can follow.
+std::string Sentence(std::string text)
+{
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    return text;
+}
+
+// The realisation Build, whose refusal ends with what builds the design
+// instead (Instead), of the refusal's own type.
+template <TLineArray (*Build)(const TDesignBuild&), std::string (*Instead)(const TDesignBuild&, bool)>
+TLineArray WithInstead(const TDesignBuild& build)
+{
+    try {
+        return Build(build);
+    } catch (const SimulationError& refusal) {
+        throw SimulationError(Sentence(refusal.what()) + " " + Instead(build, true));
+    } catch (const BarSynthesisError& refusal) {
+        throw BarSynthesisError(Sentence(refusal.what()) + " " + Instead(build, true));
+    } catch (const TappedDesignError& refusal) {
+        throw TappedDesignError(Sentence(refusal.what()) + " " + Instead(build, true));
+    }
+}
+
+template <class Find>
+bool Builds(Find find)
+{
+    try {
+        find();
+        return true;
+    } catch (const DesignError&) {
+        return false;
+    }
+}
+
+const char* const Relaxed =
+    "A narrower bandwidth or a shorter line length eases every coupling the network asks for.";
 
 }  // namespace
 
@@ -60,6 +93,32 @@ const TLineArray& TDesignBuild::Array(std::size_t index) const
 
 bool TDesignBuild::HasArray(std::size_t index) const { return index < arrays_.size() && arrays_[index].Found(); }
 
+std::string CoupledBarsInstead(const TDesignBuild& build, bool search)
+{
+    if (!search && !build.TappedDesignKnown())
+        return "Tapped bars need no input and output lines: choose \"tapped\" for the input and output in the Bar "
+               "Dimensions window to see whether they build it.";
+    if (Builds([&] { build.TappedDesign(); }))
+        return "Tapped bars build this design: choose \"tapped\" for the input and output in the Bar Dimensions "
+               "window.";
+    return std::string("Tapped bars do not build it either. ") + Relaxed;
+}
+
+std::string TappedBarsInstead(const TDesignBuild& build, bool)
+{
+    if (Builds([&] { build.FieldSolvedBars(); }))
+        return "Coupled lines build this design: choose \"coupled lines\" for the input and output in the Bar "
+               "Dimensions window.";
+    return std::string("Coupled lines do not build it either. ") + Relaxed;
+}
+
+std::string PrintedBarsInstead(const TDesignBuild& build, bool search)
+{
+    if (Builds([&] { build.FieldSolvedBars(); }))
+        return "The Bar Dimensions window's field-solved bars build this design.";
+    return "No coupled bars build it. " + CoupledBarsInstead(build, search);
+}
+
 const std::vector<TRealisation>& Realisations()
 {
     static const std::vector<TRealisation> table = {
@@ -68,17 +127,17 @@ const std::vector<TRealisation>& Realisations()
         {"Printed bars", "printed",
          "The resonator widths and gaps the results window prints, with field-solved input and output lines "
          "and the printed end capacitance; every coupling of the bars included.",
-         PrintedBars},
+         WithInstead<PrintedBars, PrintedBarsInstead>},
         {"Field-solved bars", "field",
          "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
          "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
          "output lines included, with every coupling of the bars.",
-         FieldSolvedBars},
+         WithInstead<FieldSolvedBars, CoupledBarsInstead>},
         {"Tapped bars", "tapped",
          "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
          "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
          "coupling of the bars included.",
-         TappedBars},
+         WithInstead<TappedBars, TappedBarsInstead>},
     };
     return table;
 }
@@ -96,23 +155,39 @@ TLineArray AsDesigned(const TDesignBuild& build) { return DesignedArray(build.De
 
 namespace {
 
-// Printed widths and gaps are cut only where they are positive numbers.
+// Printed widths and gaps are cut only where they are positive numbers:
+// the first fault refuses them.
 void RequireCuttablePrintedBars(const TComblineData& design)
 {
-    const int n = RequireElementCount(design);
+    const std::vector<TPrintedBarFault> faults = PrintedBarFaults(design);
+    if (faults.empty())
+        return;
+    const TPrintedBarFault& fault = faults.front();
     const std::string refusal = "The printed bars cannot be built: ";
-    for (int k = 1; k <= n; ++k)
-        if (!(design.Width[k] > 0) || !std::isfinite(design.Width[k]))
-            throw SimulationError(refusal + "resonator " + std::to_string(k) + " is printed " +
-                                  Millimetres(design.Width[k]) + " wide, and a bar needs a width.");
-    for (int k = 1; k < n; ++k)
-        if (!(design.Spacing[k] > 0) || !std::isfinite(design.Spacing[k]))
-            throw SimulationError(refusal + "the gap between resonators " + std::to_string(k) + " and " +
-                                  std::to_string(k + 1) + " is printed " + Millimetres(design.Spacing[k]) +
-                                  ", and bars need a gap between them.");
+    if (!fault.IsGap)
+        throw SimulationError(refusal + "resonator " + std::to_string(fault.Index) + " is printed " +
+                              Millimetres(fault.Printed) + " wide, and a bar needs a width.");
+    throw SimulationError(refusal + "the gap between resonators " + std::to_string(fault.Index) + " and " +
+                          std::to_string(fault.Index + 1) + " is printed " + Millimetres(fault.Printed) +
+                          ", and bars need a gap between them.");
 }
 
+bool Cuttable(long double mm) { return mm > 0 && std::isfinite(mm); }
+
 }  // namespace
+
+std::vector<TPrintedBarFault> PrintedBarFaults(const TComblineData& design)
+{
+    const int n = RequireElementCount(design);
+    std::vector<TPrintedBarFault> faults;
+    for (int k = 1; k <= n; ++k)
+        if (!Cuttable(design.Width[k]))
+            faults.push_back({false, k, design.Width[k]});
+    for (int k = 1; k < n; ++k)
+        if (!Cuttable(design.Spacing[k]))
+            faults.push_back({true, k, design.Spacing[k]});
+    return faults;
+}
 
 TBarSection PrintedSection(const TComblineData& design, const TBarSection& fieldSolved)
 {

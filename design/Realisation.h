@@ -100,6 +100,8 @@ public:
     const TBarSection& FieldSolvedBars() const;
     // TapDesign of the design (or its TappedDesignError).
     const TTappedDesign& TappedDesign() const;
+    // Whether TappedDesign has been searched for already.
+    bool TappedDesignKnown() const { return tapped_.Found(); }
     // The Maxwell matrix (BarCapacitance) of the printed bars in the
     // field-solved section (PrintedSection), which the printed realisation
     // simulates and the bar table compares with the network (or the
@@ -129,7 +131,9 @@ struct TRealisation {
     std::string_view Key;          // the command line's word for it (--realisation)
     std::string_view Description;  // one sentence: what is simulated
     // The lossless array; throws DesignError (SimulationError or a
-    // synthesis's error) with a plain sentence when it cannot be built.
+    // synthesis's error) with a plain sentence when it cannot be built,
+    // and then what builds the design instead (CoupledBarsInstead and its
+    // kin, which may find the other realisation).
     TLineArray (*Build)(const TDesignBuild& build);
     // Built at once, with no field solution: a window builds it on its own
     // thread; every other is found on a worker thread first.
@@ -144,6 +148,8 @@ std::optional<std::size_t> RealisationOfKey(std::string_view key);
 // one (FieldSolvedBars): the Bars window's two choices.
 inline constexpr std::size_t TappedRealisation = 3;
 inline constexpr std::size_t FieldSolvedRealisation = 2;
+
+// The realisations themselves: their refusals give the reason alone.
 
 // The network as designed: DesignedArray of the record.
 TLineArray AsDesigned(const TDesignBuild& build);
@@ -203,6 +209,35 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, 
 // FieldSolvedBars and TappedBars simulate them.
 TBuiltBars FieldSolvedBuild(const TDesignBuild& build);
 TBuiltBars TappedBuild(const TDesignBuild& build);
+// What builds a design that one realisation cannot build, where the
+// program can tell, as one sentence for the refusal to end with: the
+// coupled-line bars (FieldSolvedBars), the tapped bars (TappedDesign), or,
+// where neither builds it, a narrower bandwidth or a shorter line, which
+// ease every coupling the network asks for (the couplings grow with the
+// fractional bandwidth through the inverters J, the inner ones as tan
+// theta0 J). Each finds what it needs in the build, once.
+// When the coupled-line bars cannot be built. With `search` false the
+// tapped design is not searched for (half a second for twenty resonators)
+// unless the build has it already: the sentence then points to the Bar
+// Dimensions window's "tapped" choice.
+std::string CoupledBarsInstead(const TDesignBuild& build, bool search = true);
+// When the tapped bars cannot be built (the coupled bars are searched for
+// always: their synthesis is a tenth of the tapped design's time):
+std::string TappedBarsInstead(const TDesignBuild& build, bool search = true);
+// When the printed bars cannot be built:
+std::string PrintedBarsInstead(const TDesignBuild& build, bool search = true);
+
+// What keeps the printed bars from being cut as printed: each resonator
+// whose printed width (Width[1..n], mm) and each gap between resonators
+// whose printed gap (Spacing[1..n-1], mm) is not a positive finite number,
+// widths first, in order. The results window's warning and the refusal of
+// PrintedSection are both made from this list.
+struct TPrintedBarFault {
+    bool IsGap;           // false: resonator Index's width; true: the gap between resonators Index and Index + 1
+    int Index;
+    long double Printed;  // mm, as printed
+};
+std::vector<TPrintedBarFault> PrintedBarFaults(const TComblineData& design);
 
 // What is simulated of a design: one of Realisations() (by its index) and
 // whether its lines lose. The response window's choice; the Touchstone

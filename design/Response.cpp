@@ -27,8 +27,7 @@ double Representable(long double value, const char* what)
 {
     const double result = static_cast<double>(value);
     if (!std::isfinite(result))
-        throw SimulationError(std::string("This design's ") + what +
-                              " lies beyond the range the simulation can represent.");
+        throw SimulationError(std::string("The simulation cannot represent this design's ") + what + ".");
     return result;
 }
 

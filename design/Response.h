@@ -42,6 +42,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <complex>
 #include <limits>
 #include <vector>
@@ -244,6 +245,9 @@ std::vector<TResponsePoint> SweepResponse(const TResponseNetwork& network, doubl
 // requested ripple for an equal-ripple design, 3.01 dB for a maximally flat
 // one.
 double PassBandLevel(const TComblineData& design);
+// The return loss, in dB, of a lossless network whose insertion loss is
+// `level` dB: -10 log10(1 - 10^(-level / 10)), |S11|^2 + |S21|^2 = 1.
+inline double ReturnLossAtLevel(double level) { return -10.0 * std::log10(1.0 - std::pow(10.0, -level / 10.0)); }
 
 // A span of frequencies, MHz.
 struct TFrequencyWindow {

@@ -18,7 +18,8 @@ double Finite(long double value, const char* what)
 {
     const double v = static_cast<double>(value);
     if (!std::isfinite(v))
-        throw TappedDesignError(std::string("This design's ") + what + " lies beyond the range a tapped design can use.");
+        throw TappedDesignError(std::string("A tapped design cannot use this design's ") + what +
+                                ", which no double can hold.");
     return v;
 }
 

@@ -19,10 +19,7 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 std::string Count(int k) { return std::to_string(k); }
 
-bool IsBars(const TSimulationChoice& choice, TLineArray (*realisation)(const TDesignBuild&))
-{
-    return choice.Realisation < Realisations().size() && Realisations()[choice.Realisation].Build == realisation;
-}
+bool IsBars(const TSimulationChoice& choice, std::size_t realisation) { return choice.Realisation == realisation; }
 
 TBuildFigures Refused(const std::string& why)
 {
@@ -236,7 +233,10 @@ double StandardDeviationOf(const TDimension& dimension, const TTolerances& toler
     return tolerances.Distribution == TDistribution::Uniform ? limit / std::sqrt(3.0) : limit / 3;
 }
 
-bool HasBuilds(const TSimulationChoice& choice) { return IsBars(choice, FieldSolvedBars) || IsBars(choice, TappedBars); }
+bool HasBuilds(const TSimulationChoice& choice)
+{
+    return IsBars(choice, FieldSolvedRealisation) || IsBars(choice, TappedRealisation);
+}
 
 std::vector<TDimension> DimensionsOf(const TBuiltBars& built)
 {
@@ -292,7 +292,7 @@ TTolerancePlan PlanTolerances(const TDesignBuild& build, const TSimulationChoice
         throw SimulationError("Tolerances are studied on bars: choose the field-solved or the tapped bars.");
     TTolerancePlan plan;
     plan.Design = build.Design();
-    plan.Nominal = IsBars(choice, TappedBars) ? TappedBuild(build) : FieldSolvedBuild(build);
+    plan.Nominal = IsBars(choice, TappedRealisation) ? TappedBuild(build) : FieldSolvedBuild(build);
     plan.Dimensions = DimensionsOf(plan.Nominal);
     plan.Lossless = choice.Lossless;
     plan.Window = ResponseWindowRange(plan.Design);

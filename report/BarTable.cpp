@@ -1,11 +1,14 @@
 #include "BarTable.h"
 
+#include <cctype>
 #include <optional>
 
 #include "Design.h"
+#include "Findings.h"
 #include "NumberText.h"
 #include "Realisation.h"
 #include "Resonator.h"
+#include "Wording.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ void FindLimits(TBarLayout& layout, int firstLine, char separator)
     for (std::size_t i = 0; i < bars.Gap.size(); ++i) {
         const int k = firstLine + int(i);
         const double gap = bars.Gap[i];
-        layout.NarrowGap.push_back(gap < PracticalGap * b);
+        layout.NarrowGap.push_back(!IsPracticalGap(gap, b));
         if (!layout.NarrowGap.back())
             continue;
         std::string what;
@@ -64,15 +67,16 @@ void FindLimits(TBarLayout& layout, int firstLine, char separator)
         else
             what = "resonators " + std::to_string(k) + " and " + std::to_string(k + 1) +
                    " cannot couple this strongly";
-        layout.Limits.push_back("Gap " + std::to_string(k) + " would be " + Fine(gap, separator) +
-                                " mm, under 1 % of b: " + what + relax);
+        layout.Limits.push_back("Gap " + std::to_string(k) + " would be " + Fine(gap, separator) + " mm, under " +
+                                WithSeparator(PercentOfB(PracticalGap), separator) + ": " + what + relax);
     }
     for (std::size_t i = 0; i < bars.Width.size(); ++i) {
         const double width = bars.Width[i];
-        layout.NarrowWidth.push_back(width < PracticalWidth * b);
+        layout.NarrowWidth.push_back(!IsPracticalWidth(width, b));
         if (layout.NarrowWidth.back())
             layout.Limits.push_back(LineName(firstLine + int(i), n) + " would be " + Fine(width, separator) +
-                                    " mm wide, under 2 % of b: too narrow a bar to cut and hold" + relax);
+                                    " mm wide, under " + WithSeparator(PercentOfB(PracticalWidth), separator) +
+                                    ": too narrow a bar to cut and hold" + relax);
     }
 }
 
@@ -149,37 +153,84 @@ TBarTable MakeBarTable(const TDesignBuild& build, char decimalSeparator)
     return table;
 }
 
-std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator)
+std::string BarsRefusal(const DesignError& refusal, int n, char decimalSeparator, const std::string& instead)
 {
-    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) +
-           ".\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
+    return "These bars cannot be built: " + WithSeparator(refusal.what(), decimalSeparator) + ". " +
+           WithSeparator(instead, decimalSeparator) + "\n\nLine 0 is the input line, lines 1 to " + std::to_string(n) + " the resonators and line " +
            std::to_string(n + 1) + " the output line; gap k lies between lines k and k + 1.";
 }
 
+namespace {
+
+// "1", "1 and 2", "1, 2 and 3".
+std::string Enumerated(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+    return text;
+}
+
+// "Resonator 1 would have a negative width", "Resonators 1 and 2 would
+// have negative widths": `one` and `several` are what one resonator or
+// several would have.
+std::string WidthPart(const std::vector<int>& resonators, const char* one, const char* several)
+{
+    return resonators.size() == 1 ? "Resonator " + Enumerated(resonators) + " would have " + one
+                                  : "Resonators " + Enumerated(resonators) + " would have " + several;
+}
+
+}  // namespace
+
 std::string PrintedBarsWarning(const TComblineData& design)
 {
-    const int n = design.NumElements;
-    std::vector<int> negative;
-    for (int k = 1; k <= n; ++k)
-        if (design.Width[k] < 0)
-            negative.push_back(k);
+    std::vector<int> negative, zero, infinite;
     std::vector<std::string> parts;
-    if (!negative.empty()) {
-        std::string numbers;
-        for (std::size_t i = 0; i < negative.size(); ++i)
-            numbers += (i == 0 ? "" : i + 1 == negative.size() ? " and " : ", ") + std::to_string(negative[i]);
-        parts.push_back(negative.size() == 1 ? "Resonator " + numbers + " would have a negative width"
-                                             : "Resonators " + numbers + " would have negative widths");
+    std::vector<int> touching;
+    for (const TPrintedBarFault& fault : PrintedBarFaults(design)) {
+        if (fault.IsGap)
+            touching.push_back(fault.Index);
+        else if (fault.Printed < 0)
+            negative.push_back(fault.Index);
+        else if (fault.Printed == 0)
+            zero.push_back(fault.Index);
+        else
+            infinite.push_back(fault.Index);
     }
-    // The results window prints the gaps between resonators, 1 .. n-1.
-    for (int k = 1; k < n; ++k)
-        if (!(design.Spacing[k] > 0))
-            parts.push_back(std::string(parts.empty() ? "R" : "r") + "esonators " + std::to_string(k) + " and " +
-                            std::to_string(k + 1) + " would touch");
+    if (!negative.empty())
+        parts.push_back(WidthPart(negative, "a negative width", "negative widths"));
+    if (!zero.empty())
+        parts.push_back(WidthPart(zero, "no width", "no width"));
+    if (!infinite.empty())
+        parts.push_back(WidthPart(infinite, "no finite width", "no finite width"));
+    // A gap of zero or less, or none that is a number: the bars would meet.
+    for (int k : touching)
+        parts.push_back("Resonators " + std::to_string(k) + " and " + std::to_string(k + 1) + " would touch");
     if (parts.empty())
         return {};
     std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : "; ") + part;
+    for (const std::string& part : parts) {
+        std::string shown = part;
+        if (!text.empty())
+            shown.front() = char(std::tolower(static_cast<unsigned char>(shown.front())));
+        text += (text.empty() ? "" : "; ") + shown;
+    }
     return text + ": not buildable as printed; see Bars.";
+}
+
+std::vector<std::string> DesignWarnings(const TComblineData& design)
+{
+    std::vector<std::string> warnings = ImpossibleInputs(design);
+    const std::string printed = PrintedBarsWarning(design);
+    if (!printed.empty())
+        warnings.push_back(printed);
+    return warnings;
+}
+
+std::string DesignWarning(const TComblineData& design)
+{
+    std::string text;
+    for (const std::string& warning : DesignWarnings(design))
+        text += (text.empty() ? "" : " ") + warning;
+    return text;
 }

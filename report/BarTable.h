@@ -19,11 +19,6 @@
 #include "Realisation.h"
 #include "Tapped.h"
 
-// A gap below 1 % of b, or a bar narrower than 2 % of b (PracticalGap and
-// PracticalWidth of Bars.h, shared by the tapped bars), is hard to hold to
-// its dimension: the tolerance of the cut is a large part of it, and the
-// field of a narrow gap changes fastest with it.
-
 // What the coupled-line bars and the tapped ones have in common: the bars
 // from the first line drawn (line 0, the input line, or resonator 1 when
 // the ends are tapped) to the last, where their edges lie, and the limits
@@ -33,8 +28,8 @@ struct TBarLayout {
     TBarSection Bars;                  // field-solved, the lines drawn
     std::vector<double> LeftEdge;      // mm from the first line's outer edge
     double TotalWidth = 0;             // mm, the first line's outer edge to the last one's
-    std::vector<bool> NarrowWidth;     // each line, below PracticalWidth of b
-    std::vector<bool> NarrowGap;       // each gap, below PracticalGap of b
+    std::vector<bool> NarrowWidth;     // each line, beyond IsPracticalWidth (Bars.h)
+    std::vector<bool> NarrowGap;       // each gap, beyond IsPracticalGap
     // One line per practical limit the bars cross.
     std::vector<std::string> Limits;
 };
@@ -87,11 +82,21 @@ std::string LineName(int k, int n);
 
 
 // What the Bars window and the drawing say for a design whose bars cannot
-// be built: the synthesis' reason, in the regional separator, and which
-// line its numbers (0 .. n+1) name.
-std::string BarsRefusal(const DesignError& refusal, int numElements, char decimalSeparator);
+// be built: the synthesis' reason and what builds the design instead
+// (CoupledBarsInstead of Realisation.h), in the regional separator, and
+// which line its numbers (0 .. n+1) name.
+std::string BarsRefusal(const DesignError& refusal, int numElements, char decimalSeparator,
+                        const std::string& instead);
 
 // The warning for printed results that cannot be cut as printed (a
 // negative width or a gap of zero or less), empty when every printed bar
 // and gap is positive.
 std::string PrintedBarsWarning(const TComblineData& design);
+
+// Every warning of a finished design, in the words the results window and
+// the exports give: its impossible inputs (ImpossibleInputs of Findings.h),
+// then the printed bars' warning; empty when there is none. Numbers with a
+// decimal point.
+std::vector<std::string> DesignWarnings(const TComblineData& design);
+// The same as one text, the warnings one after the other.
+std::string DesignWarning(const TComblineData& design);

@@ -62,7 +62,7 @@ TFieldSolved FieldSolved(const TDesignBuild& build)
     try {
         solved.table = MakeBarTable(build, '.');
     } catch (const DesignError& refusal) {
-        solved.refusal = BarsRefusal(refusal, build.Design().NumElements, '.');
+        solved.refusal = BarsRefusal(refusal, build.Design().NumElements, '.', CoupledBarsInstead(build));
         return solved;
     }
     try {
@@ -171,7 +171,7 @@ std::vector<TRow> TappedRows(const TDesignBuild& build)
     try {
         table = MakeTappedTable(build, '.');
     } catch (const DesignError& refusal) {
-        return {QuantityRow("tapped", {"Not buildable", TappedRefusal(refusal, '.'), ""})};
+        return {QuantityRow("tapped", {"Not buildable", TappedRefusal(refusal, '.', TappedBarsInstead(build)), ""})};
     }
     const TTappedTable& t = *table;
     const int n = t.NumElements;
@@ -276,6 +276,8 @@ std::string CutListText(const TDesignBuild& build, std::size_t realisation, cons
         rows.push_back(QuantityRow("tuning", {"Basis", tuning.Basis, ""}));
     rows.push_back(QuantityRow("loss", {"UnloadedQ", Number(d.UnloadedQ), ""}));
     rows.push_back(QuantityRow("loss", {"InsertionLoss", Number(d.InsertionLoss), "dB"}));
+    for (const std::string& warning : DesignWarnings(d))
+        rows.push_back(QuantityRow("warning", {"Warning", warning, ""}));
 
     std::string text;
     for (const TRow& row : rows)

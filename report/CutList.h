@@ -1,5 +1,5 @@
-// The cut list of a design: a CSV table (RFC 4180, CRLF line ends, a full
-// stop as decimal separator whatever the locale) for the workshop and for
+// The cut list of a design: a CSV table (RFC 4180, UTF-8, CRLF line ends, a
+// full stop as decimal separator whatever the locale) for the workshop and for
 // spreadsheets. Qt-free.
 //
 // One header row, then one row per quantity, all with the same columns:

@@ -5,6 +5,7 @@
 
 #include "Constants.h"
 #include "NumberText.h"
+#include "Wording.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ std::string TapLimit(const char* port, int resonator, double tapMm, double fract
     const bool nearShort = fraction < 0.5;
     return std::string("The ") + port + " tap on resonator " + std::to_string(resonator) + " would be " +
            FormatRealDecimals(tapMm, 3, separator) + " mm from the short-circuited end, " +
-           FormatRealDecimals(fraction, 3, separator) + " of the bar's length: within 3 % of its " +
+           FormatRealDecimals(fraction, 3, separator) + " of the bar's length: within " +
+           WithSeparator(Percent(PracticalTapMargin), separator) + " of its " +
            (nearShort ? "short-circuited end, too near the wall to solder and set; a wider bandwidth moves it up the bar."
                       : "open end, too near the capacitor to solder and set; a narrower bandwidth moves it down the bar.");
 }
@@ -101,10 +103,10 @@ TTappedTable MakeTappedTable(const TComblineData& design, char separator, const 
     return MakeTappedTable(design, TapDesign(design, housing), separator);
 }
 
-std::string TappedRefusal(const DesignError& refusal, char separator)
+std::string TappedRefusal(const DesignError& refusal, char separator, const std::string& instead)
 {
     std::string reason = WithSeparator(refusal.what(), separator);
     if (!reason.empty() && reason.back() != '.')
         reason += '.';
-    return "This design has no tapped realisation.\n\n" + reason;
+    return "This design has no tapped realisation.\n\n" + reason + " " + WithSeparator(instead, separator);
 }

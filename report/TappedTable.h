@@ -19,7 +19,7 @@ struct TTappedTable : TBarLayout {
     double LineLengthMm = 0;     // the bars' length, short-circuited end to open end
     double TapInFraction = 0;    // TapInMm / LineLengthMm
     double TapOutFraction = 0;   // TapOutMm / LineLengthMm
-    bool TapInImpractical = false;   // within 3 % of either end (IsPracticalTap)
+    bool TapInImpractical = false;   // too near either end (IsPracticalTap, Tapped.h)
     bool TapOutImpractical = false;
     // Each resonator's capacitor to fit in the tapped design's housing, pF
     // (TappedCapacitorsToFitPf), and the housing's inner size.
@@ -41,5 +41,6 @@ TTappedTable MakeTappedTable(const TComblineData& design, const TTappedDesign& t
 TTappedTable MakeTappedTable(const TDesignBuild& build, char decimalSeparator);
 
 // What the Bars window and the drawing say for a design with no tapped
-// realisation: TapDesign's reason, in the regional separator.
-std::string TappedRefusal(const DesignError& refusal, char decimalSeparator);
+// realisation: TapDesign's reason and what builds the design instead
+// (TappedBarsInstead of Realisation.h), in the regional separator.
+std::string TappedRefusal(const DesignError& refusal, char decimalSeparator, const std::string& instead);

@@ -90,14 +90,17 @@ TFoundTable<TBarTable> FindBarTable(const TDesignBuild& build, char separator)
 {
     return FoundTable<TBarTable>([&] { return MakeBarTable(build, separator); },
                                  [&](const DesignError& refusal) {
-                                     return BarsRefusal(refusal, build.Design().NumElements, separator);
+                                     return BarsRefusal(refusal, build.Design().NumElements, separator,
+                                                        CoupledBarsInstead(build));
                                  });
 }
 
 TFoundTable<TTappedTable> FindTappedTable(const TDesignBuild& build, char separator)
 {
     return FoundTable<TTappedTable>([&] { return MakeTappedTable(build, separator); },
-                                    [&](const DesignError& refusal) { return TappedRefusal(refusal, separator); });
+                                    [&](const DesignError& refusal) {
+                                        return TappedRefusal(refusal, separator, TappedBarsInstead(build));
+                                    });
 }
 
 // A table's cell text, or nothing for an empty cell.
@@ -286,7 +289,7 @@ void TBarsForm::SetBuild(TSharedBuild build)
     build_ = std::move(build);
     separator_ = DecimalSeparator();
     if (toleranceForm_ && toleranceForm_->isVisible())
-        toleranceForm_->SetDesign(Design(), TappedShown());
+        toleranceForm_->SetBuild(build_, TappedShown());
     else if (toleranceForm_)
         toleranceForm_->Forget();
     showChoice();
@@ -299,7 +302,7 @@ void TBarsForm::ToleranceButtonClick()
         connect(toleranceForm_, &TToleranceForm::TuningFound, this, &TBarsForm::ShowTuning);
     }
     if (!toleranceForm_->Shows(TappedShown()))
-        toleranceForm_->SetDesign(Design(), TappedShown());
+        toleranceForm_->SetBuild(build_, TappedShown());
     BringToFront(toleranceForm_);
 }
 

@@ -41,11 +41,13 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "BarTable.h"
 #include "ChildWindow.h"
 #include "ComblineData.h"
+#include "Realisation.h"
 #include "Drawing.h"
 #include "Realisation.h"
 #include "TappedTable.h"

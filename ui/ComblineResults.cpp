@@ -1,12 +1,16 @@
 #include "ComblineResults.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 #include "Background.h"
@@ -16,6 +20,7 @@
 #include "Design.h"
 #include "DesignFile.h"
 #include "ErrorReport.h"
+#include "Findings.h"
 #include "Exports.h"
 #include "FileDialogs.h"
 #include "FileReplace.h"
@@ -36,6 +41,17 @@ constexpr int ScreenLeft = 224;
 constexpr int ScreenTop = 107;
 constexpr int ClientWidth = 536;
 constexpr int ClientHeight = 516;
+
+// The rows added beneath the window's first client area (536 x 516),
+// whose lowest controls (the Bars, Export and Response buttons) end at
+// 509: the exact loading capacitance, then the notes from x 42 to Panel1's
+// right edge (525), each NoteSpacing below the one before, the last
+// BottomMargin above the window's lower edge.
+constexpr int ExactEndCapTop = 520;
+constexpr int NotesTop = 540;
+constexpr int NotesWidth = 483;
+constexpr int NoteSpacing = 6;
+constexpr int BottomMargin = 8;
 
 ControlSpec Caption(const char* name, int left, int top, int width, const char* text, const QString& parent = {})
 {
@@ -200,14 +216,20 @@ std::vector<ControlSpec> ResultsLayout()
     // The exports, on the same row left of Response, clear of Close (right edge 249).
     layout.push_back({S("ExportButton"), ControlKind::Button, 358, 484, 81, 25, QStringLiteral("Export…")});
     layout.push_back({S("BarsButton"), ControlKind::Button, 272, 484, 81, 25, S("Bars")});
-    // A warning for printed bars that cannot be cut (negative widths,
-    // touching resonators), empty otherwise: two lines between the lowest
-    // prototype values (bottom 435) and the Print and Close buttons (top
-    // 464), left of Panel1 (274).
-    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 16, 437, 254, 26, QString()});
     // Shown while the design is older than the inputs: one line above the
     // summary's first row (top 18), as wide as the summary and Panel1.
     layout.push_back({S("OutOfDateNote"), ControlKind::Note, 16, 2, 509, 15, QString()});
+    // Beneath everything above, rows of the window's own: the exact
+    // loading capacitance in the summary block's columns, then two notes
+    // across the window that wrap to as many lines as their texts take
+    // (PlaceNotes): how the printed design performs when simulated, and the
+    // warning that names impossible inputs and printed bars that cannot be
+    // cut (empty and hidden when there is nothing to warn of).
+    layout.push_back(Caption("ExactEndCapLabel", 42, ExactEndCapTop, 111, "Exact end capacitance"));
+    layout.push_back(RightValue(S("ExactEndCap"), 184, ExactEndCapTop, 38, S("ExactEndCap")));
+    layout.push_back(Caption("pFLabel2", 230, ExactEndCapTop, 12, "pF"));
+    layout.push_back({S("PrintedPerformance"), ControlKind::Note, 42, NotesTop, NotesWidth, LabelHeight, QString()});
+    layout.push_back({S("PrintedBarsWarning"), ControlKind::Note, 42, NotesTop, NotesWidth, LabelHeight, QString()});
     return layout;
 }
 
@@ -216,6 +238,8 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
 {
     setObjectName(QStringLiteral("ComblineResultsForm"));
     setWindowTitle(QStringLiteral("Comb Line Filter Results"));
+    simulations_ = new QThreadPool(QCoreApplication::instance());
+    simulations_->setMaxThreadCount(1);
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -236,15 +260,23 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
     client_->setBackgroundRole(QPalette::Button);
     client_->setAutoFillBackground(true);
     PlaceControls(client_, ResultsLayout(), scale);
+    performance_ = client_->findChild<QLabel*>(QStringLiteral("PrintedPerformance"));
+    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
+    // Both notes wait for a design.
+    performance_->hide();
+    printedBarsWarning_->hide();
     // The contents reach to the lowest and rightmost control; a smaller
-    // window scrolls.
-    const QRect extent = client_->childrenRect();
-    client_->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    // At its first size before it takes the contents, so that it decides on
-    // its scroll bars (none at this size) before it is first shown, not in
-    // the queued call that would settle them afterwards.
-    scroll_->resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    // window scrolls. At its first size before it takes the contents, so
+    // that it decides on its scroll bars (none at this size) before it is
+    // first shown, not in the queued call that would settle them afterwards.
+    client_->setMinimumSize(contentsSize());
+    const QSize first = client_->minimumSize().expandedTo(QSize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale)));
+    scroll_->resize(first);
     scroll_->setWidget(client_);
+    // The warning in red. A label with a style sheet takes the
+    // application's font rather than the window's: it gets the window's.
+    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    printedBarsWarning_->setFont(font());
 
     centreFreq_ = label(QStringLiteral("CentreFreq"));
     lowerFreq_ = label(QStringLiteral("LowerFreq"));
@@ -260,6 +292,7 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
     material_ = label(QStringLiteral("Material"));
     unloadedQ_ = label(QStringLiteral("UnloadedQ"));
     insertionLoss_ = label(QStringLiteral("InsertionLoss"));
+    exactEndCap_ = label(QStringLiteral("ExactEndCap"));
     for (int k = 0; k < ArraySize; ++k)
         g_[k] = label(QStringLiteral("G%1").arg(k));
     width_[0] = spacing_[0] = totWidth_[0] = nullptr;
@@ -274,9 +307,6 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
     auto* responseButton = client_->findChild<QPushButton*>(QStringLiteral("ResponseButton"));
     auto* exportButton = client_->findChild<QPushButton*>(QStringLiteral("ExportButton"));
     auto* barsButton = client_->findChild<QPushButton*>(QStringLiteral("BarsButton"));
-    printedBarsWarning_ = client_->findChild<QLabel*>(QStringLiteral("PrintedBarsWarning"));
-    printedBarsWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
-    printedBarsWarning_->hide();
     outOfDateNote_ = client_->findChild<QLabel*>(QStringLiteral("OutOfDateNote"));
     SetUpOutOfDateBanner(outOfDateNote_);
     // Enter, like Space, presses the button that has the focus; no button
@@ -307,12 +337,63 @@ TComblineResultsForm::TComblineResultsForm(QWidget* parent)
             ReportError(failure);
     });
 
-    resize(Scaled(ClientWidth, scale), Scaled(ClientHeight, scale));
+    resize(first);
     move(ScreenLeft, ScreenTop);
+}
+
+QSize TComblineResultsForm::contentsSize() const
+{
+    const QRect extent = client_->childrenRect();
+    return QSize(extent.right() + 1, extent.bottom() + 1 + Scaled(BottomMargin, LayoutScale(font())));
+}
+
+void TComblineResultsForm::simulatePrinted(const TSharedBuild& build, char separator)
+{
+    // A sweep and a band measurement of the printed and the field-solved
+    // bars, after their synthesis: 80 ms for twenty resonators, and the
+    // tapped design besides (half a second) where no coupled bars exist.
+    const quint64 run = ++performanceRun_;
+    // One simulation at a time: one not yet begun is dropped, superseded.
+    simulations_->clear();
+    performance_->setText(QStringLiteral("Simulating the printed design\u2026"));
+    auto* watcher = new QFutureWatcher<std::string>(this);
+    connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, run, separator] {
+        watcher->deleteLater();
+        // A later Calculate supersedes this one.
+        if (run != performanceRun_)
+            return;
+        performance_->setText(QString::fromStdString(WithSeparator(watcher->result(), separator)));
+        placeNotes();
+        emit PrintedPerformanceShown();
+    });
+    watcher->setFuture(
+        QtConcurrent::run(simulations_, [build] { return PerformanceText(PrintedPerformance(*build)); }));
+}
+
+void TComblineResultsForm::placeNotes()
+{
+    const double scale = LayoutScale(font());
+    int top = Scaled(NotesTop, scale);
+    for (QLabel* note : {performance_, printedBarsWarning_}) {
+        if (note->isHidden())
+            continue;
+        note->setGeometry(note->x(), top, note->width(), note->heightForWidth(note->width()));
+        top += note->height() + Scaled(NoteSpacing, scale);
+    }
+    // Taller, never shorter, so that every line shows without scrolling;
+    // a window manager keeps it on the screen, and the contents scroll.
+    // The window first: a client area larger than its viewport, even for a
+    // moment, would show scroll bars.
+    const QSize contents = contentsSize();
+    const QSize fitted = size().expandedTo(contents);
+    if (fitted != size())
+        resize(fitted);
+    client_->setMinimumSize(contents);
 }
 
 TComblineResultsForm::~TComblineResultsForm()
 {
+    simulations_->clear();
     // Exports still waiting are dropped with the window, their pointer too.
     for (; exporting_ > 0; --exporting_)
         QGuiApplication::restoreOverrideCursor();
@@ -376,15 +457,7 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
         }
     }
 
-    // 5. Shown, in front and active.
-    ShowInFront();
-
-    // 6. The printed bars that cannot be cut as printed, named.
-    const QString warning = QString::fromStdString(PrintedBarsWarning(data));
-    printedBarsWarning_->setText(warning);
-    printedBarsWarning_->setVisible(!warning.isEmpty());
-
-    // 7. One build per design, in the housing a design file gave or the
+    // 5. One build per design, in the housing a design file gave or the
     // Bar Dimensions window chose: a Calculate of the same design keeps what
     // was found of it.
     if (housingTexts_)
@@ -393,6 +466,21 @@ void TComblineResultsForm::ShowResults(TComblineData& data)
     if (!build_ || !SameDesign(build_->Design(), data) || !SameHousing(build_->Housing(), housing_, data))
         build_ = housing_ ? std::make_shared<const TDesignBuild>(data, *housing_)
                           : std::make_shared<const TDesignBuild>(data);
+
+    // 6. Beneath: the loading capacitance to 0.001 pF, how the printed
+    // design performs when simulated (found in the build, on a worker
+    // thread), and what no filter can have or no workshop can cut, named.
+    const char separator = DecimalSeparator();
+    exactEndCap_->SetCaption(QString::fromStdString(FormatRealDecimals(LoadingCapacitance(data), 3, separator)));
+    simulatePrinted(build_, separator);
+    performance_->show();
+    const QString warning = QString::fromStdString(WithSeparator(DesignWarning(data), separator));
+    printedBarsWarning_->setText(warning);
+    printedBarsWarning_->setVisible(!warning.isEmpty());
+    placeNotes();
+
+    // 7. Shown, in front and active.
+    ShowInFront();
     outOfDateNote_->setVisible(outOfDate_);
     handBuild();
 }
@@ -493,6 +581,7 @@ QString TComblineResultsForm::ClipboardText() const
         {"SpacingLabel", "GPSpacing", "mmLabel2"},        {"EndCapLabel", "EndCap", "pFLabel"},
         {"DielectricLabel", "Dielectric", nullptr},       {"MaterialLabel", "Material", nullptr},
         {"UnloadedQLabel", "UnloadedQ", nullptr},         {"LossLabel", "InsertionLoss", "dBLabel2"},
+        {"ExactEndCapLabel", "ExactEndCap", "pFLabel2"},
     };
     QString copied;
     for (const auto& line : summary)
@@ -510,6 +599,9 @@ QString TComblineResultsForm::ClipboardText() const
                    QStringLiteral("Spacing from last (mm)"), QStringLiteral("Total width (mm)")});
     for (int k = 1; k <= n; ++k)
         copied += row({QString::number(k), width_[k]->text(), spacing_[k]->text(), totWidth_[k]->text()});
+    copied += QLatin1Char('\n') + row({performance_->text()});
+    if (!printedBarsWarning_->text().isEmpty())
+        copied += row({printedBarsWarning_->text()});
     return copied;
 }
 

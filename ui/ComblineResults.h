@@ -28,14 +28,17 @@ class QLabel;
 class QPushButton;
 class TBarsForm;
 class QScrollArea;
+class QThreadPool;
 class TRealisationChoice;
 class TResponseForm;
 class TWindowPrinter;
 
 // The window's controls in design pixels, as its layout table has them, plus the
 // Response button of the response window (below Panel1, right-aligned with it),
-// the Export and Bars buttons left of it, the note that warns of printed
-// bars that cannot be cut, and the out-of-date banner above the summary.
+// the Export and Bars buttons left of it, the out-of-date banner above the
+// summary, and beneath them the exact loading capacitance, the printed
+// design's simulated performance and the warning of impossible inputs and
+// of printed bars that cannot be cut.
 std::vector<ControlSpec> ResultsLayout();
 
 class TComblineResultsForm : public TChildWindow {
@@ -45,7 +48,8 @@ public:
     ~TComblineResultsForm() override;
 
     // Runs the design on the record and shows it; a fault of the run goes
-    // on to the caller with the window unchanged.
+    // on to the caller with the window unchanged. How the printed design
+    // performs follows when its simulation ends (PrintedPerformanceShown).
     void ShowResults(TComblineData& data);
     // The housing a design file gives (DesignTexts.h): set before
     // ShowResults, whose build stands in it; texts without a housing leave
@@ -98,8 +102,23 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
+signals:
+    // The printed design's simulated performance is shown: its simulation
+    // (on a worker thread, begun by ShowResults) has ended for the design
+    // shown.
+    void PrintedPerformanceShown();
+
 private:
     TAutoLabel* label(const QString& name) const;
+    // What the client area needs: to its lowest and rightmost control, and
+    // a margin below.
+    QSize contentsSize() const;
+    // Simulates the printed design on a worker thread and shows how it
+    // performs once it is known; "Simulating ..." meanwhile.
+    void simulatePrinted(const TSharedBuild& build, char separator);
+    // The visible notes one below the other, each as tall as its wrapped
+    // text; the window grown to show them.
+    void placeNotes();
 
     QScrollArea* scroll_ = nullptr;
     QWidget* client_ = nullptr;
@@ -111,9 +130,14 @@ private:
     std::optional<TDesignTexts> housingTexts_;  // a file's housing, for the next ShowResults
     std::optional<THousing> housing_;            // the housing chosen; none: the design's default
     void handBuild();
-    QLabel* printedBarsWarning_ = nullptr;
     QLabel* outOfDateNote_ = nullptr;
     bool outOfDate_ = false;
+    QLabel* performance_ = nullptr;          // PrintedPerformance
+    quint64 performanceRun_ = 0;             // the last simulation begun
+    // Its thread, the application's: a window that goes does not wait for
+    // a simulation under way, and drops one not yet begun.
+    QThreadPool* simulations_ = nullptr;
+    QLabel* printedBarsWarning_ = nullptr;   // impossible inputs and printed bars that cannot be cut
     TResponseForm* response_ = nullptr;  // a child window, destroyed with this one
 
     // Value labels, looked up once by name.
@@ -131,6 +155,7 @@ private:
     TAutoLabel* material_;
     TAutoLabel* unloadedQ_;
     TAutoLabel* insertionLoss_;
+    TAutoLabel* exactEndCap_;
     TAutoLabel* g_[ArraySize];             // G0 .. G21
     TAutoLabel* width_[MaxElements + 1];   // Width1 .. Width20 (index 0 unused)
     TAutoLabel* spacing_[MaxElements + 1]; // Spacing1 .. Spacing20

@@ -215,7 +215,13 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
     TComblineData design{};
     try {
         StoreDesignFileInputs(file, design);
-        CalcFilter(design);
+        try {
+            CalcFilter(design);
+        } catch (const UnknownResponseTypeError& unknown) {
+            // The text came from the file: say which file and member.
+            throw EFileError((QuotedFileName(file) + QStringLiteral(", member \"ResponseType\": ")).toStdString() +
+                             unknown.what());
+        }
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
         sweep.Network.Realisation = realisation;

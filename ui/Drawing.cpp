@@ -19,6 +19,7 @@
 #include "Design.h"
 #include "FileReplace.h"
 #include "NumberText.h"
+#include "Realisation.h"
 #include "Regional.h"
 #include "Resonator.h"
 #include "TappedTable.h"
@@ -888,7 +889,7 @@ QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed
         try {
             tapped = MakeTappedTable(build, DecimalSeparator());
         } catch (const DesignError& refusal) {
-            throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator()));
+            throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator(), TappedBarsInstead(build)));
         }
         return SheetContents(TSheet{design, *tapped, nullptr, &*tapped}, path);
     }
@@ -896,7 +897,8 @@ QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed
     try {
         made = MakeBarTable(build, DecimalSeparator());
     } catch (const DesignError& refusal) {
-        throw BarSynthesisError(BarsRefusal(refusal, design.NumElements, DecimalSeparator()));
+        throw BarSynthesisError(
+            BarsRefusal(refusal, design.NumElements, DecimalSeparator(), CoupledBarsInstead(build)));
     }
     return SheetContents(TSheet{design, *made, &*made, nullptr}, path);
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "BarTable.h"
 #include "CutList.h"
 #include "DesignFile.h"
 #include "Drawing.h"
@@ -49,6 +50,9 @@ std::vector<std::string> TouchstoneComments(const TComblineData& design, const T
     std::vector<std::string> comments = DesignComments(design);
     comments.push_back(std::string(Realisations().at(choice.Realisation).Name) + "; " +
                        LossComment(design, choice) + "; ports of 50 ohms");
+    // The results window's warnings, in its words.
+    for (const std::string& warning : DesignWarnings(design))
+        comments.push_back("Warning: " + warning);
     return comments;
 }
 

@@ -64,7 +64,10 @@ void WriteExport(const TDesignBuild& build, const TSweep& sweep, const QString& 
 // The program's version, PROJECT_VERSION of the build.
 QString ProgramVersion();
 
-// The Touchstone file of a design's build, as the export writes it.
+// The Touchstone file of a design's build, as the export writes it. Its
+// comments name the program, the inputs, the network simulated, and then,
+// one "! Warning: " line each, the results window's warnings (DesignWarnings
+// of BarTable.h).
 std::string TouchstoneOf(const TDesignBuild& build, const TSweep& sweep);
 
 // Every export is of a realisation that can be built: throws the

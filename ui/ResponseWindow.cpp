@@ -119,10 +119,6 @@ int SweepCount(double span, double bandwidth)
     return static_cast<int>(std::min<double>(wanted, MostSweepPoints));
 }
 
-// The level's return loss: a lossless two-port that loses L dB reflects
-// 1 - 10^(-L/10) of the power.
-double ReturnLossAtLevel(double level) { return -10.0 * std::log10(1.0 - std::pow(10.0, -level / 10.0)); }
-
 // The plot area: hands mouse moves to the readout, and turns the wheel,
 // drags and double clicks into zooms and pans of the form's view.
 class TResponseChartView : public QChartView {

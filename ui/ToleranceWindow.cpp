@@ -32,14 +32,7 @@ QString Format(long double value) { return QString::fromStdString(FormatReal(val
 QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
 // The index in Realisations() of the bars shown: field-solved or tapped.
-std::size_t RealisationOf(bool tapped)
-{
-    const auto& all = Realisations();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].Build == (tapped ? TappedBars : FieldSolvedBars))
-            return i;
-    return 0;
-}
+std::size_t RealisationOf(bool tapped) { return tapped ? TappedRealisation : FieldSolvedRealisation; }
 
 // How often the progress bar reads the builds done.
 constexpr int ProgressMs = 100;
@@ -342,7 +335,7 @@ void TToleranceForm::Forget()
     result_.reset();
 }
 
-void TToleranceForm::SetDesign(const TComblineData& design, bool tapped)
+void TToleranceForm::SetBuild(TSharedBuild build, bool tapped)
 {
     stop();
     shown_ = true;
@@ -358,8 +351,8 @@ void TToleranceForm::SetDesign(const TComblineData& design, bool tapped)
     showStatus(QStringLiteral("Finding the sensitivities..."));
     const TSimulationChoice choice{RealisationOf(tapped), false};
     start(
-        [design, choice](TToleranceJob& job) {
-            job.plan = PlanTolerances(TDesignBuild(design), choice);
+        [build, choice](TToleranceJob& job) {
+            job.plan = PlanTolerances(*build, choice);
             job.sensitivities = RankedByEffect(Sensitivities(*job.plan, &job.cancel));
         },
         [this](TToleranceJob& job) {

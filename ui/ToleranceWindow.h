@@ -47,9 +47,9 @@ public:
     explicit TToleranceForm(QWidget* parent = nullptr);
     ~TToleranceForm() override;
 
-    // The design and the realisation: starts the sensitivities, cancelling
-    // whatever runs.
-    void SetDesign(const TComblineData& design, bool tapped);
+    // The design's build (its housing with it) and the realisation: starts
+    // the sensitivities, cancelling whatever runs.
+    void SetBuild(TSharedBuild build, bool tapped);
     // Whether it holds a design, of this realisation.
     bool Shows(bool tapped) const;
     // Cancels what runs and drops the design, for a new one not yet shown.

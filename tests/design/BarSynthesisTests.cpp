@@ -136,7 +136,7 @@ TEST_P(BarSynthesisTable, BarsMeetTheNetworkOrTheRefusalSaysWhy)
                 << message;
             EXPECT_NE(message.find(", which no bar can have"), std::string::npos) << message;
         } else if (forecast.unreachableGap >= 0) {
-            EXPECT_EQ(message.rfind("Gap " + std::to_string(forecast.unreachableGap) + " cannot give the coupling ", 0), 0u)
+            EXPECT_EQ(message.rfind("Gap " + std::to_string(forecast.unreachableGap) + " cannot give the mutual capacitance of ", 0), 0u)
                 << message;
         } else {
             EXPECT_FALSE(forecast.moderate) << "a design of moderate couplings refused: " << message;
@@ -205,12 +205,14 @@ TEST(BarSynthesis, RefusalsNameTheLineOrGapInPlainWords)
         }
         return std::string("no error");
     };
-    EXPECT_EQ(message({3, -0.12, 3}, {1, 1}, three), "Line 1 asks for a self capacitance of -0.12, which no bar can have");
+    EXPECT_EQ(message({3, -0.12, 3}, {1, 1}, three), "Line 1 asks for a self capacitance of -0.12 \u03b5, which no bar can have");
     EXPECT_EQ(message({3, 3, 3}, {1, 0}, three),
-              "Gap 1 cannot give the coupling 0 that the network asks for: a coupling of zero or less would need the "
+              "Gap 1 cannot give the mutual capacitance of 0 \u03b5 that the network asks for: a coupling of zero or "
+              "less would need the "
               "bars infinitely far apart");
     EXPECT_EQ(message({3, 3, 3}, {9, 1}, three),
-              "Gap 0 cannot give the coupling 9 that the network asks for: even bars of unlimited width would need a "
+              "Gap 0 cannot give the mutual capacitance of 9 \u03b5 that the network asks for: even bars of unlimited "
+              "width would need a "
               "gap narrower than 0.01 % of the ground-plane spacing");
     EXPECT_EQ(message({3, 3, 3}, {1}, three), "3 lines have 2 couplings between neighbours, not 1");
     EXPECT_EQ(message({}, {}, three), "An array of bars has 1 to 22 lines, not 0");

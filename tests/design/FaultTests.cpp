@@ -129,6 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
         // With both negative, w is positive and the run reaches sqrt(f0).
         FaultCase{"CentreFreqAndBandwidthNegative", [](DesignInputs& in) { in.f0 = -1000, in.bandwidth = -100; },
                   Invalid, "UnloadedQ"},
+        // Only the two names select a prototype; a misspelt one is refused
+        // before anything is written, the text unchanged in the message.
+        FaultCase{"ResponseTypeChebyshev", [](DesignInputs& in) { in.response = "Chebyshev"; },
+                  "'Chebyshev' is not a known response type", "FracBandwidth"},
+        FaultCase{"ResponseTypeLowerCase", [](DesignInputs& in) { in.response = "tchebyscheff"; },
+                  "'tchebyscheff' is not a known response type", "FracBandwidth"},
+        FaultCase{"ResponseTypeElliptic", [](DesignInputs& in) { in.response = "Elliptic"; },
+                  "'Elliptic' is not a known response type", "FracBandwidth"},
+        FaultCase{"ResponseTypeEmpty", [](DesignInputs& in) { in.response = ""; }, "'' is not a known response type",
+                  "FracBandwidth"},
+        FaultCase{"ResponseTypeTrailingBlank", [](DesignInputs& in) { in.response = "Maximally Flat "; },
+                  "'Maximally Flat ' is not a known response type", "FracBandwidth"},
         FaultCase{"CountZero", [](DesignInputs& in) { in.n = 0; }, CountRefused, "FracBandwidth"},
         FaultCase{"CountTooLarge", [](DesignInputs& in) { in.n = 21; }, CountRefused, "FracBandwidth"},
         FaultCase{"CountNegative", [](DesignInputs& in) { in.n = INT_MIN; }, CountRefused, "FracBandwidth"}),

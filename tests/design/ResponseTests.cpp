@@ -308,6 +308,26 @@ TEST(ResponseNetwork, RefusesARecordWithoutANetwork)
     EXPECT_THROW(TResponseNetwork{h.data}, DesignError);
 }
 
+// What the simulation cannot represent is named in a sentence whose verb
+// does not depend on it: plural capacitances and a singular frequency alike.
+TEST(ResponseNetwork, NamesTheValueItCannotRepresentInAGrammaticalSentence)
+{
+    const auto message = [](const TComblineData& d) {
+        try {
+            TResponseNetwork{d};
+        } catch (const SimulationError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no refusal)");
+    };
+    THandNetwork h = OneResonator(0.05, 0.05, 45.0);
+    h.data.SelfCap[1] = 1e4000L;
+    EXPECT_EQ(message(h.data), "The simulation cannot represent this design's line capacitances.");
+    h = OneResonator(0.05, 0.05, 45.0);
+    h.data.CentreFreq = 1e4000L;
+    EXPECT_EQ(message(h.data), "The simulation cannot represent this design's centre frequency.");
+}
+
 TEST(ResponseNetwork, SweepCoversTheRangeEvenly)
 {
     const THandNetwork h = OneResonator(0.05, 0.05, 45.0);

@@ -12,6 +12,7 @@
 #include "DesignInputs.h"
 #include "Response.h"
 #include "Tapped.h"
+#include "Wording.h"
 
 namespace {
 
@@ -252,6 +253,19 @@ TEST(PracticalTap, WithinThreePerCentOfEitherEndIsImpractical)
     EXPECT_TRUE(IsPracticalTap(0.969));
     EXPECT_FALSE(IsPracticalTap(0.971));
     EXPECT_FALSE(IsPracticalTap(1.0));
+}
+
+// The bars' limits, at a spacing of 100 mm where 1 % and 2 % of b are whole
+// millimetres; and the figures messages give them, written from the constants.
+TEST(PracticalLimits, GapsFromOnePerCentAndWidthsFromTwoPerCentOfB)
+{
+    EXPECT_TRUE(IsPracticalGap(1.0, 100));
+    EXPECT_FALSE(IsPracticalGap(0.999, 100));
+    EXPECT_TRUE(IsPracticalWidth(2.0, 100));
+    EXPECT_FALSE(IsPracticalWidth(1.999, 100));
+    EXPECT_EQ(PercentOfB(PracticalGap), "1 % of b");
+    EXPECT_EQ(PercentOfB(PracticalWidth), "2 % of b");
+    EXPECT_EQ(Percent(PracticalTapMargin), "3 %");
 }
 
 }  // namespace

@@ -237,10 +237,15 @@ private:
         return false;
     }
 
-    void showDesign(int n)
+    // Shows a design and, unless told not to, waits for its printed
+    // performance, so that the window no longer changes.
+    void showDesign(int n, bool simulated = true)
     {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
         TComblineData data = KnownDesign(n);
         results_->ShowResults(data);
+        if (simulated)
+            QVERIFY(shown.wait(30000));
     }
 
     // Clicks Print and waits for the job it started; returns its id.
@@ -294,16 +299,23 @@ private slots:
         showDesign(8);
         // Partly off the screen: the image holds the whole client area all the same.
         results_->move(-200, -150);
+        // The click gives Print the focus, and the active window shows it:
+        // the window's state before the click is then the page's.
+        printButton()->setFocus();
         QWidget* client = results_->ClientArea();
         const QImage expected = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(expected.size(), QSize(536, 516));
+        // The first client area's 536 x 516 and the rows beneath it: the exact
+        // end capacitance and the notes, as tall as their texts.
+        const int height = expected.height();
+        QCOMPARE(expected.width(), 536);
+        QVERIFY(height > 516);
 
         QSignalSpy finished(printer(), &TWindowPrinter::Finished);
         QTest::mouseClick(printButton(), Qt::LeftButton);
         QVERIFY(printer()->Printing());
         QCOMPARE(printer()->PrinterName(), queue);
         // A Calculate while the page is being handed over.
-        showDesign(2);
+        showDesign(2, false);
         const QImage later = client->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QVERIFY(finished.wait(60000));
         QCOMPARE(finished.front().front().toString(), QString());
@@ -321,9 +333,9 @@ private slots:
         // (cups-pdf's PPD: 3.5 mm on A4), so they are not zero.
         const TPrintedPage placed = printer()->LastPage();
         QCOMPARE(placed.imageWidth, 536);
-        QCOMPARE(placed.imageHeight, 516);
+        QCOMPARE(placed.imageHeight, height);
         QCOMPARE(placed.drawnWidth, qRound(536.0 * placed.resolution / 96));
-        QCOMPARE(placed.drawnHeight, qRound(516.0 * placed.resolution / 96));
+        QCOMPARE(placed.drawnHeight, qRound(height * placed.resolution / 96.0));
         const QRectF paper = placed.layout.fullRectPoints();
         const QMarginsF margins = placed.layout.marginsPoints();
         QVERIFY(margins.left() > 0 && margins.top() > 0);
@@ -345,7 +357,7 @@ private slots:
         QVERIFY(std::abs(ink.x() - corner.x()) <= 1.0);
         QVERIFY(std::abs(ink.y() - corner.y()) <= 1.0);
         QVERIFY(std::abs(ink.width() - 536) <= 1);
-        QVERIFY(std::abs(ink.height() - 516) <= 1);
+        QVERIFY(std::abs(ink.height() - height) <= 1);
 
         // Content: the window as it was when the job started, not as the
         // Calculate left it. At 576 dpi a window pixel is a 6 x 6 block
@@ -369,7 +381,7 @@ private slots:
         // colours, on average in 0..255 per channel.
         QVERIFY(toExpected < 1.0);
         // Where the two states of the window differ clearly (the rows that
-        // the Calculate hid), the page shows the first.
+        // the Calculate hid, the notes beneath), the page shows the first.
         int differing = 0;
         int likeTheFirst = 0;
         for (int y = 0; y < expected.height(); ++y)

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTableWidget>
@@ -32,6 +33,7 @@
 #include "Drawing.h"
 #include "FileReplace.h"
 #include "NumberText.h"
+#include "Realisation.h"
 #include "Regional.h"
 #include "Tapped.h"
 #include "TappedTable.h"
@@ -143,6 +145,7 @@ private slots:
     void solverMessagesTakeTheRegionalSeparator();
     void printedBarsWarningNamesEachCase_data();
     void printedBarsWarningNamesEachCase();
+    void zeroPrintedWidthsAreWarnedOfAndRefused();
     void exportWritesSvgAndPdf();
     void exportRefusesWhatItCannotWrite();
     void screenshot();
@@ -567,7 +570,9 @@ void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
 // a design with positive widths has none.
 void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
 {
+    QSignalSpy simulated(results_, &TComblineResultsForm::PrintedPerformanceShown);
     QCOMPARE(calculate(NoBars), QStringList());
+    QVERIFY(!simulated.isEmpty() || simulated.wait(30000));
     QStringList negative;
     for (int k = 1; k <= 20; ++k)
         if (ResultText(qPrintable(QStringLiteral("Width%1").arg(k))).startsWith(QLatin1Char('-')))
@@ -849,8 +854,13 @@ void TBarsWindowTests::printedBarsWarningNamesEachCase_data()
     QTest::newRow("three negative widths") << QList<double>{-0.5, -0.1, -2} << QList<double>{0.05, 3, 3, 0.05}
                                            << L("Resonators 1, 2 and 3 would have negative widths: not buildable as "
                                                 "printed; see Bars.");
-    QTest::newRow("a zero width is no negative width") << QList<double>{0, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
-                                                       << QString();
+    // A width of 0.00 mm is refused for a simulation, and warned of alike.
+    QTest::newRow("a zero width") << QList<double>{0, 6, 5} << QList<double>{0.05, 3, 3, 0.05}
+                                  << L("Resonator 1 would have no width: not buildable as printed; see Bars.");
+    QTest::newRow("zero and negative widths")
+        << QList<double>{0, -1, 0} << QList<double>{0.05, 3, 3, 0.05}
+        << L("Resonator 2 would have a negative width; resonators 1 and 3 would have no width: not buildable as "
+             "printed; see Bars.");
     QTest::newRow("a closed inner gap") << QList<double>{5, 6, 5} << QList<double>{0.05, 0, 3, 0.05}
                                         << L("Resonators 1 and 2 would touch: not buildable as printed; see Bars.");
     QTest::newRow("both") << QList<double>{-1, 6, 5} << QList<double>{0.05, 3, -0.01, 0.05}
@@ -870,6 +880,38 @@ void TBarsWindowTests::printedBarsWarningNamesEachCase()
     for (int k = 0; k <= design.NumElements; ++k)
         design.Spacing[k] = gaps[k];
     QCOMPARE(QString::fromStdString(PrintedBarsWarning(design)), warning);
+    // The simulation of the printed bars refuses exactly what is warned of.
+    const int n = design.NumElements;
+    const TBarSection solved{10, std::vector<double>(std::size_t(n + 2), 1.0), std::vector<double>(std::size_t(n + 1), 1.0)};
+    bool refused = false;
+    try {
+        PrintedSection(design, solved);
+    } catch (const SimulationError&) {
+        refused = true;
+    }
+    QCOMPARE(refused, !warning.isEmpty());
+}
+
+// Two resonators, 0.1 dB, 1000 MHz, 65 MHz wide, 70 degrees, b = 2 mm: the
+// run prints both widths as 0.00 mm. The results window warns of it, as the
+// simulation of the printed bars refuses it.
+void TBarsWindowTests::zeroPrintedWidthsAreWarnedOfAndRefused()
+{
+    const TInputs zero = {L("2"), L("Tchebyscheff"), L("0.1"), L("1000"), L("65"),
+                          L("70"), L("2"), L("1"), L("Copper")};
+    QCOMPARE(calculate(zero), QStringList());
+    QCOMPARE(ResultText("Width1"), L("0.00"));
+    QCOMPARE(ResultText("Width2"), L("0.00"));
+    auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
+    QVERIFY(warning->isVisible());
+    QCOMPARE(warning->text(), L("Resonators 1 and 2 would have no width: not buildable as printed; see Bars."));
+    try {
+        PrintedSection(DesignData, TBarSection{2, {1, 1, 1, 1}, {1, 1, 1}});
+        QFAIL("the printed bars were not refused");
+    } catch (const SimulationError& refusal) {
+        QCOMPARE(QString::fromUtf8(refusal.what()),
+                 L("The printed bars cannot be built: resonator 1 is printed 0.00 mm wide, and a bar needs a width."));
+    }
 }
 
 // The sheet as SVG and PDF, kept in build/artifacts: both carry the
@@ -1167,7 +1209,8 @@ void TBarsWindowTests::saysWhenNoTappedDesignExists()
     auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
     QVERIFY(refusal->isVisible());
     QCOMPARE(refusal->text(), L("This design has no tapped realisation.\n\nA single resonator has no tapped design "
-                                "here: both ports would tap the one bar."));
+                                "here: both ports would tap the one bar. Coupled lines build this design: choose "
+                                "\"coupled lines\" for the input and output in the Bar Dimensions window."));
     QVERIFY(!tappedTable()->isVisible() && !table()->isVisible());
     QVERIFY(!form->findChild<TCrossSectionView*>(L("CrossSection"))->isVisible());
     for (const char* name : {"TotalWidth", "LimitNote", "PrintedNote"})
@@ -1309,7 +1352,8 @@ void TBarsWindowTests::exportWritesTheTappedSheet()
     CalcFilter(one);
     const QString path = Artifact("tapped-drawing-refused.svg");
     QCOMPARE(DrawingRefusal(one, path, TFeed::Tapped), L("This design has no tapped realisation.\n\nA single resonator has no tapped design here: both "
-                        "ports would tap the one bar."));
+                        "ports would tap the one bar. Coupled lines build this design: choose \"coupled lines\" "
+                        "for the input and output in the Bar Dimensions window."));
     QVERIFY(!QFile::exists(path));
 }
 

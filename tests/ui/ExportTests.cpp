@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -426,6 +427,41 @@ private slots:
             QVERIFY2(comments.find(std::string("! ") + input + "\n") != std::string::npos, input);
     }
 
+    // A design with an impossible input and printed bars that cannot be
+    // cut: both exports carry the results window's warnings word for word,
+    // one comment line or one row each; a design without them carries none.
+    void exportsCarryTheResultsWindowsWarnings()
+    {
+        TDesignTexts thin = Symmetric;
+        thin.Dielectric = "0.5";
+        const TComblineData warned = Ran(thin);
+        const std::vector<std::string> warnings = DesignWarnings(warned);
+        QVERIFY(!warnings.empty());
+        QCOMPARE(warnings.front(),
+                 std::string("The dielectric constant 0.5 is below 1, the vacuum's: no insulator has a lower one."));
+
+        const TTouchstone read = ReadTouchstone(TouchstoneOf(TDesignBuild(warned), DefaultSweep(warned)));
+        std::vector<std::string> commented;
+        for (const std::string& line : read.comments)
+            if (line.rfind("! Warning: ", 0) == 0)
+                commented.push_back(line.substr(std::strlen("! Warning: ")));
+        QCOMPARE(commented, warnings);
+
+        bool wellFormed = false;
+        const TRecords rows = All(ReadCsv(CutListText(TDesignBuild(warned)), &wellFormed), "warning", "Warning");
+        QVERIFY(wellFormed);
+        std::vector<std::string> listed;
+        for (const auto& row : rows)
+            listed.push_back(row[Column("value")]);
+        QCOMPARE(listed, warnings);
+
+        const TComblineData plain = Ran(Symmetric);
+        QVERIFY(DesignWarnings(plain).empty());
+        QVERIFY(All(ReadCsv(CutListText(TDesignBuild(plain)), &wellFormed), "warning", "Warning").empty());
+        for (const std::string& line : ReadTouchstone(TouchstoneOf(TDesignBuild(plain), DefaultSweep(plain))).comments)
+            QVERIFY2(line.find("Warning") == std::string::npos, line.c_str());
+    }
+
     // --- the cut list -----------------------------------------------------
 
     void csvFieldsAreQuotedWhereNeeded_data()
@@ -632,7 +668,7 @@ private slots:
             SynthesiseBars(ran);
             QFAIL("bars were synthesised");
         } catch (const DesignError& error) {
-            refusal = BarsRefusal(error, n, '.');
+            refusal = BarsRefusal(error, n, '.', CoupledBarsInstead(TDesignBuild(ran)));
         }
         bool wellFormed = false;
         const std::string text = CutListText(TDesignBuild(ran));
@@ -650,6 +686,9 @@ private slots:
         QCOMPARE(why.size(), std::size_t(1));
         QCOMPARE(why.front()[2], refusal);
         QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.62") == 0,
+                 why.front()[2].c_str());
+        // With what builds the design instead, where to find it.
+        QVERIFY2(why.front()[2].find("choose \"tapped\" for the input and output") != std::string::npos,
                  why.front()[2].c_str());
         QCOMPARE(All(records, "bars", "TotalWidth").size(), std::size_t(0));
         QCOMPARE(All(records, "bars", "Limit").size(), std::size_t(0));
@@ -882,6 +921,10 @@ private slots:
         QTest::newRow("a design file that is a named pipe")
             << Symmetric << "pipe.combline" << both << "'pipe.combline' cannot be read: it is a named pipe, not a file.";
         QTest::newRow("an unknown material") << gold << QString() << both << "'Gold' is not a known resonator material.";
+        TDesignTexts chebyshev = Symmetric;
+        chebyshev.ResponseType = "Chebyshev";
+        QTest::newRow("an unknown response type")
+            << chebyshev << QString() << both << "'fault.combline', member \"ResponseType\": 'Chebyshev' is not a known response type.";
         QTest::newRow("a file that is missing") << Symmetric << "missing.combline" << both
                                                 << "'missing.combline' cannot be read: No such file or directory.";
         QTest::newRow("a file that is no design")
@@ -1104,7 +1147,9 @@ private slots:
         const TRun none = Run({"--realisation", "tapped", "--export", path("s.s2p"), path("single.combline")});
         QCOMPARE(none.code, 1);
         QCOMPARE(QString::fromStdString(none.err),
-                 QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar.\n"));
+                 QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar. "
+                                "Coupled lines build this design: choose \"coupled lines\" for the input and "
+                                "output in the Bar Dimensions window.\n"));
         QCOMPARE(outputs(), QStringList());
     }
 

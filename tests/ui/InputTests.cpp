@@ -324,7 +324,9 @@ private slots:
         QCOMPARE(response->lineEdit()->cursorPosition(), 0);
     }
 
-    // A typed text is read exactly as typed and never joins the items.
+    // A typed text is read exactly as typed and never joins the items; a
+    // response type that is not one of the two is refused by the run, the
+    // box quoting it as typed with its full stop.
     void typedListTextsStayAsTyped()
     {
         TInputs in = Valid;
@@ -336,7 +338,9 @@ private slots:
         QCOMPARE(control<QComboBox>("ResponseTypeEdit")->currentText(), QStringLiteral("tchebyscheff"));
         QCOMPARE(control<QComboBox>("ResponseTypeEdit")->count(), 2);
         QCOMPARE(control<QComboBox>("MaterialEdit")->count(), 4);
-        QVERIFY(pressCalculate().isEmpty());
+        const QList<TCapturedBox> boxes = pressCalculate();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.front().text, QStringLiteral("'tchebyscheff' is not a known response type."));
         QCOMPARE(DesignData.ResponseType, std::string("tchebyscheff"));
         QCOMPARE(DesignData.Material, std::string("Brass"));
         QCOMPARE(control<QComboBox>("ResponseTypeEdit")->count(), 2);

@@ -440,7 +440,7 @@ void TResponseWindowTests::designBeyondDoubleRangeShowsANotice()
                 .isEmpty());
     QCOMPARE(ResultText("CentreFreq"), QStringLiteral("1E400"));
     QVERIFY(form->isVisible());
-    QVERIFY2(form->Notice().contains(QStringLiteral("beyond the range the simulation can represent")),
+    QVERIFY2(form->Notice().contains(QStringLiteral("The simulation cannot represent this design's centre frequency.")),
              qPrintable(form->Notice()));
     // Opening it again on the same design gives the same notice, no box.
     form->hide();
@@ -896,7 +896,11 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     QVERIFY2(form.Notice().startsWith(
                  QStringLiteral("This design cannot be built as bars: Line 1 asks for a self capacitance of -")),
              qPrintable(form.Notice()));
-    QVERIFY(form.Notice().endsWith(QStringLiteral(", which no bar can have.")));
+    // Then what builds the design instead.
+    QVERIFY2(form.Notice().contains(QStringLiteral(", which no bar can have. ")), qPrintable(form.Notice()));
+    QVERIFY2(form.Notice().contains(QStringLiteral("Tapped bars build this design")) ||
+                 form.Notice().endsWith(QStringLiteral("eases every coupling the network asks for.")),
+             qPrintable(form.Notice()));
     list->setCurrentIndex(1);
     QVERIFY(WaitForWorkers());
     QVERIFY2(form.Notice().startsWith(QStringLiteral("The printed bars cannot be built: resonator 1 is printed -")),
@@ -921,7 +925,9 @@ void TResponseWindowTests::realisationThatCannotBeBuiltShowsWhy()
     QVERIFY(WaitForWorkers());
     list->setCurrentIndex(3);
     QVERIFY(WaitForWorkers());
-    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the one bar."));
+    QCOMPARE(form.Notice(), QStringLiteral("A single resonator has no tapped design here: both ports would tap the "
+                                           "one bar. Coupled lines build this design: choose \"coupled lines\" for "
+                                           "the input and output in the Bar Dimensions window."));
     list->setCurrentIndex(0);
     QVERIFY(WaitForWorkers());
     QCOMPARE(form.Notice(), QString());

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +71,10 @@ int main(int argc, char* argv[])
     int failures = 0;
     for (const int n : {8, 20}) {
         TComblineData data = KnownDesign(n, n == 8 ? "Tchebyscheff" : "Maximally Flat");
+        QSignalSpy simulated(&results, &TComblineResultsForm::PrintedPerformanceShown);
         results.ShowResults(data);
+        if (!simulated.wait(30000))
+            return Fail(QStringLiteral("the printed design's simulation never ended"));
         if (!QTest::qWaitForWindowExposed(&results))
             return Fail(QStringLiteral("the results window was never exposed"));
         QTest::qWait(200);

@@ -227,6 +227,32 @@ private:
         }
     }
 
+    // ShowResults, and the simulation of the printed design it begins.
+    void showAndSimulate(TComblineData& data)
+    {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
+        results_->ShowResults(data);
+        QVERIFY(shown.wait(30000));
+    }
+
+    // Each note that shows is as tall as its wrapped text, inside the
+    // client area, clear of every other control, and within what the
+    // window shows at its size: none is cut off or needs scrolling.
+    void verifyNotesShownWhole()
+    {
+        auto* scroll = results_->findChild<QScrollArea*>();
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+        for (const char* name : {"PrintedPerformance", "PrintedBarsWarning"}) {
+            auto* note = results_->findChild<QLabel*>(L(name));
+            if (!note->isVisible())
+                continue;
+            QVERIFY2(note->wordWrap(), name);
+            QVERIFY2(note->heightForWidth(note->width()) <= note->height(), name);
+            QVERIFY2(note->geometry().bottom() < results_->ClientArea()->height(), name);
+        }
+        QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L("ResultsClientArea")), results_.get()), QStringList());
+    }
+
     // No value label that the window shows holds its placeholder.
     void verifyNoPlaceholderVisible()
     {
@@ -266,9 +292,12 @@ private slots:
         // 13 pixels high at 96 dpi, as the layout assumes: scale 1.
         QCOMPARE(QFontMetrics(results_->font()).height(), 13);
         QCOMPARE(LayoutScale(results_->font()), 1.0);
-        // First shown at left 224, top 107 with the layout table's client area.
+        // First shown at left 224, top 107 with the layout table's client
+        // area, 536 x 516, grown by the row added beneath it: the exact end
+        // capacitance at 520, 13 high, and a margin of 8 (the notes beneath
+        // it come with a design).
         QCOMPARE(results_->pos(), QPoint(224, 107));
-        QCOMPARE(results_->size(), QSize(536, 516));
+        QCOMPARE(results_->size(), QSize(536, 541));
     }
 
     void everyControlIsWhereTheStoredLayoutPutsIt_data()
@@ -326,8 +355,9 @@ private slots:
         QCOMPARE(button("CloseButton")->text(), L("Close"));
         for (const char* name : {"PrintButton", "CloseButton", "BarsButton", "ResponseButton"})
             QVERIFY2(!button(name)->isDefault(), name);
-        // Every label of the layout table, and no other.
-        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size()));
+        // Every label of the layout table and the three of the exact end
+        // capacitance's row beneath it, and no other.
+        QCOMPARE(results_->findChildren<TAutoLabel*>().size(), qsizetype(StoredLayoutRows().size() + 3));
     }
 
     // The response window's button: below Panel1, right-aligned with it,
@@ -674,15 +704,87 @@ private slots:
             QCOMPARE(LayoutFaults(results_->findChild<QWidget*>(L(parent)), results_.get()), QStringList());
     }
 
+    // Beneath the first client area: the loading capacitance Y_a / (2 pi f0 tan
+    // theta0) = 0.0143 / (2 pi 1000e6 tan 45 deg) F = 2.27592 pF to 0.001
+    // pF, and how the printed design performs, with what builds it.
+    void rowsBeneathGiveTheExactCapacitanceAndThePrintedPerformance()
+    {
+        TComblineData data = KnownDesign(8, "Tchebyscheff");
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
+        results_->ShowResults(data);
+        // Meanwhile the line says it is being found.
+        auto* performance = results_->findChild<QLabel*>(L("PrintedPerformance"));
+        QCOMPARE(performance->text(), QStringLiteral("Simulating the printed design\u2026"));
+        QVERIFY(shown.wait(30000));
+        QCOMPARE(label(L("ExactEndCap"))->text(), L("2") + QLatin1Char(DecimalSeparator()) + L("276"));
+        QCOMPARE(label(L("ExactEndCapLabel"))->text(), L("Exact end capacitance"));
+        QCOMPARE(label(L("pFLabel2"))->text(), L("pF"));
+        // Below the lowest controls, the Bars, Export and Response buttons (509).
+        QVERIFY(label(L("ExactEndCap"))->y() > 509);
+        QVERIFY(performance->isVisible());
+        QVERIFY2(performance->text().startsWith(L("Simulated as printed: centred on ")), qPrintable(performance->text()));
+        QVERIFY2(performance->text().contains(L(" asked), worst in-band return loss ")), qPrintable(performance->text()));
+        QVERIFY2(performance->text().contains(L("The Bar Dimensions window gives bars and a capacitance that land on ")),
+                 qPrintable(performance->text()));
+        QVERIFY(!results_->findChild<QLabel*>(L("PrintedBarsWarning"))->isVisible());
+        verifyNotesShownWhole();
+    }
+
+    // A later Calculate supersedes a simulation still running: the line
+    // is the later design's.
+    void aLaterCalculateSupersedesTheSimulation()
+    {
+        QSignalSpy shown(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
+        TComblineData first = KnownDesign(20, "Tchebyscheff");
+        results_->ShowResults(first);
+        TComblineData second = KnownDesign(3);
+        second.CentreFreq = 2000;
+        results_->ShowResults(second);
+        QVERIFY(shown.wait(30000));
+        QTest::qWait(200);  // the first simulation's end, had it been shown
+        QCOMPARE(shown.size(), 1);
+        const QString text = results_->findChild<QLabel*>(L("PrintedPerformance"))->text();
+        QVERIFY2(text.contains(L(" (2000") + QLatin1Char(DecimalSeparator()) + L("00 MHz asked)")), qPrintable(text));
+    }
+
+    // A design with two impossible inputs: the warning names each, wraps
+    // over as many lines as it takes, and shows whole without scrolling.
+    void longWarningsWrapAndAreNeverCutOff()
+    {
+        TComblineData data = KnownDesign(3);
+        data.Dielectric = 0.5L;
+        data.Bandwidth = 2100;
+        showAndSimulate(data);
+        auto* warning = results_->findChild<QLabel*>(L("PrintedBarsWarning"));
+        QVERIFY(warning->isVisible());
+        const QString text = warning->text();
+        QVERIFY2(text.startsWith(L("The bandwidth 2100 MHz is at least twice the centre frequency 1000 MHz")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(L(" The dielectric constant 0") + QLatin1Char(DecimalSeparator()) + L("5 is below 1")),
+                 qPrintable(text));
+        QVERIFY(warning->height() >= 3 * QFontMetrics(warning->font()).lineSpacing());
+        verifyNotesShownWhole();
+        // A design without them hides the warning again.
+        TComblineData plain = KnownDesign(3);
+        showAndSimulate(plain);
+        QVERIFY(!warning->isVisible());
+    }
+
     void scrollBarsAppearWhenTheWindowIsSmallerThanItsContents()
     {
-        TComblineData data = KnownDesign(20);
-        results_->ShowResults(data);
+        // Twenty equal-ripple resonators: every row shows, and the bars
+        // are quickly solved (the maximally flat twenty need the tapped
+        // design for their refusal, several times as long).
+        TComblineData data = KnownDesign(20, "Tchebyscheff");
+        showAndSimulate(data);
         auto* scroll = results_->findChild<QScrollArea*>();
         QVERIFY(scroll);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
-        QCOMPARE(results_->ClientArea()->size(), QSize(536, 516));
+        // The window grew to its notes: the client area shows all of it.
+        const QSize whole = results_->findChild<QWidget*>(L("ResultsClientArea"))->minimumSize();
+        QVERIFY(whole.height() > 541);
+        QCOMPARE(results_->ClientArea()->size(), QSize(536, whole.height()));
         results_->resize(300, 250);
         QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
         QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
@@ -690,7 +792,7 @@ private slots:
         scroll->ensureWidgetVisible(button("ResponseButton"));
         QVERIFY(scroll->verticalScrollBar()->value() > 0);
         QVERIFY(scroll->horizontalScrollBar()->value() > 0);
-        results_->resize(536, 516);
+        results_->resize(whole);
         QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
         QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
     }
