@@ -40,7 +40,9 @@
 // Against the open ends' finite-width model (OpenEnd.h, every line
 // extended by the wide strip's dl): the wide strip agrees, but the corners
 // add about 40 % of what dl times the strip's edge fringe would, so that
-// the tip of a bar about b wide is 15 to 20 % below the model's.
+// the tip of a bar about b wide is 15 to 20 % below the model's (a
+// finite-difference solution of a strip b wide agrees with this one to
+// 0.1 %: 1.034 eps b against the model's 1.275).
 //
 // Qt-free.
 #pragma once

@@ -128,6 +128,24 @@ TEST(TipField, WideStripTendsToTheLongitudinalSolution)
     EXPECT_LT(TipOfStrip(1.0, 1) / lineExtended, 0.85);
 }
 
+// A strip b wide, the end wall b beyond its tip, against an independent
+// solution: a seven-point finite-difference solution of Laplace's equation
+// in the quarter of the box that symmetry leaves (side wall 2.5 b from the
+// strip's edge, the line's far end 3 b back a mirror plane), its energy
+// with the strip at unit potential less that of the uniform line on the
+// same grid. At h = b/16, b/32 and b/64 it gives 1.2142, 1.1205 and
+// 1.0756 eps b, converging as h (the strip edges' singular field), which
+// extrapolates to 1.034; the steps' ratio (2.09) leaves it uncertain by
+// about 0.004. The lines' extension dl would give 1.275.
+TEST(TipField, StripAgainstAFiniteDifferenceSolution)
+{
+    const TBarSection strip{1.0, {1.0}, {}};
+    const double coarse = SolveTips(strip, 1.0, {1, 1}).Capacitance[0];
+    const double fine = SolveTips(strip, 1.0, {2, 1}).Capacitance[0];
+    EXPECT_NEAR(Richardson(coarse, fine), 1.034, 0.005);
+    EXPECT_NEAR(coarse, 1.034, 0.009);  // the program's mesh: within its own error (0.4 %) besides
+}
+
 namespace {
 
 // Bars of a coupled filter's box in units of b: the input and output lines
