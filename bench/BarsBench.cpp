@@ -1,11 +1,12 @@
-// The field solver and the synthesis of the bars beside the design run that
-// feeds them (design_bench): the benchmark design of BenchInputs.h,
-// equal-ripple, with n + 2 lines.
+// The field solvers (the lines' and their open ends') and the synthesis of
+// the bars beside the design run that feeds them (design_bench): the
+// benchmark design of BenchInputs.h, equal-ripple, with n + 2 lines.
 #include <benchmark/benchmark.h>
 
 #include "Bars.h"
 #include "BenchInputs.h"
 #include "Findings.h"
+#include "TipField.h"
 
 namespace {
 
@@ -32,8 +33,17 @@ void PrintedDesignPerformance(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(PrintedPerformance(TDesignBuild(d)));
 }
 
+// The three-dimensional solution of the open ends of the same bars, the
+// end wall b beyond the tips (SolveTips, not the kept copy).
+void TipSolution(benchmark::State& state)
+{
+    const TBarSection bars = SynthesiseBars(FinishedBenchDesign(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(SolveTips(bars, 1.0));
+}
+
 }  // namespace
 
 BENCHMARK(PrintedDesignPerformance)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(TipSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FieldSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(Synthesis)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include "Bars.h"
 #include "Constants.h"
+#include "Quadrature.h"
 #include "Response.h"
 
 namespace {
@@ -56,23 +57,8 @@ double TailIntegral(double a)
 
 double Green(double d) { return (SmoothMidPlaneKernel(d) - std::log(std::fabs(d))) / (2 * PiD); }
 
-// Gauss-Legendre, 8 points on [-1, 1].
-constexpr std::array<double, 8> GaussNodes = {-0.9602898564975363, -0.7966664774136267, -0.5255324099163290,
-                                              -0.1834346424956498, 0.1834346424956498,  0.5255324099163290,
-                                              0.7966664774136267,  0.9602898564975363};
-constexpr std::array<double, 8> GaussWeights = {0.1012285362903763, 0.2223810344533745, 0.3137066599924332,
-                                                0.3626837833783620, 0.3626837833783620, 0.3137066599924332,
-                                                0.2223810344533745, 0.1012285362903763};
-
 // Panels farther than this from the point take the two-point rule.
 constexpr int FarPanels = 8;
-
-// The integral of ln |u - c| du over [a, b]: F(b - c) - F(a - c), F(t) = t ln|t| - t.
-double LogIntegral(double a, double b, double c)
-{
-    const auto f = [](double t) { return t == 0 ? 0.0 : t * std::log(std::fabs(t)) - t; };
-    return f(b - c) - f(a - c);
-}
 
 }  // namespace
 
@@ -111,7 +97,7 @@ TOpenEndSolution SolveOpenEnd(double clearanceOverB, int panels)
             if (std::abs(i - j) > FarPanels) {
                 // Far from the point the kernel is smooth across a panel:
                 // Gauss' two points integrate it to the fourth derivative.
-                for (const double node : {-0.5773502691896258, 0.5773502691896258}) {
+                for (const double node : Gauss2Nodes) {
                     const double u = mid + node * du / 2;
                     double kernel = Green(xi + u * u);
                     if (wall)
@@ -121,13 +107,13 @@ TOpenEndSolution SolveOpenEnd(double clearanceOverB, int panels)
                 a(i, j) = sum * du / 2;
                 continue;
             }
-            for (std::size_t q = 0; q < GaussNodes.size(); ++q) {
-                const double u = mid + GaussNodes[q] * du / 2;
+            for (std::size_t q = 0; q < Gauss8Nodes.size(); ++q) {
+                const double u = mid + Gauss8Nodes[q] * du / 2;
                 const double d = xi + u * u;
                 double kernel = near ? (SmoothMidPlaneKernel(d) - std::log(u + ui)) / (2 * PiD) : Green(d);
                 if (wall)
                     kernel -= Green(2 * s - xi + u * u);
-                sum += GaussWeights[q] * kernel;
+                sum += Gauss8Weights[q] * kernel;
             }
             a(i, j) = sum * du / 2 - (near ? LogIntegral(lo, lo + du, ui) / (2 * PiD) : 0.0);
         }

@@ -1,15 +1,18 @@
-// The open ends' fringe field and the feed pin, each against its closed
+// The open ends' fringe field (the longitudinal section and the tips'
+// three-dimensional solution) and the feed pin, each against its closed
 // form and a fine-mesh reference of the same solution.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Bars.h"
 #include "Constants.h"
 #include "Feed.h"
 #include "OpenEnd.h"
 #include "Response.h"
+#include "TipField.h"
 
 namespace {
 
@@ -52,6 +55,159 @@ TEST(OpenEnd, EndWallAgainstAFineMesh)
         previous = coarse;
     }
     EXPECT_NEAR(SolveOpenEnd(3.0).Extension / SolveOpenEnd(NoWall).Extension, 1.0, 1e-7);
+}
+
+// The Green's function of the tip solution, a point charge midway between
+// planes b apart seen in the mid-plane, against its image series summed
+// here directly, sum over n of (-1)^n / (4 pi sqrt(rho^2 + n^2)), to
+// N = 400000 images on each side with half the next term on each (the
+// alternating tail's first correction; what is left is of order
+// 1 / (8 pi N^2), 2.5e-13). The modal form (1 / pi) sum over odd m of
+// K0(m pi rho) agrees to that; the program's tables to 1e-7 of G (its
+// four-point interpolation, h^4 G^(4) / 24) besides.
+TEST(TipField, GreensFunctionsModalFormIsItsImageSeries)
+{
+    for (double rho : {0.02, 0.3, 0.49, 0.51, 0.8, 1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << "rho " << rho << " b");
+        constexpr int images = 400000;
+        double sum = 1 / rho;
+        for (int n = 1; n <= images; ++n) sum += 2 * (n % 2 ? -1.0 : 1.0) / std::sqrt(rho * rho + double(n) * n);
+        sum += (images % 2 ? 1.0 : -1.0) / std::sqrt(rho * rho + double(images + 1) * (images + 1));
+        const double series = sum / (4 * PiD);
+        EXPECT_NEAR(MidPlanePointPotentialModes(rho), series, 1e-12);
+        EXPECT_NEAR(MidPlanePointPotential(rho), series, 1e-7 * series + 1e-12);
+    }
+}
+
+namespace {
+
+// The corner excess of a strip w wide far from any wall, over eps b: its
+// tip less the wide strip's 2-D end capacitance (4 / pi) ln 2 per unit
+// width (the longitudinal section's extension (b / pi) ln 2 times the
+// uniform line's 4 eps / b, 2 eps / (b / 2) on each face).
+double TipOfStrip(double w, int refinement)
+{
+    return SolveTips(TBarSection{1.0, {w}, {}}, NoWall, {refinement, 1}).Capacitance[0];
+}
+
+// Richardson's extrapolation of a solution whose error falls as h^2.
+double Richardson(double coarse, double fine) { return fine + (fine - coarse) / 3; }
+
+}  // namespace
+
+// A wide strip's tip is the longitudinal section's end capacitance per
+// unit width plus its two corners, and the corners' excess is the same
+// whatever the width: the extrapolated tips of strips 2, 4 and 8 b wide
+// differ by the 2-D end capacitance per unit width to 1e-3 of it, and
+// their corner excesses agree to 1e-3 b eps (the extrapolation's own
+// error: the next order in h, which moves them by a few 1e-4 between
+// the coarse and fine meshes' widths). Each corner adds about 0.075 eps b,
+// about 40 % of what an extension dl of the strip's edge fringe would
+// (0.2206 x 0.88 eps b for a strip b wide).
+TEST(TipField, WideStripTendsToTheLongitudinalSolution)
+{
+    const double perWidth = 4 * std::log(2.0) / PiD;
+    std::vector<double> excess;
+    double previous = 0, previousWidth = 0;
+    for (double w : {2.0, 4.0, 8.0}) {
+        const double tip = Richardson(TipOfStrip(w, 1), TipOfStrip(w, 2));
+        excess.push_back(tip - w * perWidth);
+        if (previousWidth > 0) {
+            EXPECT_NEAR((tip - previous) / (w - previousWidth) / perWidth, 1.0, 1e-3) << "width " << w << " b";
+        }
+        previous = tip, previousWidth = w;
+    }
+    EXPECT_NEAR(excess[1], excess[0], 1e-3);
+    EXPECT_NEAR(excess[2], excess[0], 1e-3);
+    EXPECT_GT(excess[0] / 2, 0.06);
+    EXPECT_LT(excess[0] / 2, 0.09);
+    // A strip b wide: its lines' extension dl would give it dl C (C = 5.76
+    // eps per unit length, its 2-D capacitance), 1.27 eps b; its corners
+    // bring it to 1.03 (the wide strip's 0.88 and two corners' 0.15).
+    const double lineExtended = EndExtension(1.0, 1.0) * BarCapacitance(TBarSection{1.0, {1.0}, {}})[0];
+    EXPECT_LT(TipOfStrip(1.0, 1) / lineExtended, 0.85);
+}
+
+// A strip b wide, the end wall b beyond its tip, against an independent
+// solution: a seven-point finite-difference solution of Laplace's equation
+// in the quarter of the box that symmetry leaves (side wall 2.5 b from the
+// strip's edge, the line's far end 3 b back a mirror plane), its energy
+// with the strip at unit potential less that of the uniform line on the
+// same grid. At h = b/16, b/32 and b/64 it gives 1.2142, 1.1205 and
+// 1.0756 eps b, converging as h (the strip edges' singular field), which
+// extrapolates to 1.034; the steps' ratio (2.09) leaves it uncertain by
+// about 0.004. The lines' extension dl would give 1.275.
+TEST(TipField, StripAgainstAFiniteDifferenceSolution)
+{
+    const TBarSection strip{1.0, {1.0}, {}};
+    const double coarse = SolveTips(strip, 1.0, {1, 1}).Capacitance[0];
+    const double fine = SolveTips(strip, 1.0, {2, 1}).Capacitance[0];
+    EXPECT_NEAR(Richardson(coarse, fine), 1.034, 0.005);
+    EXPECT_NEAR(coarse, 1.034, 0.009);  // the program's mesh: within its own error (0.4 %) besides
+}
+
+namespace {
+
+// Bars of a coupled filter's box in units of b: the input and output lines
+// 0.041 b from resonators 1 and 3, the resonators 0.3 b apart.
+const TBarSection CoupledBars{10.0, {6.0, 9.0, 8.0, 9.0, 6.0}, {0.41, 3.0, 3.0, 0.41}};
+
+}  // namespace
+
+// The program's mesh against twice as many panels each way, and the
+// extrapolation of the two: each tip's own capacitance is within 0.3 % of
+// the extrapolation (the coarse mesh's error is four thirds of the
+// difference, which is 0.03 to 0.15 % here), the tip-to-tip terms within
+// 0.004 eps b of it (they are differences of the lines' charges, 0.01 to
+// 0.02 eps b across these gaps, a few per cent of the tips; 0.004 eps b
+// is 0.0004 pF at b = 10 mm). The neighbour window agrees with the
+// whole array's solution to 1e-5 of each tip and 1e-3 eps b off it.
+TEST(TipField, ProgramsMeshAgainstAFineMesh)
+{
+#ifdef COMBLINE_SANITIZE_SAMPLE
+    const double clearances[] = {1.0};
+#else
+    const double clearances[] = {1.0, 0.5};
+#endif
+    for (double s : clearances) {
+        SCOPED_TRACE(testing::Message() << "clearance " << s << " b");
+        const std::vector<double> coarse = SolveTips(CoupledBars, s, {1, -1}).Capacitance;
+        const std::vector<double> fine = SolveTips(CoupledBars, s, {2, -1}).Capacitance;
+        const std::vector<double> window = SolveTips(CoupledBars, s).Capacitance;
+        for (std::size_t j = 0; j < 5; ++j)
+            for (std::size_t k = 0; k < 5; ++k) {
+                SCOPED_TRACE(testing::Message() << "line " << j << ", line " << k);
+                const std::size_t i = j * 5 + k;
+                const double reference = Richardson(coarse[i], fine[i]);
+                if (j == k) {
+                    EXPECT_NEAR(coarse[i] / reference, 1.0, 3e-3);
+                    EXPECT_NEAR(window[i] / coarse[i], 1.0, 1e-5);
+                } else {
+                    EXPECT_NEAR(coarse[i], reference, 4e-3);
+                    EXPECT_NEAR(window[i], coarse[i], 1e-3);
+                }
+            }
+    }
+}
+
+// The tip matrix is reciprocal to its discretisation error (collocation
+// is not symmetric by construction: the two mutual terms differ by less
+// than the fine mesh moves them, 3e-3 eps b here), each tip is larger the
+// nearer the end wall (it catches more of the fringe field), and a solve
+// that would need more panels than the solution takes is refused.
+TEST(TipField, ReciprocalAndRaisedByANearerWall)
+{
+    double previous = 0;
+    for (double s : {2.0, 1.0, 0.5, 0.25, 0.1}) {
+        SCOPED_TRACE(testing::Message() << "clearance " << s << " b");
+        const std::vector<double> c = SolveTips(CoupledBars, s, {1, -1}).Capacitance;
+        for (std::size_t j = 0; j < 5; ++j)
+            for (std::size_t k = j + 1; k < 5; ++k) EXPECT_NEAR(c[j * 5 + k], c[k * 5 + j], 3e-3) << j << ", " << k;
+        EXPECT_GT(c[2 * 5 + 2], previous);
+        previous = c[2 * 5 + 2];
+    }
+    const TBarSection many{10.0, std::vector<double>(22, 9.0), std::vector<double>(21, 3.0)};
+    EXPECT_THROW(SolveTips(many, 1.0, {2, -1}), SimulationError);
 }
 
 // The open ends' matrix is the lines' Maxwell matrix times eps0 er dl, in
