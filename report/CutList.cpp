@@ -248,23 +248,19 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
 namespace {
 
 // The shortest text that reads back as the same double.
-std::string Shortest(double value, char separator)
+std::string Shortest(double value)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value);
-    std::string shortest(text, written.ptr);
-    for (char& c : shortest)
-        if (c == '.')
-            c = separator;
-    return shortest;
+    return std::string(text, written.ptr);
 }
 
 }  // namespace
 
-std::string TuningBasis(const TMonteCarloSettings& settings, int completed, bool tapped, char separator)
+std::string TuningBasis(const TMonteCarloSettings& settings, int completed, bool tapped)
 {
     const TTolerances& t = settings.Tolerances;
-    const auto number = [separator](double value) { return Shortest(value, separator); };
+    const auto number = [](double value) { return Shortest(value); };
     return number(100 * TunedShare) + " % of " + std::to_string(completed) + " builds of the " +
            (tapped ? "tapped" : "field-solved") + " bars, widths and gaps " + number(t.WidthGapMm) +
            " mm, line length " + number(t.LineLengthMm) + " mm, taps " + number(t.TapMm) + " mm, capacitors " +

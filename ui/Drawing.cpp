@@ -710,7 +710,8 @@ QStringList TuningNotes(const TSheet& sheet)
                      .replace(QLatin1Char(' '), QChar(0x00a0));
     }
     return {QStringLiteral("Tuning range each capacitor needs to bring back onto the centre frequency %1: %2.")
-                .arg(QString::fromStdString(sheet.Tuning->Basis), parts.join(QStringLiteral("; ")))};
+                .arg(QString::fromStdString(WithSeparator(sheet.Tuning->Basis, DecimalSeparator())),
+                     parts.join(QStringLiteral("; ")))};
 }
 
 // The notes that differ between the realisations: what the table's

@@ -222,7 +222,7 @@ QByteArray BuildsContents(const TBuildsRun& builds)
 QByteArray CutListWithTuningContents(const TDesignBuild& build, std::size_t realisation, const TBuildsRun& builds)
 {
     const std::string basis =
-        TuningBasis(builds.Settings, builds.Result.Completed, builds.Plan.Nominal.Tapped, '.');
+        TuningBasis(builds.Settings, builds.Result.Completed, builds.Plan.Nominal.Tapped);
     return Bytes(CutListText(build, realisation, {builds.Result.TuningRangePf, basis}));
 }
 

@@ -397,7 +397,7 @@ void TToleranceForm::RunButtonClick()
             showResult();
             if (result_ && !result_->Cancelled)
                 emit TuningFound({result_->TuningRangePf,
-                                  TuningBasis(ranSettings_, result_->Completed, tapped_, DecimalSeparator())},
+                                  TuningBasis(ranSettings_, result_->Completed, tapped_)},
                                  tapped_);
         });
 }

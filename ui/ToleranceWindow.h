@@ -69,7 +69,8 @@ public:
 
 signals:
     // A run ran to its end: each resonator's tuning range, pF either way,
-    // and the builds it was found over (the settings the run started with).
+    // and the builds it was found over (the settings the run started with;
+    // a full stop in its numbers, as the cut list writes them).
     void TuningFound(const TCutListTuning& tuning, bool tapped);
 
 protected:

@@ -226,8 +226,8 @@ void TToleranceWindowTests::newCalculateCancelsTheRun()
 // After a run, the Bar Dimensions window's drawing gives each resonator's
 // capacitor to fit with its tuning range and the builds it was found over,
 // and the results window's cut list its "tuning" section, with the values
-// the Tolerances window found; before a run and after a new design neither
-// says anything of tuning.
+// the Tolerances window found; before a run and after a new housing or a
+// new design neither says anything of tuning.
 void TToleranceWindowTests::exportsCarryTheTuningOfTheLastRun()
 {
     calculate(Three);
@@ -270,7 +270,15 @@ void TToleranceWindowTests::exportsCarryTheTuningOfTheLastRun()
     QFile::remove(Artifact("bars-drawing-tuning.svg"));
     QVERIFY(QFile::copy(file("after.svg"), Artifact("bars-drawing-tuning.svg")));
 
-    // A new design: a new build, and no tuning range of it yet.
+    QCOMPARE(results_->Tuning(0).RangePf, range);
+    // A new housing makes a new build, with no tuning range of it yet.
+    THousing housing = barsForm->Housing();
+    housing.EndClearanceMm += 1;
+    results_->ChooseHousing(housing);
+    QVERIFY(results_->Tuning(0).RangePf.empty() && results_->Tuning(TappedRealisation).RangePf.empty());
+    QVERIFY(!exported(results_.get(), "ExportButton", file("housing.csv")).contains(L("tuning,")));
+
+    // A new design likewise.
     calculate(ThreeWide);
     waitIdle();
     QVERIFY(results_->Tuning(0).RangePf.empty());
