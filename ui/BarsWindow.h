@@ -26,7 +26,8 @@
 // while its choice is shown, and kept with the build; meanwhile a busy line
 // stands in its place and every control answers. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
-// shown, as SVG or PDF; it is disabled while the window gives a reason
+// shown, as SVG or PDF, with the tuning range of the Tolerances window's
+// last run of it (ShowTuning); it is disabled while the window gives a reason
 // instead of bars. "Export openEMS model..." beside the choice writes the
 // 3-D model of the realisation shown (OpenEmsScript.h), disabled likewise.
 //

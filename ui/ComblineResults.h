@@ -75,6 +75,8 @@ public:
     // Asks for a file in the save dialog and writes the last design's
     // export of the chosen type there (Exports.h), of the realisation
     // chosen; what it needs of the build is found on a worker thread first.
+    // The cut list and the drawing carry the tuning range held for that
+    // realisation (Tuning), if any.
     void ExportButtonClick();
     // An export is waiting for its facts.
     bool Exporting() const { return exporting_ > 0; }
