@@ -1,5 +1,6 @@
 #include "CutList.h"
 
+#include <charconv>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -242,6 +243,36 @@ std::vector<TQuantity> InputQuantities(const TComblineData& d)
         {"Dielectric", Number(d.Dielectric), ""},
         {"Material", d.Material, ""},
     };
+}
+
+namespace {
+
+// The shortest text that reads back as the same double.
+std::string Shortest(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+}  // namespace
+
+std::string TuningBasis(const TMonteCarloSettings& settings, int completed, bool tapped)
+{
+    const TTolerances& t = settings.Tolerances;
+    const auto number = [](double value) { return Shortest(value); };
+    return number(100 * TunedShare) + " % of " + std::to_string(completed) + " builds of the " +
+           (tapped ? "tapped" : "field-solved") + " bars, widths and gaps " + number(t.WidthGapMm) +
+           " mm, line length " + number(t.LineLengthMm) + " mm, taps " + number(t.TapMm) + " mm, capacitors " +
+           number(t.CapacitorPercent) + " %, ground plane " + number(t.GroundPlaneMm) + " mm, " +
+           (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
+           std::to_string(settings.Seed);
+}
+
+std::string TuningText(std::size_t resonator, long double capacitorPf, double rangePf, char separator)
+{
+    return "C" + std::to_string(resonator) + " " + FormatRealDecimals(capacitorPf, 3, separator) +
+           " pF, tuning \u00b1" + FormatReal(rangePf, separator) + " pF";
 }
 
 std::string CutListText(const TDesignBuild& build, std::size_t realisation, const TCutListTuning& tuning)

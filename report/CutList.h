@@ -67,6 +67,7 @@
 #include "ComblineData.h"
 #include "Housing.h"
 #include "Realisation.h"
+#include "Tolerance.h"
 
 // A named value of the design as the results window shows it.
 struct TQuantity {
@@ -83,11 +84,22 @@ long double LineLengthDegrees(const TComblineData& design);
 std::vector<TQuantity> InputQuantities(const TComblineData& design);
 
 // What the "tuning" section carries: each resonator's tuning range (pF,
-// either way) and the builds it was found over, in words.
+// either way) and the builds it was found over, in words (TuningBasis, with
+// a full stop; the drawing puts in the regional separator).
 struct TCutListTuning {
     std::vector<double> RangePf;
     std::string Basis;
 };
+
+// The builds a tuning range was found over, in words (the "Basis" row, and
+// the drawing's): the share of the completed builds it retunes, the
+// realisation, every tolerance, the distribution and the seed; numbers as
+// the shortest text that reads back as the same double, with a full stop.
+std::string TuningBasis(const TMonteCarloSettings& settings, int completed, bool tapped);
+
+// Resonator k's capacitor (1-based, to 0.001 pF) with its tuning range
+// either way (FormatReal's digits): "C1 1.023 pF, tuning \u00b10.06 pF" in UTF-8.
+std::string TuningText(std::size_t resonator, long double capacitorPf, double rangePf, char separator);
 
 // The cut list of a design's build (its bars in the build's housing), for
 // the realisation chosen (an index of Realisations(): the tapped one adds

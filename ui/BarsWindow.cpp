@@ -39,7 +39,7 @@ const QString Mark = QStringLiteral(" *");
 QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
 // A tuning range either way: "±0.05".
-QString TuningText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }
+QString RangeText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }
 
 // A table that shows its numbers and takes no edits.
 QTableWidget* ReadOnlyTable(QWidget* parent, const char* name, const QStringList& headings, int rowHeight)
@@ -282,8 +282,8 @@ void TBarsForm::SetBuild(TSharedBuild build)
         ++generation_;
         coupled_ = {};
         tapped_ = {};
-        tuning_.clear();
-        tappedTuning_.clear();
+        tuning_ = {};
+        tappedTuning_ = {};
         coupledPending_ = tappedPending_ = false;
     }
     build_ = std::move(build);
@@ -516,7 +516,7 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(Design().Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
         set(k, CapacitorToFitColumn, !t.CapacitorToFitPf.empty() ? Fine(t.CapacitorToFitPf[i]) : QString());
-        set(k, TuningColumn, resonator && tuning_.size() == std::size_t(n) ? TuningText(tuning_[i - 1]) : QString());
+        set(k, TuningColumn, resonator && tuning_.RangePf.size() == std::size_t(n) ? RangeText(tuning_.RangePf[i - 1]) : QString());
     }
     showHousing(t.CapacitorToFitPf.empty() ? nullptr : &t.HousingSize, t.HousingNote);
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
@@ -549,7 +549,7 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
         set(TappedCapacitorToFitColumn, Fine(t.CapacitorToFitPf[i]));
-        set(TappedTuningColumn, tappedTuning_.size() == std::size_t(n) ? TuningText(tappedTuning_[i]) : QString());
+        set(TappedTuningColumn, tappedTuning_.RangePf.size() == std::size_t(n) ? RangeText(tappedTuning_.RangePf[i]) : QString());
     }
     showHousing(&t.HousingSize, {});
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
@@ -559,9 +559,10 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
     settleNote_->setVisible(!t.SettleNote.empty());
 }
 
-void TBarsForm::ShowTuning(const std::vector<double>& rangePf, bool tapped)
+void TBarsForm::ShowTuning(const TCutListTuning& tuning, bool tapped)
 {
-    (tapped ? tappedTuning_ : tuning_) = rangePf;
+    (tapped ? tappedTuning_ : tuning_) = tuning;
+    emit TuningHeld(tuning, tapped);
     if (tapped == TappedShown())
         showChoice();
 }
@@ -576,9 +577,9 @@ void TBarsForm::ExportDrawingButtonClick()
         return;
     // The build keeps what the table shown was made from: nothing is found again.
     if (TappedShown() && tapped_.Value)
-        ExportDrawing(*build_, path, TFeed::Tapped);
+        ExportDrawing(*build_, path, TFeed::Tapped, tappedTuning_);
     else if (!TappedShown() && coupled_.Value)
-        ExportDrawing(*build_, path, TFeed::CoupledLines);
+        ExportDrawing(*build_, path, TFeed::CoupledLines, tuning_);
 }
 
 QTableWidget* TBarsForm::shownTable() const { return TappedShown() ? tappedTable_ : table_; }

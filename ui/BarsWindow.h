@@ -26,7 +26,8 @@
 // while its choice is shown, and kept with the build; meanwhile a busy line
 // stands in its place and every control answers. "Export drawing..."
 // beside Close writes the workshop drawing (Drawing.h) of the realisation
-// shown, as SVG or PDF; it is disabled while the window gives a reason
+// shown, as SVG or PDF, with the tuning range of the Tolerances window's
+// last run of it (ShowTuning); it is disabled while the window gives a reason
 // instead of bars. "Export openEMS model..." beside the choice writes the
 // 3-D model of the realisation shown (OpenEmsScript.h), disabled likewise.
 //
@@ -47,6 +48,7 @@
 #include "BarTable.h"
 #include "ChildWindow.h"
 #include "ComblineData.h"
+#include "CutList.h"
 #include "Realisation.h"
 #include "Drawing.h"
 #include "Realisation.h"
@@ -129,6 +131,9 @@ public:
 
 signals:
     void HousingChosen(const THousing& housing);
+    // A tuning range found for the build shown, of the tapped bars or the
+    // field-solved coupled lines.
+    void TuningHeld(const TCutListTuning& tuning, bool tapped);
 
 public:
 
@@ -141,8 +146,9 @@ public:
                         TappedTuningColumn, TappedColumnCount };
     // Each resonator's tuning range (pF either way) that the Tolerances
     // window's last run found, shown in the tuning column of the
-    // realisation it was found for until the design changes.
-    void ShowTuning(const std::vector<double>& rangePf, bool tapped);
+    // realisation it was found for, and on its drawing, until the design
+    // changes; handed on to the results window (TuningHeld).
+    void ShowTuning(const TCutListTuning& tuning, bool tapped);
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -173,8 +179,8 @@ private:
     bool coupledPending_ = false;
     bool tappedPending_ = false;
     int tappedSearches_ = 0;
-    std::vector<double> tuning_;
-    std::vector<double> tappedTuning_;
+    TCutListTuning tuning_;
+    TCutListTuning tappedTuning_;
     TCrossSectionView* section_;
     QTableWidget* table_;
     QTableWidget* tappedTable_;

@@ -547,6 +547,7 @@ void TComblineResultsForm::ExportButtonClick()
     sweep.Network.Realisation = choice_->Realisation();
     if (response_)
         sweep.Network.Lossless = response_->Choice().Lossless;
+    sweep.Tuning = Tuning(sweep.Network.Realisation);
     const TSharedBuild build = build_;
     // A busy pointer while the facts are found; the window still answers.
     if (exporting_++ == 0)
@@ -561,6 +562,21 @@ void TComblineResultsForm::ExportButtonClick()
                 ReplaceFile(path, format->contents(*build, sweep, path));
             })();
         });
+}
+
+void TComblineResultsForm::HoldTuning(const TCutListTuning& tuning, bool tapped)
+{
+    if (tuningBuild_.lock() != build_)
+        coupledTuning_ = tappedTuning_ = {};
+    tuningBuild_ = build_;
+    (tapped ? tappedTuning_ : coupledTuning_) = tuning;
+}
+
+TCutListTuning TComblineResultsForm::Tuning(std::size_t realisation) const
+{
+    if (!build_ || tuningBuild_.lock() != build_)
+        return {};
+    return realisation == TappedRealisation ? tappedTuning_ : coupledTuning_;
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }
@@ -613,6 +629,7 @@ void TComblineResultsForm::BarsButtonClick()
     if (!barsForm_) {
         barsForm_ = new TBarsForm(choice_, this);
         connect(barsForm_, &TBarsForm::HousingChosen, this, &TComblineResultsForm::ChooseHousing);
+        connect(barsForm_, &TBarsForm::TuningHeld, this, &TComblineResultsForm::HoldTuning);
     }
     barsForm_->SetOutOfDate(outOfDate_);
     barsForm_->SetBuild(build_);

@@ -16,12 +16,14 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "ChildWindow.h"
 #include "ComblineData.h"
 #include "DesignTexts.h"
 #include "Layout.h"
+#include "CutList.h"
 #include "Realisation.h"
 
 class QLabel;
@@ -73,6 +75,8 @@ public:
     // Asks for a file in the save dialog and writes the last design's
     // export of the chosen type there (Exports.h), of the realisation
     // chosen; what it needs of the build is found on a worker thread first.
+    // The cut list and the drawing carry the tuning range held for that
+    // realisation (Tuning), if any.
     void ExportButtonClick();
     // An export is waiting for its facts.
     bool Exporting() const { return exporting_ > 0; }
@@ -102,6 +106,12 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
+    // The tuning range the Bars window last handed for the build shown, of
+    // the realisation `realisation` (the tapped bars, or the field-solved
+    // coupled lines for any other); empty for a new build, or none found.
+    TCutListTuning Tuning(std::size_t realisation) const;
+    void HoldTuning(const TCutListTuning& tuning, bool tapped);
+
 signals:
     // The printed design's simulated performance is shown: its simulation
     // (on a worker thread, begun by ShowResults) has ended for the design
@@ -125,6 +135,11 @@ private:
     TWindowPrinter* printer_ = nullptr;
     TSharedBuild build_;
     TRealisationChoice* choice_;
+    // The tuning ranges held, of the coupled lines and of the tapped bars,
+    // and the build they were found for: a new build drops them.
+    TCutListTuning coupledTuning_;
+    TCutListTuning tappedTuning_;
+    std::weak_ptr<const TDesignBuild> tuningBuild_;
     int exporting_ = 0;
     TBarsForm* barsForm_ = nullptr;
     std::optional<TDesignTexts> housingTexts_;  // a file's housing, for the next ShowResults

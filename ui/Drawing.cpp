@@ -331,6 +331,9 @@ struct TSheet {
     const TBarLayout& Layout;
     const TBarTable* Coupled;    // exactly one of the two is given
     const TTappedTable* Tapped;
+    // Each resonator's tuning range after a Monte Carlo of the builds, or
+    // none: then the sheet says nothing of tuning.
+    const TCutListTuning* Tuning = nullptr;
 };
 
 // The top view's room beside the bars, in text heights, on the left and on
@@ -641,6 +644,12 @@ double PaintBarsTable(QPainter& p, const QRectF& column, double u, double t, con
     return at.y() + (double(rows.size()) + 1) * rowHeight;
 }
 
+// Whether the sheet carries a tuning range of every resonator.
+bool Tuned(const TSheet& sheet)
+{
+    return sheet.Tuning && sheet.Tuning->RangePf.size() == std::size_t(sheet.Design.NumElements);
+}
+
 // The housing, the feed pins and the capacitors to fit: the loading
 // capacitance is what each resonator needs in all, and its open end's
 // fringe field already gives part of it.
@@ -657,8 +666,12 @@ QStringList HousingNotes(const TSheet& sheet)
     QStringList parts;
     if (!tapped)
         parts << QStringLiteral("input line %1").arg(Picofarads(fits.front()));
-    for (int k = 1; k <= d.NumElements; ++k)
-        parts << QStringLiteral("%1: %2").arg(k).arg(Picofarads(fits[std::size_t(tapped ? k - 1 : k)]));
+    // With a tuning range the tuning note gives each resonator's, once.
+    if (Tuned(sheet))
+        parts << QStringLiteral("the resonators' with their tuning above");
+    else
+        for (int k = 1; k <= d.NumElements; ++k)
+            parts << QStringLiteral("%1: %2").arg(k).arg(Picofarads(fits[std::size_t(tapped ? k - 1 : k)]));
     if (!tapped)
         parts << QStringLiteral("output line %1").arg(Picofarads(fits.back()));
     return {QStringLiteral("Housing inside %1 x %2 x %3 mm (short-circuit wall to end wall, side wall to side wall, "
@@ -674,6 +687,31 @@ QStringList HousingNotes(const TSheet& sheet)
                     : QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF; on the input "
                                      "and output lines it takes up the feed pin's reactance): %1."))
                 .arg(parts.join(QStringLiteral(", ")))};
+}
+
+// Each resonator's capacitor to fit (its whole loading where the bars have
+// no housing) with the tuning range it needs, and the builds it was found
+// over; nothing without a tuning range for every resonator.
+QStringList TuningNotes(const TSheet& sheet)
+{
+    const int n = sheet.Design.NumElements;
+    if (!Tuned(sheet))
+        return {};
+    const std::vector<double>& fits = sheet.Tapped ? sheet.Tapped->CapacitorToFitPf : sheet.Coupled->CapacitorToFitPf;
+    QStringList parts;
+    for (int k = 1; k <= n; ++k) {
+        const std::size_t at = std::size_t(sheet.Tapped ? k - 1 : k);
+        const long double capacitor = !fits.empty() ? fits[at]
+                                      : sheet.Tapped ? sheet.Tapped->Tapped.EndCapPf[at]
+                                                     : sheet.Coupled->LoadingCapacitance;
+        // Unbroken spaces: the word wrap keeps each capacitor's text on one line.
+        parts << QString::fromStdString(
+                     TuningText(std::size_t(k), capacitor, sheet.Tuning->RangePf[std::size_t(k - 1)], DecimalSeparator()))
+                     .replace(QLatin1Char(' '), QChar(0x00a0));
+    }
+    return {QStringLiteral("Tuning range each capacitor needs to bring back onto the centre frequency %1: %2.")
+                .arg(QString::fromStdString(WithSeparator(sheet.Tuning->Basis, DecimalSeparator())),
+                     parts.join(QStringLiteral("; ")))};
 }
 
 // The notes that differ between the realisations: what the table's
@@ -712,7 +750,10 @@ void PaintNotes(QPainter& p, const QRectF& column, double top, double bottom, do
     QStringList notes;
     for (const std::string& limit : sheet.Layout.Limits)
         notes << QStringLiteral("* ") + QString::fromStdString(limit);
-    notes << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
+    // After the limits, before the notes every sheet has: the tuning is
+    // what the workshop fits the capacitors for.
+    notes << TuningNotes(sheet)
+          << QStringLiteral("All dimensions in mm. The bars are strips centred between the ground planes, their "
                             "thickness small against b (the field solution takes it as zero); gaps edge to edge; "
                             "left edges from %1's outer edge.")
                  .arg(sheet.Tapped ? QStringLiteral("resonator 1") : QStringLiteral("the input line"))
@@ -880,7 +921,7 @@ QByteArray SheetContents(const TSheet& sheet, const QString& path)
 
 }  // namespace
 
-QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed)
+QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed, const TCutListTuning& tuning)
 {
     RequireDrawingSuffix(path);
     const TComblineData& design = build.Design();
@@ -891,7 +932,7 @@ QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed
         } catch (const DesignError& refusal) {
             throw TappedDesignError(TappedRefusal(refusal, DecimalSeparator(), TappedBarsInstead(build)));
         }
-        return SheetContents(TSheet{design, *tapped, nullptr, &*tapped}, path);
+        return SheetContents(TSheet{design, *tapped, nullptr, &*tapped, &tuning}, path);
     }
     std::optional<TBarTable> made;
     try {
@@ -900,12 +941,12 @@ QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed
         throw BarSynthesisError(
             BarsRefusal(refusal, design.NumElements, DecimalSeparator(), CoupledBarsInstead(build)));
     }
-    return SheetContents(TSheet{design, *made, &*made, nullptr}, path);
+    return SheetContents(TSheet{design, *made, &*made, nullptr, &tuning}, path);
 }
 
-void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed)
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed, const TCutListTuning& tuning)
 {
-    ReplaceFile(path, DrawingContents(build, path, feed));
+    ReplaceFile(path, DrawingContents(build, path, feed, tuning));
 }
 
 void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path)

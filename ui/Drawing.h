@@ -25,6 +25,7 @@
 
 #include "BarTable.h"
 #include "ComblineData.h"
+#include "CutList.h"
 #include "TappedTable.h"
 
 class QPainter;
@@ -73,12 +74,17 @@ void PaintDrawingSheet(QPainter& painter, const QRectF& page, double unitsPerMm,
 // TFeed::Tapped draws the build's tapped design (TapDesign's, a tenth of a
 // second for twenty resonators, found once), refusing a design with none by a
 // TappedDesignError whose what() is the Bars window's words (TappedRefusal).
-QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
+// A tuning range of every resonator (a Monte Carlo of the builds of that
+// realisation) adds a note: each capacitor to fit with its tuning
+// ("C1 1.023 pF, tuning \u00b10.06 pF", TuningText) and of which builds.
+QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines,
+                           const TCutListTuning& tuning = {});
 
 // Writes that sheet to `path`, replaced whole or left as it was
 // (ReplaceFile, FileReplace.h); throws as DrawingContents does, and
 // EFileError for a file that cannot be written.
-void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines);
+void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines,
+                   const TCutListTuning& tuning = {});
 // The coupled lines' sheet of a table already made (the Bars window's).
 void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path);
 

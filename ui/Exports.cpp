@@ -65,7 +65,7 @@ QByteArray Touchstone(const TDesignBuild& build, const TSweep& sweep, const QStr
 
 QByteArray CutList(const TDesignBuild& build, const TSweep& sweep, const QString&)
 {
-    return Bytes(CutListText(build, sweep.Network.Realisation));
+    return Bytes(CutListText(build, sweep.Network.Realisation, sweep.Tuning));
 }
 
 // SVG or PDF by the path's suffix: the tapped sheet of the tapped bars,
@@ -73,7 +73,8 @@ QByteArray CutList(const TDesignBuild& build, const TSweep& sweep, const QString
 QByteArray Drawing(const TDesignBuild& build, const TSweep& sweep, const QString& path)
 {
     return DrawingContents(build, path,
-                           sweep.Network.Realisation == TappedRealisation ? TFeed::Tapped : TFeed::CoupledLines);
+                           sweep.Network.Realisation == TappedRealisation ? TFeed::Tapped : TFeed::CoupledLines,
+                           sweep.Tuning);
 }
 
 // The 3-D model of the realisation the sweep simulates: the tapped bars,
@@ -220,14 +221,8 @@ QByteArray BuildsContents(const TBuildsRun& builds)
 
 QByteArray CutListWithTuningContents(const TDesignBuild& build, std::size_t realisation, const TBuildsRun& builds)
 {
-    const TTolerances& t = builds.Settings.Tolerances;
     const std::string basis =
-        Exact(100 * TunedShare) + " % of " + std::to_string(builds.Result.Completed) + " builds of the " +
-        (builds.Plan.Nominal.Tapped ? "tapped" : "field-solved") + " bars, widths and gaps " + Exact(t.WidthGapMm) +
-        " mm, line length " + Exact(t.LineLengthMm) + " mm, taps " + Exact(t.TapMm) + " mm, capacitors " +
-        Exact(t.CapacitorPercent) + " %, ground plane " + Exact(t.GroundPlaneMm) + " mm, " +
-        (t.Distribution == TDistribution::Normal ? "normal (3 sigma)" : "uniform") + ", seed " +
-        std::to_string(builds.Settings.Seed);
+        TuningBasis(builds.Settings, builds.Result.Completed, builds.Plan.Nominal.Tapped);
     return Bytes(CutListText(build, realisation, {builds.Result.TuningRangePf, basis}));
 }
 

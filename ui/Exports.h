@@ -13,6 +13,7 @@
 
 #include "BoxModel.h"
 #include "ComblineData.h"
+#include "CutList.h"
 #include "OpenEmsScript.h"
 #include "Realisation.h"
 #include "Tolerance.h"
@@ -24,6 +25,10 @@ struct TSweep {
     double Last;
     int Count;
     TSimulationChoice Network{};
+    // A tuning range held for the realisation exported (a Monte Carlo of
+    // its builds): the cut list adds its "tuning" section, the drawing its
+    // note. Empty: neither says anything of tuning.
+    TCutListTuning Tuning{};
 };
 
 // The response window's sweep: 1001 points over f0 +- 1.5 x the bandwidth

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "ChartStyle.h"
+#include "CutList.h"
 #include "ErrorReport.h"
 #include "Layout.h"
 #include "NumberText.h"
@@ -374,6 +375,7 @@ void TToleranceForm::RunButtonClick()
     result_.reset();
     showResult();
     const TMonteCarloSettings settings = Settings();
+    ranSettings_ = settings;
     progress_->setRange(0, settings.Builds);
     progress_->setValue(0);
     runButton_->setEnabled(false);
@@ -394,7 +396,9 @@ void TToleranceForm::RunButtonClick()
             showStatus(job.failure);
             showResult();
             if (result_ && !result_->Cancelled)
-                emit TuningFound(result_->TuningRangePf, tapped_);
+                emit TuningFound({result_->TuningRangePf,
+                                  TuningBasis(ranSettings_, result_->Completed, tapped_)},
+                                 tapped_);
         });
 }
 
@@ -469,9 +473,8 @@ void TToleranceForm::showResult()
     worst_->setText(worst);
     QStringList tuning;
     for (std::size_t k = 0; k < r.TuningRangePf.size(); ++k)
-        tuning << QStringLiteral("C%1 %2 pF, tuning \u00b1%3 pF")
-                      .arg(k + 1)
-                      .arg(Fine(plan_->Nominal.EndCapPf[k]), Format(r.TuningRangePf[k]));
+        tuning << QString::fromStdString(
+            TuningText(k + 1, plan_->Nominal.EndCapPf[k], r.TuningRangePf[k], DecimalSeparator()));
     tuning_->setText(tuning.join(QLatin1Char('\n')));
     ShowEnvelope(envelope_, r.Envelope);
     ShowHistogram(centreHistogram_, r.Centre, QStringLiteral("Centre (MHz)"));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "ComblineData.h"
+#include "CutList.h"
 #include "Tolerance.h"
 
 class QChart;
@@ -67,8 +68,10 @@ public:
     enum Column { DimensionColumn, NominalColumn, CentreColumn, BandwidthColumn, ReturnLossColumn, ColumnCount };
 
 signals:
-    // A run ran to its end: each resonator's tuning range, pF either way.
-    void TuningFound(const std::vector<double>& rangePf, bool tapped);
+    // A run ran to its end: each resonator's tuning range, pF either way,
+    // and the builds it was found over (the settings the run started with;
+    // a full stop in its numbers, as the cut list writes them).
+    void TuningFound(const TCutListTuning& tuning, bool tapped);
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -88,6 +91,7 @@ private:
     bool shown_ = false;
     std::optional<TTolerancePlan> plan_;
     std::optional<TMonteCarloResult> result_;
+    TMonteCarloSettings ranSettings_;  // of the run shown or running
     std::shared_ptr<TToleranceJob> job_;
     // Every thread not yet finished, cancelled ones included: the window
     // waits for them when it goes.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,6 +24,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -148,6 +150,7 @@ private slots:
     void zeroPrintedWidthsAreWarnedOfAndRefused();
     void exportWritesSvgAndPdf();
     void exportRefusesWhatItCannotWrite();
+    void drawingGivesEveryResonatorsTuning();
     void screenshot();
     void choiceSwitchesBetweenTheRealisations();
     void tappedTableIsTapDesigns();
@@ -976,6 +979,50 @@ void TBarsWindowTests::exportWritesSvgAndPdf()
         const QString words = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY(words.contains(L("combline 1.0")));
         QVERIFY(words.contains(QString::fromStdString(FormatReal(bars.Bars.Width[1], '.'))));
+    }
+}
+
+// A tuning range of every resonator adds one note, after the limits: each
+// capacitor's text whole on one line and the basis, on the sheet of either
+// realisation, for n = 20 too (the most notes and the tallest table);
+// without one the sheet says nothing of tuning.
+void TBarsWindowTests::drawingGivesEveryResonatorsTuning()
+{
+    // The coupled lines' sheet of n = 20 has 22 rows in its table: its last
+    // notes, the housing's, give way to the tuning, and the sheet says so.
+    for (const auto& [n, feed, base, allFit] :
+         {std::tuple{5, TFeed::CoupledLines, "bars-drawing-tuning-n5", true},
+          std::tuple{20, TFeed::CoupledLines, "bars-drawing-tuning-n20", false},
+          std::tuple{20, TFeed::Tapped, "bars-drawing-tuning-n20-tapped", true}}) {
+        TComblineData design = KnownDesign(n, "Tchebyscheff");
+        CalcFilter(design);
+        const TDesignBuild build(design);
+        // Ranges of two decimals, each resonator's its own: 0.01 n pF.
+        TCutListTuning tuning{{}, "99 % of 5 builds of the test"};
+        for (int k = 1; k <= n; ++k)
+            tuning.RangePf.push_back(0.01 * k);
+        const QString svgPath = Artifact(qPrintable(L(base) + L(".svg")));
+        const QByteArray svg = DrawingContents(build, svgPath, feed, tuning);
+        QFile file(svgPath);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size());
+        file.close();
+        const QString text = QString::fromUtf8(svg);
+        const std::vector<double> fits = feed == TFeed::Tapped ? MakeTappedTable(build, '.').CapacitorToFitPf
+                                                               : MakeBarTable(build, '.').CapacitorToFitPf;
+        for (int k = 1; k <= n; ++k) {
+            const double fit = fits[std::size_t(feed == TFeed::Tapped ? k - 1 : k)];
+            const QString drawn = QString::fromUtf8("C%1\u00a0%2\u00a0pF,\u00a0tuning\u00a0\u00b1%3\u00a0pF")
+                                      .arg(k)
+                                      .arg(QString::fromStdString(FormatRealDecimals(fit, 3, '.')),
+                                           QString::fromStdString(FormatReal(0.01 * k, '.')));
+            QVERIFY2(text.contains(drawn), qPrintable(drawn));
+        }
+        // The words of the sheet, its lines joined: the word wrap may break the basis anywhere.
+        QVERIFY(QString(text).remove(QRegularExpression(L("<[^>]*>"))).simplified().contains(L("centre frequency 99 % of 5 builds of the test: C1")));
+        QCOMPARE(!text.contains(L("Not every note fits")), allFit);
+        QVERIFY(!RenderSvg(svgPath, QSize(1754, 1240), Artifact(qPrintable(L(base) + L("-svg.png")))).isNull());
+        const QString untuned = QString::fromUtf8(DrawingContents(build, svgPath, feed));
+        QVERIFY(!untuned.contains(L("uning")) && !untuned.contains(L("Not every note fits")));
     }
 }
 

@@ -11,12 +11,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
 
+#include "BarTable.h"
 #include "BarsWindow.h"
 #include "Combline.h"
 #include "ComblineResults.h"
@@ -57,6 +60,7 @@ private slots:
     void runShowsTheCoreResult();
     void cancelStopsTheRun();
     void newCalculateCancelsTheRun();
+    void exportsCarryTheTuningOfTheLastRun();
 
 private:
     void calculate(const TInputs& inputs)
@@ -75,6 +79,18 @@ private:
     T* child(const char* name) const
     {
         return results_->BarsForm()->ToleranceForm()->findChild<T*>(L(name));
+    }
+    // The file a click on `button` of `window` exports, the save dialog
+    // answered with `path`.
+    QString exported(QWidget* window, const char* button, const QString& path)
+    {
+        boxes_->AnswerFileDialog(path);
+        QTest::mouseClick(window->findChild<QPushButton*>(L(button)), Qt::LeftButton);
+        if (!WaitForWorkers())
+            return L("<workers still running>");
+        boxes_->TakeDialogs();
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : L("<unreadable>");
     }
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!results_->BarsForm()->ToleranceForm()->Busy(), WaitMs); }
 
@@ -205,6 +221,69 @@ void TToleranceWindowTests::newCalculateCancelsTheRun()
     QCOMPARE(results_->BarsForm()->Design().Bandwidth, 100.0L);
     auto* table = child<QTableWidget>("SensitivityTable");
     QCOMPARE(table->rowCount(), static_cast<int>(plan.Dimensions.size()));
+}
+
+// After a run, the Bar Dimensions window's drawing gives each resonator's
+// capacitor to fit with its tuning range and the builds it was found over,
+// and the results window's cut list its "tuning" section, with the values
+// the Tolerances window found; before a run and after a new housing or a
+// new design neither says anything of tuning.
+void TToleranceWindowTests::exportsCarryTheTuningOfTheLastRun()
+{
+    calculate(Three);
+    TToleranceForm* form = open();
+    waitIdle();
+    QTemporaryDir folder;
+    const auto file = [&](const char* name) { return folder.filePath(L(name)); };
+    TBarsForm* barsForm = results_->BarsForm();
+    QVERIFY(!exported(barsForm, "ExportDrawingButton", file("before.svg")).contains(L("tuning")));
+    QVERIFY(!exported(results_.get(), "ExportButton", file("before.csv")).contains(L("tuning,")));
+
+    child<QSpinBox>("BuildsEdit")->setValue(6);
+    child<QSpinBox>("SeedEdit")->setValue(7);
+    QTest::mouseClick(child<QPushButton>("RunButton"), Qt::LeftButton);
+    waitIdle();
+    QVERIFY(form->Result());
+    const std::vector<double> range = form->Result()->TuningRangePf;
+    QCOMPARE(range.size(), std::size_t(3));
+    const QString svg = exported(barsForm, "ExportDrawingButton", file("after.svg"));
+    const QString csv = exported(results_.get(), "ExportButton", file("after.csv"));
+    const TBarTable bars = MakeBarTable(*results_->Build(), '.');
+    const QChar space(0x00a0);  // the drawing keeps each capacitor's text on one line
+    for (std::size_t k = 0; k < range.size(); ++k) {
+        const QString resonator = QString::number(k + 1);
+        const QString capacitor = QString::fromStdString(FormatRealDecimals(bars.CapacitorToFitPf[k + 1], 3, '.'));
+        const QString drawn = (L("C%1 %2 pF, tuning \u00b1%3 pF")
+                                   .arg(resonator, capacitor, QString::fromStdString(FormatReal(range[k], '.'))))
+                                  .replace(QLatin1Char(' '), space);
+        QVERIFY2(svg.contains(drawn), qPrintable(drawn));
+        const QString row = L("\r\ntuning,C%1,%2,pF,")
+                                .arg(resonator, QString::fromStdString(FormatRealDecimals(range[k], 3, '.')));
+        QVERIFY2(csv.contains(row), qPrintable(row));
+    }
+    // The defaults of the workshop's tolerances, the run's builds and seed.
+    const QString basis = L("99 % of 6 builds of the field-solved bars, widths and gaps 0.02 mm, line length "
+                            "0.05 mm, taps 0.1 mm, capacitors 2 %, ground plane 0.02 mm, uniform, seed 7");
+    QVERIFY2(csv.contains(L("\r\ntuning,Basis,\"") + basis + L("\"")), qPrintable(csv));
+    // The drawing's words, its lines joined: the word wrap may break the basis anywhere.
+    QVERIFY(QString(svg).remove(QRegularExpression(L("<[^>]*>"))).simplified().contains(basis + L(": C1")));
+    QFile::remove(Artifact("bars-drawing-tuning.svg"));
+    QVERIFY(QFile::copy(file("after.svg"), Artifact("bars-drawing-tuning.svg")));
+
+    QCOMPARE(results_->Tuning(0).RangePf, range);
+    // A new housing makes a new build, with no tuning range of it yet.
+    THousing housing = barsForm->Housing();
+    housing.EndClearanceMm += 1;
+    results_->ChooseHousing(housing);
+    QVERIFY(results_->Tuning(0).RangePf.empty() && results_->Tuning(TappedRealisation).RangePf.empty());
+    QVERIFY(!exported(results_.get(), "ExportButton", file("housing.csv")).contains(L("tuning,")));
+
+    // A new design likewise.
+    calculate(ThreeWide);
+    waitIdle();
+    QVERIFY(results_->Tuning(0).RangePf.empty());
+    QVERIFY(!exported(barsForm, "ExportDrawingButton", file("new.svg")).contains(L("tuning")));
+    QVERIFY(!exported(results_.get(), "ExportButton", file("new.csv")).contains(L("tuning,")));
 }
 
 QTEST_MAIN(TToleranceWindowTests)
