@@ -227,13 +227,6 @@ double FeedCompensationPf(const TComblineData& design, const THousing& housing)
            1e12;
 }
 
-std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build)
-{
-    const TBarSection& bars = SolvedBars(build, "This design cannot be built as bars: ");
-    return OpenEndCapacitance(BarCapacitance(bars), static_cast<double>(build.Design().Dielectric),
-                              GroundPlaneSpacing(build.Design()), build.Housing().EndClearanceMm);
-}
-
 // The bare array of coupled bars in their housing: the input and output
 // lines carry the capacitor that takes up their pin's reactance, the open
 // ends the fringe field's capacitance matrix, and the ports stand on the

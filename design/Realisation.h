@@ -275,9 +275,6 @@ struct TFittedCapacitors {
 TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build);
 // The same for the coupled bars `bars` (lines 0 .. n+1) of a finished design.
 TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing);
-// The open ends' capacitance matrix of the field-solved bars, farads,
-// (n + 2) x (n + 2) row-major (OpenEndCapacitance).
-std::vector<double> FieldSolvedTipCapacitance(const TDesignBuild& build);
 
 // The capacitor that takes up a feed pin's susceptance at the open end of
 // an input or output line, pF (PinCompensatingCapacitance): the whole

@@ -8,11 +8,10 @@
 #include <string>
 
 #include "Quadrature.h"
+#include "Resonator.h"
 #include "Response.h"
 
 namespace {
-
-constexpr double PiD = 3.14159265358979323846;
 
 // The excess charge falls as exp(-pi |x|) into the lines (the planes'
 // lowest mode, cos(pi z / b), in the open region beside the bars): at 3 b
@@ -66,7 +65,7 @@ struct TKernel {
         double binomial = 1;  // binom(-1/2, k)
         for (int k = 0; k < TaylorTerms; ++k) {
             const double eta = k == 0 ? std::log(2.0) : (1 - std::pow(2.0, -2 * k)) * Zeta(2 * k + 1);
-            Taylor[std::size_t(k)] = -binomial * eta / (2 * PiD);
+            Taylor[std::size_t(k)] = -binomial * eta / (2 * PiDouble);
             binomial *= -(2.0 * k + 1) / (2.0 * k + 2);
         }
         const int squares = int(TaylorLimit * TaylorLimit * SquareSteps) + 4;
@@ -86,14 +85,14 @@ struct TKernel {
     double Smooth(double rho) const
     {
         if (rho >= TaylorLimit)
-            return Full(rho) - 1 / (4 * PiD * rho);
+            return Full(rho) - 1 / (4 * PiDouble * rho);
         return Interpolated(SmoothTable, SquareStart, SquareSteps, rho * rho);
     }
 
     double Full(double rho) const
     {
         if (rho < TaylorLimit)
-            return 1 / (4 * PiD * rho) + Smooth(rho);
+            return 1 / (4 * PiDouble * rho) + Smooth(rho);
         if (rho >= FarthestReach)
             return 0;
         return Interpolated(Table, TableStart, TableStepsPerB, rho);
@@ -160,7 +159,7 @@ double RectanglePotential(double x, double y, const TRectangle& r)
             sum += Gauss3Weights[i] * Gauss3Weights[j] * (near ? kernel.Smooth(rho) : kernel.Full(rho));
         }
     sum *= hx * hy;
-    return near ? sum + InverseDistanceIntegral(x, y, r) / (4 * PiD) : sum;
+    return near ? sum + InverseDistanceIntegral(x, y, r) / (4 * PiDouble) : sum;
 }
 
 // The two-dimensional potential at y of unit charge per area on the
@@ -171,7 +170,7 @@ double LineStripPotential(double y, double c1, double c2)
     const double h = (c2 - c1) / 2, c = c1 + h;
     double smooth = 0;
     for (std::size_t q = 0; q < 8; ++q) smooth += Gauss8Weights[q] * SmoothMidPlaneKernel(c + Gauss8Nodes[q] * h - y);
-    return (smooth * h - LogIntegral(c1, c2, y)) / (2 * PiD);
+    return (smooth * h - LogIntegral(c1, c2, y)) / (2 * PiDouble);
 }
 
 // One direction of a panel: t from T1 to T2 of a mapping that puts the
@@ -184,7 +183,7 @@ struct TPanelSide {
     bool Along = false;             // along: x = -Extent (1 - cos(pi t / 2))
     double At(double t) const
     {
-        return Along ? -Extent * (1 - std::cos(PiD * t / 2)) : Origin + Extent * (1 - std::cos(PiD * t)) / 2;
+        return Along ? -Extent * (1 - std::cos(PiDouble * t / 2)) : Origin + Extent * (1 - std::cos(PiDouble * t)) / 2;
     }
     double Low() const { return std::min(At(T1), At(T2)); }
     double High() const { return std::max(At(T1), At(T2)); }
@@ -445,12 +444,12 @@ double MidPlanePointPotentialModes(double rhoOverB)
 {
     double sum = 0;
     for (int m = 1; m < 4001; m += 2) {
-        const double term = std::cyl_bessel_k(0.0, m * PiD * rhoOverB);
+        const double term = std::cyl_bessel_k(0.0, m * PiDouble * rhoOverB);
         sum += term;
         if (term < 1e-17 * sum)
             break;
     }
-    return sum / PiD;
+    return sum / PiDouble;
 }
 
 double MidPlanePointPotential(double rhoOverB) { return Kernel().Full(rhoOverB); }

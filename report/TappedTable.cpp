@@ -98,11 +98,6 @@ TTappedTable MakeTappedTable(const TDesignBuild& build, char separator)
     return MakeTappedTable(build.Design(), build.TappedDesign(), separator);
 }
 
-TTappedTable MakeTappedTable(const TComblineData& design, char separator, const THousing& housing)
-{
-    return MakeTappedTable(design, TapDesign(design, housing), separator);
-}
-
 std::string TappedRefusal(const DesignError& refusal, char separator, const std::string& instead)
 {
     std::string reason = WithSeparator(refusal.what(), separator);

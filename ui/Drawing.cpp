@@ -948,9 +948,3 @@ void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed, c
 {
     ReplaceFile(path, DrawingContents(build, path, feed, tuning));
 }
-
-void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path)
-{
-    RequireDrawingSuffix(path);
-    ReplaceFile(path, SheetContents(TSheet{design, table, &table, nullptr}, path));
-}

@@ -85,8 +85,6 @@ QByteArray DrawingContents(const TDesignBuild& build, const QString& path, TFeed
 // EFileError for a file that cannot be written.
 void ExportDrawing(const TDesignBuild& build, const QString& path, TFeed feed = TFeed::CoupledLines,
                    const TCutListTuning& tuning = {});
-// The coupled lines' sheet of a table already made (the Bars window's).
-void ExportDrawing(const TComblineData& design, const TBarTable& table, const QString& path);
 
 // The drawing's scale of the standard series (10:1, 5:1, 2:1, 1:1, 1:2,
 // 1:5, ...) nearest below `fit` device units per part mm on a sheet of

@@ -15,11 +15,12 @@ prints the pin's inductance in openEMS, the closed form's and their ratio,
 and exits 1 when they differ by more than the tolerance (3 %).
 """
 import argparse
-import importlib.util
+import importlib.machinery
 import math
 import shutil
 import sys
 import tempfile
+import types
 
 import numpy as np
 
@@ -27,9 +28,10 @@ TOLERANCE = 0.03
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location("exported", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("exported", path)
+    module = types.ModuleType(loader.name)
+    module.__file__ = path
+    loader.exec_module(module)
     return module
 
 
