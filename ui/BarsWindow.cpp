@@ -30,13 +30,11 @@
 
 namespace {
 
-QString Format(double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
 // A value beyond a practical limit carries a star and is shown in red;
 // the line under the table says why.
 const QString Mark = QStringLiteral(" *");
 
-QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
 // A tuning range either way: "±0.05".
 QString RangeText(double rangePf) { return QStringLiteral("\u00b1") + Format(rangePf); }

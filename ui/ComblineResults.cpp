@@ -66,7 +66,6 @@ ControlSpec RightValue(const QString& name, int left, int top, int width, const 
     return {name, ControlKind::Label, left, top, width, LabelHeight, placeholder, Alignment::Right, parent};
 }
 
-QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
 // Whether two finished runs build the same: the inputs and every value of
 // the run the realisations are made from.

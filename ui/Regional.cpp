@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QLocale>
 
+#include "NumberText.h"
+
 namespace {
 
 char separator = '.';
@@ -44,3 +46,7 @@ void WatchRegionalSettings(QCoreApplication& application)
     ReadDecimalSeparator();
     application.installEventFilter(new TRegionalWatcher(&application));
 }
+
+QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
+
+QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }

@@ -30,6 +30,12 @@ char SeparatorOf(const QString& decimalPoint);
 void ReadDecimalSeparator();
 void ReadDecimalSeparator(const QLocale& regional);
 
+// A number as the windows show it, written by the one formatter of the
+// number texts (FormatReal) with the regional separator; Fine to exactly
+// three decimals (capacitances to 0.001 pF).
+QString Format(long double value);
+QString Fine(long double value);
+
 // Reads the separator now and again on every QEvent::LocaleChange that
 // the application object receives.
 void WatchRegionalSettings(QCoreApplication& application);

@@ -32,7 +32,6 @@
 
 namespace {
 
-QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 
 // Lowest dB of the default and wide views: deep enough for a 20-resonator
 // skirt to read as a skirt, not so deep that the pass band's tenths of a

@@ -28,9 +28,7 @@
 
 namespace {
 
-QString Format(long double value) { return QString::fromStdString(FormatReal(value, DecimalSeparator())); }
 // A sensitivity to the thousandth: a tenth of the hundredths a width shows.
-QString Fine(long double value) { return QString::fromStdString(FormatRealDecimals(value, 3, DecimalSeparator())); }
 
 // The index in Realisations() of the bars shown: field-solved or tapped.
 std::size_t RealisationOf(bool tapped) { return tapped ? TappedRealisation : FieldSolvedRealisation; }
