@@ -32,6 +32,13 @@ MESHES = {
     "coarse": {"edge_of_b": 1 / 40, "largest_of_b": 1 / 8, "ratio": 1.4, "end_db": -40},
     "fine": {"edge_of_b": 1 / 80, "largest_of_b": 1 / 16, "ratio": 1.3, "end_db": -50},
 }
+# The capacitors' depth along the bar, under and over its tip: the same on
+# every mesh (one edge cell of the coarse one), so that meshes converge on
+# one capacitor. A capacitor that fills the gap at the tip holds the lines'
+# field there, and a thinner one facing the tip's edge, whose field is
+# singular, holds more of it: a capacitor one edge cell deep on every mesh
+# would grow with each refinement.
+CAPACITOR_DEPTH_OF_B = 1 / 40
 MAX_TIMESTEPS = 2000000
 SWEEP_POINTS = 1201
 # The sweep: f0 +- 3 bandwidths, and at least +- 10 % of f0, so that a
@@ -93,9 +100,8 @@ def mesh_lines(g, mesh):
         x += third_rule(line["left"], +1, min(h, gap_left / 2))
         x += third_rule(line["right"], -1, min(h, gap_right / 2))
         x.append(line["centre"])
-    # The bars' tip by the third rule, and one edge cell before it for the
-    # capacitors.
-    y = [0.0, g["length"], g["bar"] - 4 * h / 3] + third_rule(g["bar"], -1, h)
+    # The bars' tip by the third rule, and the capacitors' depth before it.
+    y = [0.0, g["length"], g["bar"] - h / 3 - CAPACITOR_DEPTH_OF_B * b] + third_rule(g["bar"], -1, h)
     for port in g["ports"]:
         x += pin_lines(port["x"], g["pin_r"])
         y += pin_lines(port["y"], g["pin_r"])
@@ -144,26 +150,36 @@ def edge_conductance(x, y, z, start, stop):
     return 1 / np.sum(cells / area)
 
 
-def add_capacitor(csx, k, line, axes, tip, b, er, mesh):
-    """The capacitor of line k: the last cell under and over the bar's tip,
-    as wide as the bar, filled by two lumped capacitors of half the value,
-    one to each ground plane. Filling the cell leaves it no inductance of
-    its own (a column one edge thick adds a few nH); the two halves keep
-    the symmetry of the TEM field, whose current returns in both planes (a
-    capacitor to one plane alone sends the other plane's share round the
-    walls, about 0.65 nH in series in a 10 mm housing)."""
+def add_capacitor(csx, k, line, axes, tip, b, er, mesh, pins=()):
+    """The capacitor of line k: the gap under and over the bar's last
+    CAPACITOR_DEPTH_OF_B b, as wide as the bar, filled by two lumped
+    capacitors of half the value, one to each ground plane. Filling the gap
+    leaves it no inductance of its own (a column one edge thick adds a few
+    nH); the two halves keep the symmetry of the TEM field, whose current
+    returns in both planes (a capacitor to one plane alone sends the other
+    plane's share round the walls, about 0.65 nH in series in a 10 mm
+    housing). A feed pin (x, y, r) that rises through the lower half takes
+    its width out of it: the lower half stands either side of the pin, its
+    value shared by their widths, for a lumped element crossed by metal is
+    shorted where the metal runs and lossy about it."""
     h = h_edge(mesh, b)
     x, y, z = axes
-    under_tip = float(y[np.searchsorted(y, tip) - 1])
+    under_tip = nearest(y, tip - CAPACITOR_DEPTH_OF_B * b)
+    left, right = nearest(x, line["left"] + h / 3), nearest(x, line["right"] - h / 3)
     for half, (bottom, top) in enumerate(((0, b / 2), (b / 2, b))):
-        start = [nearest(x, line["left"] + h / 3), under_tip, bottom]
-        stop = [nearest(x, line["right"] - h / 3), tip, top]
-        # The element replaces the vacuum capacitance of the mesh edges it
-        # occupies, eps A / L: added back.
-        vacuum = EPS0 * er * edge_conductance(x, y, z, start, stop) * MM
-        cap = csx.AddLumpedElement("cap%d_%d" % (k, half), ny="z", caps=True,
-                                   C=line["cap_pf"] * 1e-12 / 2 + vacuum)
-        cap.AddBox(start, stop, priority=5)
+        spans = [(left, right)]
+        for px, py, r in pins:
+            if half == 0 and under_tip - r < py < tip + r and left < px < right:
+                spans = [(a, c) for a, c in ((left, nearest(x, px - r)), (nearest(x, px + r), right)) if c > a]
+        width = sum(c - a for a, c in spans)
+        for part, (a, c) in enumerate(spans):
+            start, stop = [a, under_tip, bottom], [c, tip, top]
+            # The element replaces the vacuum capacitance of the mesh edges
+            # it occupies, eps A / L: added back.
+            vacuum = EPS0 * er * edge_conductance(x, y, z, start, stop) * MM
+            cap = csx.AddLumpedElement("cap%d_%d_%d" % (k, half, part), ny="z", caps=True,
+                                       C=line["cap_pf"] * 1e-12 / 2 * (c - a) / width + vacuum)
+            cap.AddBox(start, stop, priority=5)
 
 
 def add_feed(fdtd, pins, number, x, y, gap, top, r, excited):
@@ -200,10 +216,11 @@ def build(model, mesh, excite_port):
     # The metal ends on the tip's third-rule line, whatever other lines (a
     # pin's at the open end) lie between it and the tip.
     tip = tip_line(y, g["bar"], h_edge(mesh, b))
+    feed_axes = [(port["x"], port["y"], g["pin_r"]) for port in g["ports"]]
     for k, line in enumerate(g["lines"]):
         bars.AddBox([line["left"], 0, b / 2], [line["right"], tip, b / 2], priority=10)
         if line["cap_pf"] > 0:
-            add_capacitor(csx, k, line, (x, y, z), tip, b, er, mesh)
+            add_capacitor(csx, k, line, (x, y, z), tip, b, er, mesh, feed_axes)
 
     pins = csx.AddMetal("pins")
     gap = nearest(z, h_edge(mesh, b))

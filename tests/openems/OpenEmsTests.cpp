@@ -13,9 +13,15 @@
 #include <fstream>
 #include <string>
 
+#include "Bars.h"
 #include "BoxModel.h"
+#include "Constants.h"
 #include "DesignInputs.h"
 #include "OpenEmsScript.h"
+#include "OpenEnd.h"
+#include "Resonator.h"
+#include "Response.h"
+#include "TipField.h"
 
 namespace {
 
@@ -134,6 +140,91 @@ TEST(OpenEmsPin, FeedPinHasTheClosedFormsInductance)
 
 namespace {
 
+// One bar of the tapped box alone in its housing, by resonator_check.py: its
+// resonance in MHz, or NaN when the run fails.
+double ResonanceAlone(const std::string& script, int line, double centreMHz, bool capacitor, const char* mesh,
+                      const std::string& stem)
+{
+    const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_RESONATOR_CHECK + " " + script +
+                                " --line " + std::to_string(line) + " --centre-mhz " + std::to_string(centreMHz) +
+                                (capacitor ? " --capacitor" : "") + " --mesh " + mesh + " --threads 2 --output " +
+                                stem + ".json";
+    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
+    QFile file(QString::fromStdString(stem + ".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nan("");
+    return QJsonDocument::fromJson(file.readAll()).object().value("resonance_mhz").toDouble(std::nan(""));
+}
+
+// A shorted line of admittance y, `lengthMm` long in air, loaded at its open
+// end by `load` farads, resonates where y cot(beta l) = omega load: by
+// bisection below its quarter-wave frequency, MHz.
+double LoadedLineResonanceMHz(double y, double lengthMm, double load)
+{
+    const double quarterWave = SpeedOfLight / (4 * lengthMm * 1e-3);
+    double lo = 0, hi = quarterWave;
+    for (int i = 0; i < 200; ++i) {
+        const double f = (lo + hi) / 2;
+        const double omega = 2 * PiDouble * f;
+        (y / std::tan(omega * lengthMm * 1e-3 / SpeedOfLight) > omega * load ? lo : hi) = f;
+    }
+    return lo / 1e6;
+}
+
+}  // namespace
+
+// The open ends against openEMS, one bar alone: the middle resonator of the
+// tapped box in its housing, a closed lossless box struck and left to ring.
+// Its line's admittance is the field solution's (BarCapacitance, which an
+// independent finite-element solve holds to a fraction of a per cent).
+//
+// Bare, without its capacitor, it rings at 3.65 GHz, where its tip's fringe
+// is a seventh of its load: there the tips' three-dimensional solution
+// (TipField.h, 0.083 pF) holds within 0.5 % (its own accuracy 0.4 %; the
+// fine mesh measured 0.27 % below it, a coarser one 0.42 %, a finer one
+// 0.23 %), and the lines extended by dl (0.105 pF) ring 1.9 % low.
+//
+// With its capacitor, a lumped element that fills the gap under and over
+// the bar's last b / 40 across its width, it rings below the bare tip's
+// prediction: the capacitor holds the lines' field up to the tip, where
+// the bare tip's relaxes round its corners, and a tip whose field is held
+// so has the fringe of the lines extended (the open-end model, OpenEnd.h,
+// the design's own) or more: a wide strip with its end face held at the
+// lines' potential has 32 / pi^3 sum coth((2m - 1) pi s / b) / (2m - 1)^3 =
+// 1.086 eps per width, against the extension's (4 / pi) ln 2 = 0.883. The
+// design's open ends hold within 1 % (0.37 % low on the coarse mesh
+// measured, 0.56 % on the fine one); the bare tip's would be 1.1 % to 1.3 %
+// high.
+TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
+{
+    const TComblineData design = SmallDesign();
+    const TDesignBuild build(design);
+    const TBoxModel box = BoxModelOf(build, TBoxRealisation::Tapped);
+    const std::string script = WriteScript(design, TBoxRealisation::Tapped, "alone");
+    const TBoxLine& line = box.Lines[1];
+    const TBarSection bar{box.GPSpacingMm, {line.WidthMm}, {}};
+    const double y = AdmittanceOfCapacitance(BarCapacitance(bar), 1.0)[0];
+    const double eps0b = box.GPSpacingMm * 1e-3 / (VacuumPermeability * SpeedOfLight * SpeedOfLight);
+    const double bareTip = SolveTips(TBarSection{1.0, {line.WidthMm / box.GPSpacingMm}, {}},
+                                     box.EndClearanceMm / box.GPSpacingMm).Capacitance[0] * eps0b;
+    const double designTip = OpenEndCapacitance(BarCapacitance(bar), 1.0, box.GPSpacingMm, box.EndClearanceMm)[0];
+
+    const double bare = LoadedLineResonanceMHz(y, box.BarLengthMm, bareTip);
+    const double bareMeasured = ResonanceAlone(script, 1, bare, false, "fine", "alone-bare");
+    EXPECT_NEAR(bareMeasured / bare, 1, 0.005);
+    std::printf("bare bar: openEMS %.1f MHz; tips' solution %.1f MHz, lines extended %.1f MHz\n", bareMeasured, bare,
+                LoadedLineResonanceMHz(y, box.BarLengthMm, designTip));
+
+    const double loaded = LoadedLineResonanceMHz(y, box.BarLengthMm, line.CapacitorPf * 1e-12 + designTip);
+    const double loadedMeasured = ResonanceAlone(script, 1, loaded, true, "coarse", "alone-loaded");
+    EXPECT_NEAR(loadedMeasured / loaded, 1, 0.01);
+    std::printf("with its capacitor: openEMS %.1f MHz; the design's open end %.1f MHz, the bare tip's %.1f MHz\n",
+                loadedMeasured, loaded,
+                LoadedLineResonanceMHz(y, box.BarLengthMm, line.CapacitorPf * 1e-12 + bareTip));
+}
+
+namespace {
+
 struct TMeasured {
     QJsonObject OpenEms;
     QJsonObject Predicted;
@@ -156,17 +247,22 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
 // What the 3-D check holds today, against the goals it is meant to reach.
 // The centre: within 1.5 % of f0. Before the open ends and the feed pins
 // were in the design, these filters landed 3.6 % (tapped) and 4.4 %
-// (coupled) low; with them, 0.4 % and 1.0 % low on this coarse mesh, which
-// sits 0.3-0.4 % above a fine one. The goal is 0.5 % for the tapped and 1 %
-// for the coupled form: the quasi-static solution of the tips (TipField.h)
-// finds them smaller than the open-end model, so the remaining shortfall
-// lies elsewhere in the 3-D model and is not yet explained. The -3 dB
-// bandwidth within 10 % of the program's (the goal). The worst return loss
-// in the band asked is measured and printed; its goal, within 4 dB of the
-// program's, is not met yet (the band sits those per cent off) and so is
-// not held. A lossless model keeps its power: 1 - |S11|^2 - |S21|^2 within
-// `balance` (a compact lumped port in openEMS loses far less; a quarter when
-// it is not compact, or stands beside another lumped element).
+// (coupled) low; with them, 0.4 % and 1.0 % low on this coarse mesh, a
+// fine one a few tenths lower. One bar alone (OpenEmsResonator) shows
+// where the rest lies: the capacitor as the box fits it, filling the gap
+// at the tip, loads the tip with a little more fringe than the design's
+// open ends give it (0.4 % of the bar's frequency on this mesh, 0.6 % on
+// the fine one), and the coupled lines' input and output lines each carry
+// one beside their feed pins. The goal is 0.5 % for the tapped and 1 % for
+// the coupled form. The -3 dB bandwidth within 10 % of the program's (the
+// goal). The worst return loss in the band asked is measured and printed;
+// its goal, within 4 dB of the program's, is not met: in a band 3 % wide
+// the edges' return loss falls by about 10 dB for each 0.4 % the band
+// stands off (a 0.1 dB Chebyshev response of three resonators, 7 MHz
+// beyond a 30 MHz half band, T3(1.25) = 4.06: 5.6 dB). A lossless model
+// keeps its power: 1 - |S11|^2 - |S21|^2 within `balance` (a compact lumped
+// port in openEMS loses far less; a quarter when it is not compact, or
+// stands beside another lumped element).
 void ExpectOnTheProgramsBand(const TMeasured& m, double balance)
 {
     const double f0 = 2000;

@@ -15,24 +15,17 @@ prints the pin's inductance in openEMS, the closed form's and their ratio,
 and exits 1 when they differ by more than the tolerance (3 %).
 """
 import argparse
-import importlib.machinery
 import math
 import shutil
 import sys
 import tempfile
-import types
 
 import numpy as np
 
+from exported_script import load
+
 TOLERANCE = 0.03
 
-
-def load(path):
-    loader = importlib.machinery.SourceFileLoader("exported", path)
-    module = types.ModuleType(loader.name)
-    module.__file__ = path
-    loader.exec_module(module)
-    return module
 
 
 def main():
