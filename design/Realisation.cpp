@@ -349,7 +349,10 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, 
 {
     // A line cut longer or shorter is electrically longer or shorter in
     // proportion at f0; the taps stay where they are measured, from the short.
+    // The housing built with the bars' ground-plane spacing sets the open
+    // ends' fringe and the feed pins' length (b / 2) as well as the lines.
     TComblineData cut = design;
+    cut.GPSpacing = built.Bars.GPSpacing;
     const long double designedMm = design.LineLengthMm;
     if (built.LineLengthMm != static_cast<double>(designedMm)) {
         cut.LineLength = design.LineLength * (built.LineLengthMm / designedMm);

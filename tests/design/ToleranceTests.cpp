@@ -11,6 +11,8 @@
 #include <set>
 
 #include "DesignInputs.h"
+#include "Feed.h"
+#include "Realisation.h"
 #include "Tolerance.h"
 
 namespace {
@@ -450,6 +452,23 @@ TEST(Tapped, TapsAreDimensionsOfTheBuild)
         EXPECT_TRUE(build.Figures.Solved) << build.Figures.Refusal;
         EXPECT_NE(build.Values[6], plan.Dimensions[6].Nominal);
         EXPECT_EQ(build.TuningPf.size(), 3u);
+    }
+}
+
+// A build whose ground planes stand farther apart than designed has longer
+// feed pins, b / 2 each, in both realisations: the pin's closed form
+// (Feed.h) at the built spacing, not the design's.
+TEST(Plan, BuiltGroundPlaneSpacingSetsTheFeedPins)
+{
+    for (std::size_t realisation : {FieldSolvedChoice, TappedChoice}) {
+        const TTolerancePlan plan = PlanOf(ThreeResonatorInputs(), realisation);
+        TBuiltBars built = plan.Nominal;
+        built.Bars.GPSpacing += 0.5;
+        const double b = built.Bars.GPSpacing, d = built.Housing->PinDiameterMm;
+        const TLineArray array = BuiltBarsArray(plan.Design, built);
+        EXPECT_DOUBLE_EQ(array.InputFeed, FeedPinInductance(b, d)) << realisation;
+        EXPECT_DOUBLE_EQ(array.OutputFeed, FeedPinInductance(b, d)) << realisation;
+        EXPECT_GT(array.InputFeed, BuiltBarsArray(plan.Design, plan.Nominal).InputFeed) << realisation;
     }
 }
 
