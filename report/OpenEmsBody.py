@@ -39,6 +39,12 @@ MESHES = {
 # singular, holds more of it: a capacitor one edge cell deep on every mesh
 # would grow with each refinement.
 CAPACITOR_DEPTH_OF_B = 1 / 40
+# And its inset from the bar's edges, at most a quarter of the bar's width:
+# a capacitor as wide as its bar would face its neighbour's across the gap
+# between them, a capacitor of its own between the tips (0.05 pF across a
+# gap of b / 25), which no capacitor fitted at a tip has. Set in by b / 10
+# a capacitor moves its bar's resonance by 0.1 %.
+CAPACITOR_INSET_OF_B = 1 / 10
 MAX_TIMESTEPS = 2000000
 SWEEP_POINTS = 1201
 # The sweep: f0 +- 3 bandwidths, and at least +- 10 % of f0, so that a
@@ -64,6 +70,12 @@ def geometry(model):
         ports.append({"x": lines[port["line"]]["centre"], "y": port["height_mm"]})
     return {"b": b, "width": width, "length": length, "bar": model["bar_length_mm"],
             "lines": lines, "ports": ports, "pin_r": PIN_DRAWN_WIDER * model["pin_diameter_mm"] / 2}
+
+
+def capacitor_span(line, b):
+    """The capacitor's edges across the bar, mm."""
+    inset = min(CAPACITOR_INSET_OF_B * b, (line["right"] - line["left"]) / 4)
+    return line["left"] + inset, line["right"] - inset
 
 
 def unique(values, tolerance):
@@ -100,6 +112,8 @@ def mesh_lines(g, mesh):
         x += third_rule(line["left"], +1, min(h, gap_left / 2))
         x += third_rule(line["right"], -1, min(h, gap_right / 2))
         x.append(line["centre"])
+        if line["cap_pf"] > 0:
+            x += list(capacitor_span(line, b))
     # The bars' tip by the third rule, and the capacitors' depth before it.
     y = [0.0, g["length"], g["bar"] - h / 3 - CAPACITOR_DEPTH_OF_B * b] + third_rule(g["bar"], -1, h)
     for port in g["ports"]:
@@ -150,9 +164,10 @@ def edge_conductance(x, y, z, start, stop):
     return 1 / np.sum(cells / area)
 
 
-def add_capacitor(csx, k, line, axes, tip, b, er, mesh, pins=()):
+def add_capacitor(csx, k, line, axes, tip, b, er, pins=()):
     """The capacitor of line k: the gap under and over the bar's last
-    CAPACITOR_DEPTH_OF_B b, as wide as the bar, filled by two lumped
+    CAPACITOR_DEPTH_OF_B b, across the bar's width less its inset (at the
+    mesh lines capacitor_span puts there), filled by two lumped
     capacitors of half the value, one to each ground plane. Filling the gap
     leaves it no inductance of its own (a column one edge thick adds a few
     nH); the two halves keep the symmetry of the TEM field, whose current
@@ -162,10 +177,9 @@ def add_capacitor(csx, k, line, axes, tip, b, er, mesh, pins=()):
     its width out of it: the lower half stands either side of the pin, its
     value shared by their widths, for a lumped element crossed by metal is
     shorted where the metal runs and lossy about it."""
-    h = h_edge(mesh, b)
     x, y, z = axes
     under_tip = nearest(y, tip - CAPACITOR_DEPTH_OF_B * b)
-    left, right = nearest(x, line["left"] + h / 3), nearest(x, line["right"] - h / 3)
+    left, right = (nearest(x, edge) for edge in capacitor_span(line, b))
     for half, (bottom, top) in enumerate(((0, b / 2), (b / 2, b))):
         spans = [(left, right)]
         for px, py, r in pins:
@@ -220,7 +234,7 @@ def build(model, mesh, excite_port):
     for k, line in enumerate(g["lines"]):
         bars.AddBox([line["left"], 0, b / 2], [line["right"], tip, b / 2], priority=10)
         if line["cap_pf"] > 0:
-            add_capacitor(csx, k, line, (x, y, z), tip, b, er, mesh, feed_axes)
+            add_capacitor(csx, k, line, (x, y, z), tip, b, er, feed_axes)
 
     pins = csx.AddMetal("pins")
     gap = nearest(z, h_edge(mesh, b))

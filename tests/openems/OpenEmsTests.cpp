@@ -185,16 +185,16 @@ double LoadedLineResonanceMHz(double y, double lengthMm, double load)
 // 0.23 %), and the lines extended by dl (0.105 pF) ring 1.9 % low.
 //
 // With its capacitor, a lumped element that fills the gap under and over
-// the bar's last b / 40 across its width, it rings below the bare tip's
-// prediction: the capacitor holds the lines' field up to the tip, where
-// the bare tip's relaxes round its corners, and a tip whose field is held
-// so has the fringe of the lines extended (the open-end model, OpenEnd.h,
-// the design's own) or more: a wide strip with its end face held at the
-// lines' potential has 32 / pi^3 sum coth((2m - 1) pi s / b) / (2m - 1)^3 =
-// 1.086 eps per width, against the extension's (4 / pi) ln 2 = 0.883. The
-// design's open ends hold within 1 % (0.37 % low on the coarse mesh
-// measured, 0.56 % on the fine one); the bare tip's would be 1.1 % to 1.3 %
-// high.
+// the bar's last b / 40 across its width less b / 10 at each edge, it rings
+// below the bare tip's prediction: the capacitor holds the lines' field up
+// to the tip, where the bare tip's relaxes round its corners, and a tip
+// whose field is held so has the fringe of the lines extended (the
+// open-end model, OpenEnd.h, the design's own) or more: a wide strip with
+// its end face held at the lines' potential has 32 / pi^3 sum coth((2m - 1)
+// pi s / b) / (2m - 1)^3 = 1.086 eps per width, against the extension's
+// (4 / pi) ln 2 = 0.883. The design's open ends hold within 1 % (0.32 % low
+// on the coarse mesh measured, 0.73 % on the fine one); the bare tip's
+// would be 1.1 % to 1.5 % high.
 TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
 {
     const TComblineData design = SmallDesign();
@@ -247,14 +247,13 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
 // What the 3-D check holds today, against the goals it is meant to reach.
 // The centre: within 1.5 % of f0. Before the open ends and the feed pins
 // were in the design, these filters landed 3.6 % (tapped) and 4.4 %
-// (coupled) low; with them, 0.4 % and 1.0 % low on this coarse mesh, a
+// (coupled) low; with them, 0.3 % and 0.6 % low on this coarse mesh, a
 // fine one a few tenths lower. One bar alone (OpenEmsResonator) shows
 // where the rest lies: the capacitor as the box fits it, filling the gap
 // at the tip, loads the tip with a little more fringe than the design's
-// open ends give it (0.4 % of the bar's frequency on this mesh, 0.6 % on
-// the fine one), and the coupled lines' input and output lines each carry
-// one beside their feed pins. The goal is 0.5 % for the tapped and 1 % for
-// the coupled form. The -3 dB bandwidth within 10 % of the program's (the
+// open ends give it (0.3 % of the bar's frequency on this mesh, 0.7 % on
+// the fine one). The goal is 0.5 % for the tapped and 1 % for the coupled
+// form. The -3 dB bandwidth within 10 % of the program's (the
 // goal). The worst return loss in the band asked is measured and printed;
 // its goal, within 4 dB of the program's, is not met: in a band 3 % wide
 // the edges' return loss falls by about 10 dB for each 0.4 % the band
@@ -294,9 +293,9 @@ TEST(OpenEms3D, TappedDesignLandsNearItsBand)
 
 TEST(OpenEms3D, CoupledDesignLandsNearItsBand)
 {
-    // The coupled lines' pins stand within a cell of the capacitor at the
-    // input and output lines' open ends, two lumped elements side by side,
-    // which openEMS does not keep lossless: 0.1 (0.065 measured; 0.012
-    // before those lines carried a capacitor).
+    // The coupled lines' pins stand in the capacitor at the input and
+    // output lines' open ends, two lumped elements side by side, which
+    // openEMS does not keep lossless: 0.1 (0.031 measured; 0.012 before
+    // those lines carried a capacitor).
     ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::CoupledLines, "coupled"), 0.1);
 }

@@ -107,7 +107,7 @@ def main():
     bar = g["lines"][0]
     bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
     if bar["cap_pf"] > 0:
-        m.add_capacitor(csx, 0, bar, (x, y, z), tip, b, model["dielectric"], mesh)
+        m.add_capacitor(csx, 0, bar, (x, y, z), tip, b, model["dielectric"])
     across = m.nearest(x, bar["centre"])
     struck = m.nearest(y, g["bar"] / 4)
     source = csx.AddExcitation("strike", exc_type=0, exc_val=[0, 0, 1])
