@@ -315,6 +315,20 @@ TFailureHelp TInputForm::ExplainCalculateFailure(std::exception_ptr failure)
             detail += QStringLiteral(". This locale writes decimals as 0") + QLatin1Char(separator) +
                       QStringLiteral("1.");
         return {detail, focusOn(*control)};
+    } catch (const UnknownResponseTypeError&) {
+        const TInputControl* control = ControlOf("ResponseType");
+        if (!control)
+            return {};
+        QString detail = QStringLiteral("Field: ") + caption(*control);
+        // A type the list does not hold came with the design file opened.
+        if (!designPath_.isEmpty() && Texts().ResponseType == savedTexts_.ResponseType)
+            detail += QStringLiteral(", as read from %1").arg(QuotedFileName(designPath_));
+        QStringList known;
+        for (std::string_view name : ResponseTypeNames)
+            known << QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+        return {detail + QStringLiteral(". The known types are ") + known.join(QStringLiteral(" and ")) +
+                    QLatin1Char('.'),
+                focusOn(*control)};
     } catch (const FloatingPointError&) {
         const std::optional<TInputRange> range = InputOutOfRange(ranInputs_);
         const TInputControl* control = range ? ControlOf(range->Member) : nullptr;

@@ -194,6 +194,36 @@ private slots:
         QCOMPARE(form->Texts(), Other);
     }
 
+    // A response type the list does not hold, from a file, opens as it
+    // stands; Calculate refuses it with the one error box, which names the
+    // field, the file it came from and the types there are, and leaves the
+    // focus on the list. Typed in the window, the box names no file.
+    void unknownResponseTypeNamesItsFile()
+    {
+        TDesignTexts chebyshev = Stored;
+        chebyshev.ResponseType = QStringLiteral("Chebyshev");
+        SaveDesignFile(path("chebyshev.combline"), chebyshev, '.');
+        openWithTheButton(path("chebyshev.combline"));
+        QCOMPARE(form->Texts().ResponseType, QStringLiteral("Chebyshev"));
+        const QString known = QStringLiteral(". The known types are Maximally Flat and Tchebyscheff.");
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        click("CalculateButton");
+        QList<TCapturedBox> boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.front().text, QStringLiteral("'Chebyshev' is not a known response type."));
+        QCOMPARE(boxes.front().informativeText,
+                 QStringLiteral("Field: Filter Response Type, as read from 'chebyshev.combline'") + known);
+        QTRY_COMPARE(FocusName(), QStringLiteral("ResponseTypeEdit"));
+        QVERIFY(!ResultsWindow()->isVisible());
+
+        form->ResponseTypeEdit->setEditText(QStringLiteral("Butterworth"));
+        click("CalculateButton");
+        boxes = catcher->Take();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.front().informativeText, QStringLiteral("Field: Filter Response Type") + known);
+    }
+
     // Cancelled dialogs change nothing and write nothing.
     void cancelledDialogsChangeNothing()
     {

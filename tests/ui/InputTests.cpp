@@ -68,16 +68,6 @@ QStringList ResultsSnapshot()
     return shown;
 }
 
-// The named control that has the keyboard focus (an editable list's inner
-// edit counts as the list).
-QString FocusName()
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    return QStringLiteral("<none>");
-}
-
 }  // namespace
 
 Q_DECLARE_METATYPE(TInputs)

@@ -204,6 +204,16 @@ private:
 };
 
 // The texts of the boxes, for a one-line comparison.
+// The named control that has the keyboard focus (an editable list's inner
+// edit counts as the list).
+inline QString FocusName()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QStringLiteral("<none>");
+}
+
 inline QStringList BoxTexts(const QList<TCapturedBox>& boxes)
 {
     QStringList texts;
