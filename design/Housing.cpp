@@ -3,7 +3,21 @@
 
 #include "Feed.h"
 
-TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, const THousing& housing)
+double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing)
+{
+    return FeedPinInductance(bMm, housing.PinDiameterMm, tapFraction * barLengthMm,
+                             barLengthMm + housing.EndClearanceMm);
+}
+
+TLineArray WithFeedPins(TLineArray array, double bMm, double barLengthMm, const THousing& housing)
+{
+    array.InputFeed = FeedAt(array.InputTap, bMm, barLengthMm, housing);
+    array.OutputFeed = FeedAt(array.OutputTap, bMm, barLengthMm, housing);
+    return array;
+}
+
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
+                     const THousing& housing)
 {
     const int m = bare.Lines();
     if (tips.size() != static_cast<std::size_t>(m) * m)
@@ -17,6 +31,5 @@ TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bM
             bare.EndCap[k] = tips[k * m + k];
         bare.TipCoupling[k * m + k] = 0;
     }
-    bare.InputFeed = bare.OutputFeed = FeedPinInductance(bMm, housing.PinDiameterMm);
-    return bare;
+    return WithFeedPins(bare, bMm, barLengthMm, housing);
 }

@@ -55,15 +55,24 @@ inline THousingSize HousingSize(const THousing& housing, double b, double barLen
 }
 
 // The array of bars `bare` (its EndCap each tip's whole loading: the
-// resonating capacitance where a capacitor is fitted, 0 where none is)
-// standing in the housing: `tips` is the open ends' capacitance matrix,
-// farads (OpenEndCapacitance), whose off-diagonal entries become the
-// array's TipCoupling and whose diagonal loads each line without a
-// capacitor (the input and output lines of the coupled form); the feed pins
-// of diameter PinDiameterMm stand in series with both ports
-// (FeedPinInductance). A line with a capacitor keeps its EndCap: its
+// resonating capacitance where a capacitor is fitted, 0 where none is;
+// its ports at their taps) standing in the housing: `tips` is the open
+// ends' capacitance matrix, farads (OpenEndCapacitance), whose off-diagonal
+// entries become the array's TipCoupling and whose diagonal loads each line
+// without a capacitor (the input and output lines of the coupled form); the
+// feed pins of diameter PinDiameterMm stand in series with both ports, each
+// at its tap (WithFeedPins). A line with a capacitor keeps its EndCap: its
 // capacitor to fit is EndCap less its tip's own (CapacitorToFit).
-TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, const THousing& housing);
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
+                     const THousing& housing);
+
+// The feed pin at a port tapped `tapFraction` of the way up bars
+// barLengthMm long, between planes bMm apart (FeedPinInductance of Feed.h
+// in the housing's inner length), henries.
+double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing);
+
+// The array with its feeds set for the taps it has.
+TLineArray WithFeedPins(TLineArray array, double bMm, double barLengthMm, const THousing& housing);
 
 // The capacitor to fit at a tip, pF: the resonating capacitance (the whole
 // loading the resonator needs, pF) less what the tip's fringe field already

@@ -223,8 +223,9 @@ double GroundPlaneSpacing(const TComblineData& design) { return static_cast<doub
 double FeedCompensationPf(const TComblineData& design, const THousing& housing)
 {
     const double omega0 = 2 * static_cast<double>(Pi) * static_cast<double>(design.CentreFreq) * 1e6;
-    return PinCompensatingCapacitance(FeedPinInductance(GroundPlaneSpacing(design), housing.PinDiameterMm), omega0) *
-           1e12;
+    const double length = static_cast<double>(design.LineLengthMm);
+    const double pin = FeedAt(OpenEndPinHeightMm(length, housing) / length, GroundPlaneSpacing(design), length, housing);
+    return PinCompensatingCapacitance(pin, omega0) * 1e12;
 }
 
 // The bare array of coupled bars in their housing: the input and output
@@ -239,15 +240,13 @@ TLineArray CoupledInHousing(const TComblineData& design, const std::vector<doubl
         throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
                               "positive numbers.");
     bare.EndCap.front() = bare.EndCap.back() = FeedCompensationPf(design, housing) * 1e-12;
-    TLineArray array = InHousing(
-        bare, OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b, housing.EndClearanceMm), b,
-        housing);
     const double length = static_cast<double>(design.LineLengthMm);
     const double pin = OpenEndPinHeightMm(length, housing) / length;
     if (!(pin > 0) || !(pin <= 1))
         throw SimulationError("The feed pins are wider than the bars are long: no pin can stand under an open end.");
-    array.InputTap = array.OutputTap = pin;
-    return array;
+    bare.InputTap = bare.OutputTap = pin;
+    return InHousing(bare, OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b, housing.EndClearanceMm),
+                     b, length, housing);
 }
 
 TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build)

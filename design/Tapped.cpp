@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include <Eigen/Dense>
 
 #include "Constants.h"
 #include "Design.h"
+#include "Housing.h"
 #include "OpenEnd.h"
 #include "Resonator.h"
 
@@ -44,6 +47,16 @@ TFrame FrameOf(const TComblineData& design)
         throw TappedDesignError("This design has no centre frequency, dielectric or line length to tap.");
     return frame;
 }
+
+// The feed pins of a design's housing, at whatever tap a search tries: none
+// for bare TEM bars.
+struct TFeedPins {
+    std::optional<THousing> Housing;
+    double b;
+    double lengthMm;
+
+    double At(double tapFraction) const { return Housing ? FeedAt(tapFraction, b, lengthMm, *Housing) : 0.0; }
+};
 
 [[noreturn]] void RefuseTap(const char* port)
 {
@@ -134,7 +147,7 @@ TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwo
 // which is a tenth of a 5 % band at Qe = 20 and x = 0.2.
 constexpr double ShortingSusceptance = 1e9;
 
-TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
+TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction, const TFeedPins& feeds)
 {
     TLineArray array = filter;
     const double omega0 = AngularFrequency(filter.CentreFreq);
@@ -142,6 +155,7 @@ TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction)
         if (k != line) array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
     array.InputLine = line;
     array.InputTap = tapFraction;
+    array.InputFeed = feeds.At(tapFraction);
     array.OutputLine = line == 0 ? 1 : 0;  // on a shorted open end: S11 does not see it
     array.OutputTap = 1;
     array.Q = Lossless;
@@ -164,9 +178,9 @@ struct TEndResonance {
 // the peak within a few parts in 1e4 of that spacing.
 constexpr double Spread = 40;
 
-TEndResonance MeasureEnd(const TLineArray& filter, int line, double tapFraction, double qe)
+TEndResonance MeasureEnd(const TLineArray& filter, int line, double tapFraction, double qe, const TFeedPins& feeds)
 {
-    const TResponseNetwork network(SinglyLoaded(filter, line, tapFraction));
+    const TResponseNetwork network(SinglyLoaded(filter, line, tapFraction, feeds));
     const double f0 = filter.CentreFreq;
     const double h = f0 / (Spread * qe);
     const double below = network.PointAt(f0 - h).ReflectionDelayNs;
@@ -215,19 +229,27 @@ TFedPort FedPort(double inductance, double omega0)
     return {yA / (1 + x * x), -yA * x / (1 + x * x)};
 }
 
-TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const char* port)
+TEndTuning TuneEnd(const TFrame& frame, TLineArray filter, int line, double qe, const TFeedPins& feeds,
+                   const char* port)
 {
     const double omega0 = AngularFrequency(frame.f0);
     const double slope = SlopeParameter(filter.Admittance[line * frame.n + line], frame.theta0, std::tan(frame.theta0));
-    // SinglyLoaded puts the measured port, and so its feed, on port 1.
-    const TFedPort fed = FedPort(filter.InputFeed, omega0);
-    double theta = TapAngle(slope, frame.theta0, qe * fed.Conductance / static_cast<double>(TerminalAdmittance), port);
+    // The pin's inductance depends on where it stands: the tap of the ideal
+    // node first, then twice the tap of the pin where the last guess put it.
+    const auto tapFor = [&](double inductance) {
+        const TFedPort fed = FedPort(inductance, omega0);
+        return std::pair{TapAngle(slope, frame.theta0, qe * fed.Conductance / static_cast<double>(TerminalAdmittance), port),
+                         fed};
+    };
+    auto [theta, fed] = tapFor(0);
+    for (int guess = 0; guess < 2; ++guess)
+        std::tie(theta, fed) = tapFor(feeds.At(theta / frame.theta0));
     const double share = std::sin(theta) * std::sin(theta) / (std::sin(frame.theta0) * std::sin(frame.theta0));
     filter.EndCap[line] -= fed.Susceptance * share / omega0;
     TEndSettling settling;
     // EndCorrections corrections at most, each measured after it is made.
     for (int step = 0;; ++step) {
-        const TEndResonance end = MeasureEnd(filter, line, theta / frame.theta0, qe);
+        const TEndResonance end = MeasureEnd(filter, line, theta / frame.theta0, qe, feeds);
         if (!(end.ExternalQ > 0) || !std::isfinite(end.ExternalQ) || !std::isfinite(end.PeakShift))
             throw TappedDesignError(std::string("The ") + port + " resonator's external Q cannot be simulated.");
         settling.ExternalQError = {end.ExternalQ / qe - 1, std::fabs(end.ExternalQ / qe - 1) <= QSettled};
@@ -305,7 +327,7 @@ TLineArray BarArray(const TFrame& frame, const std::vector<double>& maxwell, con
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b,
+    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b, frame.lengthMm,
                      *housing);
 }
 
@@ -336,8 +358,9 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
         filter.EndCap[k] = tapped.EndCapPf.back() * 1e-12;
     }
     const int last = frame.n - 1;
-    const TEndTuning in = TuneEnd(frame, filter, 0, PrototypeExternalQ(design, true), "input");
-    const TEndTuning out = TuneEnd(frame, filter, last, PrototypeExternalQ(design, false), "output");
+    const TFeedPins feeds{housing, frame.b, frame.lengthMm};
+    const TEndTuning in = TuneEnd(frame, filter, 0, PrototypeExternalQ(design, true), feeds, "input");
+    const TEndTuning out = TuneEnd(frame, filter, last, PrototypeExternalQ(design, false), feeds, "output");
     tapped.TapInMm = frame.lengthMm * in.TapFraction;
     tapped.TapOutMm = frame.lengthMm * out.TapFraction;
     tapped.EndCapPf[0] = in.EndCap * 1e12;
@@ -407,6 +430,8 @@ public:
             array.EndCap[k] += (trial.EndCapPf[k] - first_.EndCapPf[k]) * 1e-12;
         array.InputTap = trial.TapInMm / lengthMm_;
         array.OutputTap = trial.TapOutMm / lengthMm_;
+        if (first_.Housing)
+            array = WithFeedPins(array, static_cast<double>(design_.GPSpacing), lengthMm_, *first_.Housing);
         TBandMiss miss;
         try {
             miss.Figures = MeasureResponse(design_, TResponseNetwork(array));
@@ -529,8 +554,10 @@ double SimulatedExternalQ(const TComblineData& design, const TTappedDesign& tapp
 {
     const TLineArray filter = TappedArray(design, tapped);
     const double qe = PrototypeExternalQ(design, input);
-    return input ? MeasureEnd(filter, filter.InputLine, filter.InputTap, qe).ExternalQ
-                 : MeasureEnd(filter, filter.OutputLine, filter.OutputTap, qe).ExternalQ;
+    const TFrame frame = FrameOf(design);
+    const TFeedPins feeds{tapped.Housing, frame.b, frame.lengthMm};
+    return input ? MeasureEnd(filter, filter.InputLine, filter.InputTap, qe, feeds).ExternalQ
+                 : MeasureEnd(filter, filter.OutputLine, filter.OutputTap, qe, feeds).ExternalQ;
 }
 
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)

@@ -236,12 +236,24 @@ TEST(OpenEnd, CapacitanceMatrixOfTheBars)
 // figure of the default pin in a 10 mm housing worked by hand: h = 5 mm,
 // r = 0.635 mm, sqrt(r^2 + h^2) = 5.04016 mm, h ln(15.8113) = 13.80362 mm,
 // 1.5 (r - 5.04016) = -6.60774 mm, so L = 2e-7 H/m x 7.19588 mm = 1.43918 nH
-// (to the 1e-5 nH of the worked figures' six digits).
+// (to the 1e-5 nH of the worked figures' six digits). The feed, that pin
+// tapped 3 mm from the short-circuit wall of a housing 28.74 mm long:
+// sin(pi 3 / 28.74) = 0.322086, 2 D / (pi r) = 28.8133, their product
+// 9.28037, ln 2.22790, so L_b = 2 nH x 2.22790 = 4.45580 nH and the feed
+// 1.43918 / 2 + 4.45580 / 4 = 1.83354 nH. Near one wall L_b is the post's
+// with its image, (mu0 b / 2 pi) ln(2 t / r) (to (pi t / D)^2 / 6, 1.6e-7
+// of it at D = 10 m); a pin whose axis is within its radius of a wall has
+// none.
 TEST(Feed, PinInductanceIsTheRoundConductorsClosedForm)
 {
     const double h = 20.0, d = 0.02;  // mm
     const double thin = VacuumPermeability * h * 1e-3 / (2 * PiD) * (std::log(2 * h / (d / 2)) - 1.5);
     EXPECT_NEAR(PinInductance(h, d) / thin, 1.0, 1e-3);
-    EXPECT_NEAR(FeedPinInductance(10.0, 1.27) * 1e9, 1.43918, 1e-5);
+    EXPECT_NEAR(PinInductance(5.0, 1.27) * 1e9, 1.43918, 1e-5);
     EXPECT_LT(PinInductance(5.0, 2.0), PinInductance(5.0, 1.0));
+    EXPECT_NEAR(PlaneToPlanePostInductance(10.0, 1.27, 3.0, 28.74) * 1e9, 4.45580, 1e-5);
+    EXPECT_NEAR(FeedPinInductance(10.0, 1.27, 3.0, 28.74) * 1e9, 1.83354, 1e-5);
+    const double image = VacuumPermeability * 10e-3 / (2 * PiD) * std::log(2 * 3.0 / 0.635);
+    EXPECT_NEAR(PlaneToPlanePostInductance(10.0, 1.27, 3.0, 1e4) / image, 1.0, 1e-6);
+    EXPECT_EQ(PlaneToPlanePostInductance(10.0, 1.27, 0.3, 28.74), 0.0);
 }

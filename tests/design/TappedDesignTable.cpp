@@ -36,19 +36,21 @@ class TappedDesignTable : public testing::TestWithParam<TBuiltCase> {};
 // The class of every row, as BuiltDesignTable.h's PinnedClass reads it:
 // n = 1 is refused (both ports would tap its one bar); the equal-ripple
 // designs of 8 and more resonators keep a ripple beyond the refinement's
-// target (their misses are beyond the ends' reach), as do a few wide ones.
-// In their housing the tips' mutual capacitance narrows the band, so the
+// target (their misses are beyond the ends' reach), as do a few wide ones,
+// across whose band the feed pins' reactance drifts from its match at f0;
+// twenty maximally flat resonators 10 % wide on 30 degree lines ask the
+// input for an external Q its pin cannot give. In their housing the tips' mutual capacitance narrows the band, so the
 // bars are drawn closer to keep it (WithTipCoupling): twenty maximally flat
 // resonators 10 % wide then need gaps beyond the practical limits at 45
 // degrees and a self capacitance no bar has at 60.
 const std::vector<std::string> TappedClasses = {
     "RRRRRR", "RRRRRR",  // n 1
-    "WWWWWU", "WWWUWU",  // n 2
+    "WWWWWW", "WWWUWU",  // n 2
     "WWWWWW", "WWWWWW",  // n 3
-    "WWWWWU", "WWWWWW",  // n 5
-    "UUUUUU", "WWWWWW",  // n 8
+    "WUWUWU", "WWWWWW",  // n 5
+    "UUUUUU", "WWWUWW",  // n 8
     "UUUUUU", "WWWUWU",  // n 12
-    "UUUUUU", "WWWBWR",  // n 20
+    "UUUUUU", "WRWBWR",  // n 20
 };
 
 TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)

@@ -386,7 +386,10 @@ TEST(MonteCarlo, RefusedBuildsFailWithTheirReason)
     TMonteCarloSettings settings;
     settings.Tolerances = NoTolerances();
     settings.Tolerances.WidthGapMm = 3;
-    settings.Builds = 30;  // most are refused, at no cost
+    // Most are refused, at no cost; of the few with every gap positive one
+    // in a dozen keeps a pass band in the response window (seed 1: one of
+    // sixty builds), which the worst build must be.
+    settings.Builds = 60;
     settings.EnvelopePoints = 11;
     const TMonteCarloResult result = RunMonteCarlo(plan, settings);
     EXPECT_EQ(result.Completed, settings.Builds);
@@ -456,7 +459,7 @@ TEST(Tapped, TapsAreDimensionsOfTheBuild)
 }
 
 // A build whose ground planes stand farther apart than designed has longer
-// feed pins, b / 2 each, in both realisations: the pin's closed form
+// feed pins, b / 2 each, in both realisations: the feed's closed form
 // (Feed.h) at the built spacing, not the design's.
 TEST(Plan, BuiltGroundPlaneSpacingSetsTheFeedPins)
 {
@@ -465,9 +468,10 @@ TEST(Plan, BuiltGroundPlaneSpacingSetsTheFeedPins)
         TBuiltBars built = plan.Nominal;
         built.Bars.GPSpacing += 0.5;
         const double b = built.Bars.GPSpacing, d = built.Housing->PinDiameterMm;
+        const double length = built.LineLengthMm, inner = length + built.Housing->EndClearanceMm;
         const TLineArray array = BuiltBarsArray(plan.Design, built);
-        EXPECT_DOUBLE_EQ(array.InputFeed, FeedPinInductance(b, d)) << realisation;
-        EXPECT_DOUBLE_EQ(array.OutputFeed, FeedPinInductance(b, d)) << realisation;
+        EXPECT_DOUBLE_EQ(array.InputFeed, FeedPinInductance(b, d, array.InputTap * length, inner)) << realisation;
+        EXPECT_DOUBLE_EQ(array.OutputFeed, FeedPinInductance(b, d, array.OutputTap * length, inner)) << realisation;
         EXPECT_GT(array.InputFeed, BuiltBarsArray(plan.Design, plan.Nominal).InputFeed) << realisation;
     }
 }

@@ -17,11 +17,13 @@
 #include "BoxModel.h"
 #include "Constants.h"
 #include "DesignInputs.h"
+#include "Feed.h"
 #include "OpenEmsScript.h"
 #include "OpenEnd.h"
 #include "Resonator.h"
 #include "Response.h"
 #include "TipField.h"
+#include "Touchstone.h"
 
 namespace {
 
@@ -140,6 +142,58 @@ TEST(OpenEmsPin, FeedPinHasTheClosedFormsInductance)
 
 namespace {
 
+// One line of the small design's tapped box, as the box builds it, alone:
+// its field-solved admittance in air and the design's open end at its tip.
+struct TBarAlone {
+    TBoxModel Box;
+    TBoxLine Line;
+    double Admittance;  // S
+    double DesignTip;   // F
+};
+
+TBarAlone BarAlone(std::size_t line)
+{
+    const TDesignBuild build(SmallDesign());
+    const TBoxModel box = BoxModelOf(build, TBoxRealisation::Tapped);
+    const TBarSection bar{box.GPSpacingMm, {box.Lines[line].WidthMm}, {}};
+    const std::vector<double> maxwell = BarCapacitance(bar);
+    return {box, box.Lines[line], AdmittanceOfCapacitance(maxwell, 1.0)[0],
+            OpenEndCapacitance(maxwell, 1.0, box.GPSpacingMm, box.EndClearanceMm)[0]};
+}
+
+}  // namespace
+
+// The feed pin in place: the input resonator of the tapped box alone in its
+// housing with its capacitor, fed at its tap by the script's pin and port
+// (feed_check.py). The pin's inductance that brings the circuit of the bar
+// (its field-solved line, its capacitor and the design's open end) nearest
+// openEMS's S11 is the feed's closed form (Feed.h) within 5 %: the closed
+// forms' own few per cent, and the pin as the mesh draws it, 1.4 % over
+// (above); measured 1.5 % over. The half pin alone would be a quarter short.
+TEST(OpenEmsPin, FeedPinInPlaceHasTheFeedsInductance)
+{
+    const TBarAlone alone = BarAlone(0);
+    const TBoxModel& box = alone.Box;
+    const std::string script = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "feed");
+    const double y = alone.Admittance, tip = alone.DesignTip;
+    const double pin = FeedPinInductance(box.GPSpacingMm, box.PinDiameterMm, box.In.HeightMm, box.InnerLengthMm());
+    const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_FEED_CHECK + " " + script +
+                                " --line 0 --admittance " + SeventeenDigits(y) + " --tip-pf " +
+                                SeventeenDigits(tip * 1e12) + " --pin-nh " + SeventeenDigits(pin * 1e9) +
+                                " --threads 2 --output feed.json";
+    ASSERT_EQ(std::system((command + " > feed.log 2>&1").c_str()), 0) << "see feed.log";
+    QFile file(QStringLiteral("feed.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject fitted = QJsonDocument::fromJson(file.readAll()).object();
+    const double inPlace = fitted.value("pin_nh").toDouble() * 1e-9;
+    EXPECT_NEAR(inPlace / pin, 1, 0.05);
+    EXPECT_LT(fitted.value("rms").toDouble(), 0.02);  // the circuit is the bar: S11 within 0.02 everywhere
+    std::printf("pin in place %.3f nH, the feed's closed form %.3f nH, the half pin alone %.3f nH\n", inPlace * 1e9,
+                pin * 1e9, PinInductance(box.GPSpacingMm / 2, box.PinDiameterMm) * 1e9);
+}
+
+namespace {
+
 // One bar of the tapped box alone in its housing, by resonator_check.py: its
 // resonance in MHz, or NaN when the run fails.
 double ResonanceAlone(const std::string& script, int line, double centreMHz, bool capacitor, const char* mesh,
@@ -197,17 +251,14 @@ double LoadedLineResonanceMHz(double y, double lengthMm, double load)
 // would be 1.1 % to 1.5 % high.
 TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
 {
-    const TComblineData design = SmallDesign();
-    const TDesignBuild build(design);
-    const TBoxModel box = BoxModelOf(build, TBoxRealisation::Tapped);
-    const std::string script = WriteScript(design, TBoxRealisation::Tapped, "alone");
-    const TBoxLine& line = box.Lines[1];
-    const TBarSection bar{box.GPSpacingMm, {line.WidthMm}, {}};
-    const double y = AdmittanceOfCapacitance(BarCapacitance(bar), 1.0)[0];
+    const TBarAlone alone = BarAlone(1);
+    const TBoxModel& box = alone.Box;
+    const TBoxLine& line = alone.Line;
+    const std::string script = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "alone");
+    const double y = alone.Admittance, designTip = alone.DesignTip;
     const double eps0b = box.GPSpacingMm * 1e-3 / (VacuumPermeability * SpeedOfLight * SpeedOfLight);
     const double bareTip = SolveTips(TBarSection{1.0, {line.WidthMm / box.GPSpacingMm}, {}},
                                      box.EndClearanceMm / box.GPSpacingMm).Capacitance[0] * eps0b;
-    const double designTip = OpenEndCapacitance(BarCapacitance(bar), 1.0, box.GPSpacingMm, box.EndClearanceMm)[0];
 
     const double bare = LoadedLineResonanceMHz(y, box.BarLengthMm, bareTip);
     const double bareMeasured = ResonanceAlone(script, 1, bare, false, "fine", "alone-bare");
@@ -295,7 +346,7 @@ TEST(OpenEms3D, CoupledDesignLandsNearItsBand)
 {
     // The coupled lines' pins stand in the capacitor at the input and
     // output lines' open ends, two lumped elements side by side, which
-    // openEMS does not keep lossless: 0.1 (0.031 measured; 0.012 before
+    // openEMS does not keep lossless: 0.1 (0.03 to 0.04 measured; 0.012 before
     // those lines carried a capacitor).
     ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::CoupledLines, "coupled"), 0.1);
 }

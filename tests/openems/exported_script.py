@@ -12,3 +12,46 @@ def load(path):
     module.__file__ = path
     loader.exec_module(module)
     return module
+
+
+def bar_alone(m, line_index, capacitor, fed):
+    """The model and geometry of line line_index of the script's model alone
+    in its housing: at the first line's place (its side walls the script's
+    clearances from its edges), with its capacitor or none, and its input
+    port's pin when fed, or no port."""
+    model = dict(m.MODEL)
+    line = dict(model["lines"][line_index])
+    line["left_edge_mm"] = 0.0
+    if not capacitor:
+        line["capacitor_pf"] = 0.0
+    model["lines"] = [line]
+    height = model["port_in"]["height_mm"] if fed else model["bar_length_mm"] / 2
+    model["port_in"] = model["port_out"] = {"line": 0, "height_mm": height}
+    g = m.geometry(model)
+    g["ports"] = g["ports"][:1] if fed else []
+    return model, g
+
+
+def build_bar(m, fdtd, model, g, mesh):
+    """The mesh, the fill, the bar and its capacitor (clear of the pin, if
+    any) of bar_alone's geometry in fdtd: (csx, (x, y, z), the tip's line)."""
+    b = g["b"]
+    csx = m.ContinuousStructure()
+    fdtd.SetCSX(csx)
+    grid = csx.GetGrid()
+    grid.SetDeltaUnit(m.MM)
+    x, y, z = m.mesh_lines(g, mesh)
+    grid.SetLines("x", x)
+    grid.SetLines("y", y)
+    grid.SetLines("z", z)
+    if model["dielectric"] != 1:
+        fill = csx.AddMaterial("fill", epsilon=model["dielectric"])
+        fill.AddBox([0, 0, 0], [g["width"], g["length"], b], priority=0)
+    bars = csx.AddMetal("bars")
+    tip = m.tip_line(y, g["bar"], m.h_edge(mesh, b))
+    bar = g["lines"][0]
+    bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
+    if bar["cap_pf"] > 0:
+        axes = [(p["x"], p["y"], g["pin_r"]) for p in g["ports"]]
+        m.add_capacitor(csx, 0, bar, (x, y, z), tip, b, model["dielectric"], axes)
+    return csx, (x, y, z), tip

@@ -28,7 +28,7 @@ import time
 
 import numpy as np
 
-from exported_script import load
+from exported_script import bar_alone, build_bar, load
 
 # The record after the pulse, in periods of the centre frequency, and the
 # pencil's model order (the bar's mode, its harmonics and the box's modes
@@ -70,44 +70,20 @@ def main():
     from openEMS.physical_constants import C0
 
     started = time.monotonic()
-    model = dict(m.MODEL)
-    line = dict(model["lines"][args.line])
-    line["left_edge_mm"] = 0.0
-    if not args.capacitor:
-        line["capacitor_pf"] = 0.0
-    model["lines"] = [line]
-    # No pins: the ports are the script's, this box has none.
-    model["port_in"] = model["port_out"] = {"line": 0, "height_mm": model["bar_length_mm"] / 2}
-    g = m.geometry(model)
-    g["ports"] = []
+    model, g = bar_alone(m, args.line, args.capacitor, fed=False)
     mesh = m.MESHES[args.mesh]
     b = g["b"]
     centre = args.centre_mhz * m.MHZ
 
-    x, y, z = m.mesh_lines(g, mesh)
     period = 1 / centre
     pulse = 2 * 9 / (2 * math.pi * centre / 2)  # openEMS's Gaussian: 9 / (2 pi fc) either side of its peak
-    dt = timestep((x, y, z), C0)
+    dt = timestep(m.mesh_lines(g, mesh), C0)
     steps = int(math.ceil((pulse + PERIODS * period) / dt * 1.1))
     fdtd = m.openEMS(NrTS=steps, EndCriteria=1e-30)
     fdtd.SetGaussExcite(centre, centre / 2)
     fdtd.SetBoundaryCond(["PEC"] * 6)
-    csx = m.ContinuousStructure()
-    fdtd.SetCSX(csx)
-    grid = csx.GetGrid()
-    grid.SetDeltaUnit(m.MM)
-    grid.SetLines("x", x)
-    grid.SetLines("y", y)
-    grid.SetLines("z", z)
-    if model["dielectric"] != 1:
-        fill = csx.AddMaterial("fill", epsilon=model["dielectric"])
-        fill.AddBox([0, 0, 0], [g["width"], g["length"], b], priority=0)
-    bars = csx.AddMetal("bars")
-    tip = m.tip_line(y, g["bar"], m.h_edge(mesh, b))
+    csx, (x, y, z), tip = build_bar(m, fdtd, model, g, mesh)
     bar = g["lines"][0]
-    bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
-    if bar["cap_pf"] > 0:
-        m.add_capacitor(csx, 0, bar, (x, y, z), tip, b, model["dielectric"])
     across = m.nearest(x, bar["centre"])
     struck = m.nearest(y, g["bar"] / 4)
     source = csx.AddExcitation("strike", exc_type=0, exc_val=[0, 0, 1])

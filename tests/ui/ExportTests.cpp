@@ -632,11 +632,15 @@ private slots:
                 QCOMPARE(line[Column("tap_height_mm")], std::string());
             } else {
                 // The pin's susceptance taken up: Y_A x / (1 + x^2) / omega0,
-                // x = omega0 L Y_A, which is L Y_A^2 / (1 + x^2): with the
-                // 1.44 nH of a 10 mm housing's pin and the 2.08 nH of a 12.7 mm
-                // one, 0.58 to 0.83 pF at low frequency and no less than 0.45 pF
-                // at 2.4 GHz (x = 0.43 with the shorter pin).
-                QVERIFY2(whole > 0.45 && whole < 0.84, line[Column("resonating_capacitance_pF")].c_str());
+                // x = omega0 L Y_A, which is L Y_A^2 / (1 + x^2). The pin at an
+                // open end, b + r from the end wall, is L_h / 2 + L_b / 4
+                // (Feed.h): L_h / 2 = 0.72 nH in a 10 mm housing and 1.04 nH in
+                // a 12.7 mm one; L_b / 4 at most (mu0 b / 8 pi) ln(2 (b + r) / r),
+                // 1.76 and 2.37 nH, less where the short-circuit wall stands
+                // near (a 45 degree bar at 2 GHz: 1.64 nH). So L is 2.3 to 3.4
+                // nH, 0.9 to 1.37 pF at low frequency and no less than 0.6 pF
+                // at 2.4 GHz (x = 0.7): within 0.5 to 1.45 pF.
+                QVERIFY2(whole > 0.5 && whole < 1.45, line[Column("resonating_capacitance_pF")].c_str());
                 QVERIFY2(fringe > 0.05 * er && fringe < 0.4 * er, line[Column("capacitor_to_fit_pF")].c_str());
                 QVERIFY(std::fabs(Parsed(line[Column("tap_height_mm")]) - (lengthMm - 1.27 / 2)) <= rounding);
                 QCOMPARE(line[Column("feed_pin_diameter_mm")], std::string("1.27"));
