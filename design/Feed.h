@@ -31,11 +31,11 @@
 // (mu0 b / 2 pi) ln(2 t / r) near one wall. The side walls, two clearances
 // and more away, are left out.
 //
-// For the default pin in a 10 mm housing, tapped 3.1 mm from the short
-// circuit, L_h / 2 = 0.72 nH and L_b / 4 = 1.13 nH: 1.85 nH, where openEMS
-// finds 1.88 nH for the pin feeding one bar alone in its housing (and 5.34
+// For the default pin in a 10 mm housing, tapped 3.3 mm from the short
+// circuit, L_h / 2 = 0.72 nH and L_b / 4 = 1.16 nH: 1.88 nH, where openEMS
+// finds 1.91 nH for the pin feeding one bar alone in its housing (and 5.34
 // nH where this gives 5.16 in a 20 mm housing); the half pin alone, 1.44
-// nH, would be a third short. The pin's capacitance to the planes around
+// nH, would be a quarter short. The pin's capacitance to the planes around
 // it is left out: its own stored electric energy is a small part of the
 // bar's at the tap.
 //
