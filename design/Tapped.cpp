@@ -14,6 +14,7 @@
 #include "Housing.h"
 #include "OpenEnd.h"
 #include "Resonator.h"
+#include "Wording.h"
 
 namespace {
 
@@ -547,6 +548,17 @@ TTappedDesign TapDesign(const TComblineData& design, const std::optional<THousin
     const double length = static_cast<double>(design.LineLengthMm);
     if (!(tapped.TapInMm < length) || !(tapped.TapOutMm < length))
         throw TappedDesignError("The tapped design would need a tap above the open end of the bar.");
+    // A feed pin whose axis stands nearer the short-circuit wall than its
+    // radius would cut into the wall.
+    if (housing) {
+        const double radius = housing->PinDiameterMm / 2;
+        const double lower = std::min(tapped.TapInMm, tapped.TapOutMm);
+        if (!(lower > radius))
+            throw TappedDesignError("The feed pins would cut into the short-circuit wall: a tap stands " +
+                                    Fixed(lower, 2) + " mm from it, within the pin's radius of " + Fixed(radius, 2) +
+                                    " mm. A thinner pin (the housing's pin diameter), below twice that tap's height, " +
+                                    Fixed(2 * lower, 2) + " mm, may build it.");
+    }
     return tapped;
 }
 

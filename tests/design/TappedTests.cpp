@@ -3,6 +3,7 @@
 // ends of a finished design, the refusals and the practical tap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -317,4 +318,31 @@ TEST(TappedNetwork, HousedBarsKeepTheCouplingWithTheirTips)
         EXPECT_NEAR((1 - uncorrected / bare) / share, 1.0, 0.1);
         EXPECT_NEAR(housed / bare, 1.0, 1e-2);
     }
+}
+
+// A tap nearer the short-circuit wall than its feed pin's radius would put
+// the pin into the wall: three resonators 0.5 % wide at 6 GHz in a 4 mm
+// housing are tapped 0.38 mm up, within the default pin's 0.635 mm radius,
+// and refused with what would build them; a 0.3 mm pin builds them, its
+// taps clear of the wall.
+TEST(TappedDesign, FeedPinsStandClearOfTheShortCircuitWall)
+{
+    DesignInputs in;
+    in.f0 = 6000;
+    in.bandwidth = 30;
+    in.b = 4;
+    const TComblineData design = in.Run();
+    try {
+        TapDesign(design, DefaultHousing(4));
+        ADD_FAILURE() << "built, with its pins in the wall";
+    } catch (const TappedDesignError& refused) {
+        const std::string text = refused.what();
+        EXPECT_NE(text.find("cut into the short-circuit wall"), std::string::npos) << text;
+        EXPECT_NE(text.find("radius of 0.64 mm"), std::string::npos) << text;
+        EXPECT_NE(text.find("thinner pin"), std::string::npos) << text;
+    }
+    THousing thin = DefaultHousing(4);
+    thin.PinDiameterMm = 0.3;
+    const TTappedDesign tapped = TapDesign(design, thin);
+    EXPECT_GT(std::min(tapped.TapInMm, tapped.TapOutMm), 0.15);
 }
