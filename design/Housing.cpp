@@ -9,13 +9,6 @@ double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing
                              barLengthMm + housing.EndClearanceMm);
 }
 
-TLineArray WithFeedPins(TLineArray array, double bMm, double barLengthMm, const THousing& housing)
-{
-    array.InputFeed = FeedAt(array.InputTap, bMm, barLengthMm, housing);
-    array.OutputFeed = FeedAt(array.OutputTap, bMm, barLengthMm, housing);
-    return array;
-}
-
 TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
                      const THousing& housing)
 {
@@ -31,5 +24,7 @@ TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bM
             bare.EndCap[k] = tips[k * m + k];
         bare.TipCoupling[k * m + k] = 0;
     }
-    return WithFeedPins(bare, bMm, barLengthMm, housing);
+    bare.InputFeed = FeedAt(bare.InputTap, bMm, barLengthMm, housing);
+    bare.OutputFeed = FeedAt(bare.OutputTap, bMm, barLengthMm, housing);
+    return bare;
 }

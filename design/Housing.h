@@ -61,7 +61,7 @@ inline THousingSize HousingSize(const THousing& housing, double b, double barLen
 // entries become the array's TipCoupling and whose diagonal loads each line
 // without a capacitor (the input and output lines of the coupled form); the
 // feed pins of diameter PinDiameterMm stand in series with both ports, each
-// at its tap (WithFeedPins). A line with a capacitor keeps its EndCap: its
+// at its tap (FeedAt). A line with a capacitor keeps its EndCap: its
 // capacitor to fit is EndCap less its tip's own (CapacitorToFit).
 TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
                      const THousing& housing);
@@ -70,9 +70,6 @@ TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bM
 // barLengthMm long, between planes bMm apart (FeedPinInductance of Feed.h
 // in the housing's inner length), henries.
 double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing);
-
-// The array with its feeds set for the taps it has.
-TLineArray WithFeedPins(TLineArray array, double bMm, double barLengthMm, const THousing& housing);
 
 // The capacitor to fit at a tip, pF: the resonating capacitance (the whole
 // loading the resonator needs, pF) less what the tip's fringe field already

@@ -328,8 +328,8 @@ TLineArray BarArray(const TFrame& frame, const std::vector<double>& maxwell, con
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b, frame.lengthMm,
-                     *housing);
+    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b,
+                     frame.lengthMm, *housing);
 }
 
 }  // namespace
@@ -419,7 +419,8 @@ class TRefinement {
 public:
     TRefinement(const TComblineData& design, const TTappedDesign& first)
         : design_(design), first_(first), array_(TappedArray(design, first)),
-          lengthMm_(static_cast<double>(design.LineLengthMm))
+          lengthMm_(static_cast<double>(design.LineLengthMm)),
+          feeds_{first.Housing, FrameOf(design).b, lengthMm_}
     {
     }
 
@@ -431,8 +432,8 @@ public:
             array.EndCap[k] += (trial.EndCapPf[k] - first_.EndCapPf[k]) * 1e-12;
         array.InputTap = trial.TapInMm / lengthMm_;
         array.OutputTap = trial.TapOutMm / lengthMm_;
-        if (first_.Housing)
-            array = WithFeedPins(array, static_cast<double>(design_.GPSpacing), lengthMm_, *first_.Housing);
+        array.InputFeed = feeds_.At(array.InputTap);
+        array.OutputFeed = feeds_.At(array.OutputTap);
         TBandMiss miss;
         try {
             miss.Figures = MeasureResponse(design_, TResponseNetwork(array));
@@ -477,6 +478,7 @@ private:
     const TTappedDesign& first_;
     TLineArray array_;
     double lengthMm_;
+    TFeedPins feeds_;
 };
 
 // Gauss-Newton on the band's misses with the Jacobian of the first design
