@@ -275,16 +275,19 @@ private slots:
     // What cannot be exported is said in the error box, and nothing is written.
     void refusedExportsAreReported()
     {
-        exportTo(path("filter.txt"));
+        // No process may create a file in /sys, root neither. (Not /proc: a
+        // file dialog opened there reads its files, some of which never answer.)
+        exportTo(QStringLiteral("/sys/filter.csv"));
         QList<TCapturedBox> boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
-        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf, .py.");
-        exportTo(QStringLiteral("/proc/filter.csv"));  // no process may create a file in /proc, root neither
+        QVERIFY2(boxes.front().text.startsWith("'filter.csv' cannot be written: "), qPrintable(boxes.front().text));
+        // Chosen last, so that the next test's dialog opens in its own folder.
+        exportTo(path("filter.txt"));
         boxes = catcher->Take();
         QCOMPARE(boxes.size(), 1);
-        QVERIFY2(boxes.front().text.startsWith("'filter.csv' cannot be written: "), qPrintable(boxes.front().text));
+        VerifyStopBox(boxes.front(), "'filter.txt' is not of a type that can be exported: .s2p, .csv, .svg, .pdf, .py.");
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
-        QVERIFY(!QFile::exists("/proc/filter.csv"));
+        QVERIFY(!QFile::exists("/sys/filter.csv"));
     }
 
     // Ctrl+C: tab-separated rows a spreadsheet pastes as rows and columns.
