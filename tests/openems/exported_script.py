@@ -32,9 +32,19 @@ def bar_alone(m, line_index, capacitor, fed):
     return model, g
 
 
-def build_bar(m, fdtd, model, g, mesh):
-    """The mesh, the fill, the bar and its capacitor (clear of the pin, if
-    any) of bar_alone's geometry in fdtd: (csx, (x, y, z), the tip's line)."""
+def without_ports(m):
+    """The model and geometry of the script's whole array with no ports
+    (no pins either): a closed box."""
+    model = dict(m.MODEL)
+    g = m.geometry(model)
+    g["ports"] = []
+    return model, g
+
+
+def build_bars(m, fdtd, model, g, mesh):
+    """The mesh, the fill, the bars of the geometry g (bar_alone's or
+    without_ports') and their capacitors (clear of the pins, if any) in
+    fdtd: (csx, (x, y, z), the tip's line)."""
     b = g["b"]
     csx = m.ContinuousStructure()
     fdtd.SetCSX(csx)
@@ -49,9 +59,9 @@ def build_bar(m, fdtd, model, g, mesh):
         fill.AddBox([0, 0, 0], [g["width"], g["length"], b], priority=0)
     bars = csx.AddMetal("bars")
     tip = m.tip_line(y, g["bar"], m.h_edge(mesh, b))
-    bar = g["lines"][0]
-    bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
-    if bar["cap_pf"] > 0:
-        axes = [(p["x"], p["y"], g["pin_r"]) for p in g["ports"]]
-        m.add_capacitor(csx, 0, bar, (x, y, z), tip, b, model["dielectric"], axes)
+    axes = [(p["x"], p["y"], g["pin_r"]) for p in g["ports"]]
+    for k, bar in enumerate(g["lines"]):
+        bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
+        if bar["cap_pf"] > 0:
+            m.add_capacitor(csx, k, bar, (x, y, z), tip, b, model["dielectric"], axes)
     return csx, (x, y, z), tip

@@ -27,7 +27,7 @@ import time
 
 import numpy as np
 
-from exported_script import bar_alone, build_bar, load
+from exported_script import bar_alone, build_bars, load
 
 SWEEP = 0.1  # of f0, either side
 POINTS = 801
@@ -91,7 +91,7 @@ def main():
     fdtd = m.openEMS(NrTS=m.MAX_TIMESTEPS, EndCriteria=10 ** (mesh["end_db"] / 10))
     fdtd.SetGaussExcite(f0, f0 / 2)
     fdtd.SetBoundaryCond(["PEC"] * 6)
-    csx, (x, y, z), tip = build_bar(m, fdtd, model, g, mesh)
+    csx, (x, y, z), tip = build_bars(m, fdtd, model, g, mesh)
     pins = csx.AddMetal("pins")
     gap = m.nearest(z, m.h_edge(mesh, b))
     port = m.add_feed(fdtd, pins, 1, g["ports"][0]["x"], g["ports"][0]["y"], gap, b / 2, g["pin_r"], True)
