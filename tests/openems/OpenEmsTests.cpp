@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
 #include <cstdio>
@@ -272,6 +273,117 @@ TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
     std::printf("with its capacitor: openEMS %.1f MHz; the design's open end %.1f MHz, the bare tip's %.1f MHz\n",
                 loadedMeasured, loaded,
                 LoadedLineResonanceMHz(y, box.BarLengthMm, line.CapacitorPf * 1e-12 + bareTip));
+}
+
+namespace {
+
+// The modes of the whole array without ports, by array_check.py, MHz; empty
+// when the run fails.
+std::vector<double> ModesWithoutPorts(const std::string& script, const std::string& stem)
+{
+    const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_ARRAY_CHECK + " " + script +
+                                " --mesh coarse --threads 2 --output " + stem + ".json";
+    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
+    QFile file(QString::fromStdString(stem + ".json"));
+    std::vector<double> modes;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QJsonValue& mode : QJsonDocument::fromJson(file.readAll()).object().value("modes_mhz").toArray())
+            modes.push_back(mode.toDouble());
+    return modes;
+}
+
+// How many eigenvalues of the symmetric matrix m (n x n, row-major) are
+// negative: the negative pivots of its elimination without pivoting
+// (Sylvester's law of inertia, m = L D L^T).
+int NegativeEigenvalues(std::vector<double> m, int n)
+{
+    int negative = 0;
+    for (int k = 0; k < n; ++k) {
+        const double pivot = m[k * n + k];
+        negative += pivot < 0;
+        for (int i = k + 1; i < n; ++i) {
+            const double factor = m[i * n + k] / pivot;
+            for (int j = k; j < n; ++j)
+                m[i * n + j] -= factor * m[k * n + j];
+        }
+    }
+    return negative;
+}
+
+// The natural frequencies of an array's shorted lines loaded at their open
+// ends, no ports, MHz ascending: where omega C - Y cot(theta f / f0) is
+// singular, C the tips' capacitance matrix (EndCap on the diagonal,
+// TipCoupling beside it). As f rises the matrix rises (every term's
+// derivative is positive definite), so it has as many negative eigenvalues
+// as there are modes above f; each mode by bisection on that count below
+// the lines' quarter wave.
+std::vector<double> ModesOf(const TLineArray& array)
+{
+    const int n = array.Lines();
+    const double quarterWave = array.CentreFreq * (PiDouble / 2) / array.LineLength;
+    auto modesAbove = [&](double f) {
+        const double omega = 2 * PiDouble * f * 1e6;
+        const double cot = 1 / std::tan(array.LineLength * f / array.CentreFreq);
+        std::vector<double> m(n * n);
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) {
+                const double tip = j == k ? array.EndCap[j] : array.TipCoupling.empty() ? 0 : array.TipCoupling[j * n + k];
+                m[j * n + k] = omega * tip - array.Admittance[j * n + k] * cot;
+            }
+        return NegativeEigenvalues(m, n);
+    };
+    std::vector<double> modes;
+    for (int k = 0; k < n; ++k) {
+        double lo = 0, hi = quarterWave;
+        for (int i = 0; i < 200; ++i) {
+            const double f = (lo + hi) / 2;
+            (modesAbove(f) > n - 1 - k ? lo : hi) = f;
+        }
+        modes.push_back(lo);
+    }
+    return modes;
+}
+
+}  // namespace
+
+// The couplings against openEMS, apart from the feeds: the tapped box's
+// whole array, its pins and ports taken out, a closed lossless box struck
+// and left to ring. Its modes are the resonators' tuning and couplings
+// alone, held against the modes of the design's own array (TappedBars: its
+// lines, capacitors and tips) without its ports.
+//
+// Each mode within 1 % below the design's: the capacitor as the box fits
+// it loads each tip with a little more fringe than the design's open ends
+// (one bar alone: 0.3 % on the coarse mesh, 0.7 % on the fine one); 0.31 to
+// 0.39 % measured here on the coarse mesh, 0.72 to 0.78 % on the fine one.
+// The spread from the lowest mode to the highest, which the couplings set
+// (three resonators at f0 coupled by a small k ring at f0 and about
+// f0 (1 -+ k / sqrt 2)), within 5 % of the design's: 1.4 % above it on the
+// coarse mesh, 2.2 % below on the fine one.
+//
+// At 45 degrees the couplings hold so. They do not everywhere: at 30
+// degrees in a 20 mm housing the box's spread is 12 % (coarse) to 16 %
+// (fine) narrower than the design's, and the same bars 50 mm long (60
+// degrees) spread 13 % (coarse) to 10 % (fine) wider. A fit of both asks
+// for an inductance in series with each capacitor (0.16 nH on the coarse
+// mesh, 0.28 nH on the fine one) and a negative mutual one between
+// neighbours (-0.03 to -0.07 nH): the current's path through the
+// capacitor, from the bar to the planes, which the lines' lumped
+// capacitor does not have.
+TEST(OpenEmsArray, ArrayWithoutPortsRingsAtTheDesignsModes)
+{
+    const TDesignBuild build(SmallDesign());
+    const std::vector<double> expected = ModesOf(TappedBars(build));
+    const std::string script = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "array");
+    const std::vector<double> measured = ModesWithoutPorts(script, "array");
+    ASSERT_EQ(measured.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_LT(measured[k], expected[k]) << "mode " << k;
+        EXPECT_GT(measured[k], 0.99 * expected[k]) << "mode " << k;
+        std::printf("mode %zu: openEMS %.2f MHz, the design's %.2f MHz\n", k, measured[k], expected[k]);
+    }
+    const double spread = measured.back() - measured.front(), expectedSpread = expected.back() - expected.front();
+    EXPECT_NEAR(spread / expectedSpread, 1, 0.05);
 }
 
 namespace {
