@@ -43,7 +43,9 @@ CAPACITOR_DEPTH_OF_B = 1 / 40
 # a capacitor as wide as its bar would face its neighbour's across the gap
 # between them, a capacitor of its own between the tips (0.05 pF across a
 # gap of b / 25), which no capacitor fitted at a tip has. Set in by b / 10
-# a capacitor moves its bar's resonance by 0.1 %.
+# a capacitor lowers its bar's resonance by 0.1 % at 2 GHz in a 10 mm
+# housing, and by 1 % at 1 GHz in a 20 mm one (4 pF capacitors): the
+# narrower its current's path, the more inductive.
 CAPACITOR_INSET_OF_B = 1 / 10
 MAX_TIMESTEPS = 2000000
 SWEEP_POINTS = 1201
@@ -169,8 +171,10 @@ def add_capacitor(csx, k, line, axes, tip, b, er, pins=()):
     CAPACITOR_DEPTH_OF_B b, across the bar's width less its inset (at the
     mesh lines capacitor_span puts there), filled by two lumped
     capacitors of half the value, one to each ground plane. Filling the gap
-    leaves it no inductance of its own (a column one edge thick adds a few
-    nH); the two halves keep the symmetry of the TEM field, whose current
+    keeps its own inductance small (a column one edge thick adds a few nH)
+    but not nil: its current crosses the gap as a sheet, which acts as
+    0.16 to 0.28 nH in series with each 4 pF capacitor in a 20 mm housing
+    at 1 GHz; the two halves keep the symmetry of the TEM field, whose current
     returns in both planes (a capacitor to one plane alone sends the other
     plane's share round the walls, about 0.65 nH in series in a 10 mm
     housing). A feed pin (x, y, r) that rises through the lower half takes

@@ -122,10 +122,12 @@ std::string HeaderText(const TBoxModel& box, const std::vector<std::string>& com
             Fixed(box.GPSpacingMm, 3) + " high (b), filled with er = " + Fixed(box.Dielectric, 3) + ";\n"
             "# the bars PEC sheets of zero thickness at z = b/2, " + Fixed(box.BarLengthMm, 3) +
             " long from the short-circuit wall;\n"
-            "# each capacitor to fit fills the bar's last cell under and over its tip, in two\n"
-            "# lumped halves to the two ground planes (no inductance of its own, and the TEM\n"
-            "# field's symmetry kept), the vacuum capacitance of the mesh edges it replaces\n"
-            "# added back;\n"
+            "# each capacitor to fit fills the gap under and over the bar's last b/40, across\n"
+            "# the bar's width less b/10 at each edge (at most a quarter of it), in two lumped\n"
+            "# halves to the two ground planes (the TEM field's symmetry kept), the vacuum\n"
+            "# capacitance of the mesh edges it replaces added back; its current, from the\n"
+            "# bar to the planes, has the inductance of that path, which the program's lumped\n"
+            "# capacitor has not, and another construction has another;\n"
             "# each feed a round PEC pin " + Fixed(box.PinDiameterMm, 3) +
             " mm across (drawn 6 % wider: a stepped cylinder\n"
             "# is that much more inductive), from a 50 ohm lumped port in a gap of one cell\n"
