@@ -131,12 +131,12 @@ const std::vector<TRealisation>& Realisations()
         {"Field-solved bars", "field",
          "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
          "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
-         "output lines included, with every coupling of the bars.",
+         "output lines included, with every coupling of the bars; each capacitor an ideal one at its bar's tip.",
          WithInstead<FieldSolvedBars, CoupledBarsInstead>},
         {"Tapped bars", "tapped",
          "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
          "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
-         "coupling of the bars included.",
+         "coupling of the bars included; each capacitor an ideal one at its bar's tip.",
          WithInstead<TappedBars, TappedBarsInstead>},
     };
     return table;
