@@ -44,7 +44,7 @@ TBoxModel CoupledBoxModel(const TDesignBuild& build)
     // Each line's capacitor to fit: the resonators' resonating capacitance
     // less their tips' own, and on the input and output lines the capacitor
     // that takes up the feed pin's reactance.
-    box.Lines = LinesOf(build.FieldSolvedBars(), FieldSolvedCapacitors(build).CapacitorToFitPf);
+    box.Lines = LinesOf(build.FieldSolvedBars(), build.FieldSolvedCapacitors().CapacitorToFitPf);
     const TFeedPins pins = CoupledFeedPins(build);
     box.In = {0, pins.PortInMm};
     box.Out = {static_cast<int>(box.Lines.size()) - 1, pins.PortOutMm};

@@ -85,6 +85,13 @@ const std::vector<double>& TDesignBuild::PrintedCapacitance() const
     return printedCapacitance_.Get([this] { return BarCapacitance(PrintedSection(*this)); });
 }
 
+const TFittedCapacitors& TDesignBuild::FieldSolvedCapacitors() const
+{
+    return fittedCapacitors_.Get([this] {
+        return FittedCapacitors(design_, SolvedBars(*this, "This design cannot be built as bars: "), housing_);
+    });
+}
+
 const TLineArray& TDesignBuild::Array(std::size_t index) const
 {
     const TRealisation& realisation = Realisations().at(index);
@@ -247,12 +254,6 @@ TLineArray CoupledInHousing(const TComblineData& design, const std::vector<doubl
     bare.InputTap = bare.OutputTap = pin;
     return InHousing(bare, OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b, housing.EndClearanceMm),
                      b, length, housing);
-}
-
-TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build)
-{
-    return FittedCapacitors(build.Design(), SolvedBars(build, "This design cannot be built as bars: "),
-                            build.Housing());
 }
 
 TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing)

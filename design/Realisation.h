@@ -86,6 +86,16 @@ inline constexpr std::size_t RealisationCount = 4;
 // window it opens and to every export; a fact that takes long is asked for
 // first on a worker thread, so the window that shows it only reads it.
 // A further fact of the design belongs here, as one more TFoundOnce.
+// What the field-solved coupled bars ask of the builder in their housing.
+// Lines 0 .. n+1: the resonators 1 .. n, and the input and output lines,
+// whose capacitor takes up their feed pin's susceptance at f0
+// (FeedCompensationPf; fit where the fringe leaves it positive).
+struct TFittedCapacitors {
+    std::vector<double> TipPf;             // each line's own tip capacitance (the matrix's diagonal), pF
+    std::vector<double> ResonatingPf;      // the whole loading each resonator needs, pF
+    std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf
+};
+
 class TDesignBuild {
 public:
     // In the design's default housing (DefaultHousing), or in `housing`.
@@ -107,6 +117,9 @@ public:
     // simulates and the bar table compares with the network (or the
     // refusal of either).
     const std::vector<double>& PrintedCapacitance() const;
+    // FittedCapacitors of FieldSolvedBars in the build's housing (or why
+    // they cannot be built, as FieldSolvedBars throws it).
+    const TFittedCapacitors& FieldSolvedCapacitors() const;
     // The lossless array of realisation `index` of Realisations() (or why
     // it cannot be built).
     const TLineArray& Array(std::size_t index) const;
@@ -120,6 +133,7 @@ private:
     TFoundOnce<TBarSection> bars_;
     TFoundOnce<TTappedDesign> tapped_;
     TFoundOnce<std::vector<double>> printedCapacitance_;
+    TFoundOnce<TFittedCapacitors> fittedCapacitors_;
     std::array<TFoundOnce<TLineArray>, RealisationCount> arrays_;
 };
 
@@ -262,18 +276,8 @@ bool HasUnloadedQ(const TComblineData& design);
 // Q; unchanged (lossless) where HasUnloadedQ is false.
 TLineArray WithUnloadedQ(TLineArray array, const TComblineData& design);
 
-// What the field-solved coupled bars ask of the builder in their housing.
-// Lines 0 .. n+1: the resonators 1 .. n, and the input and output lines,
-// whose capacitor takes up their feed pin's susceptance at f0
-// (FeedCompensationPf; fit where the fringe leaves it positive).
-struct TFittedCapacitors {
-    std::vector<double> TipPf;             // each line's own tip capacitance (the matrix's diagonal), pF
-    std::vector<double> ResonatingPf;      // the whole loading each resonator needs, pF
-    std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf
-};
-// Throws as FieldSolvedBars does.
-TFittedCapacitors FieldSolvedCapacitors(const TDesignBuild& build);
-// The same for the coupled bars `bars` (lines 0 .. n+1) of a finished design.
+// FittedCapacitors for the coupled bars `bars` (lines 0 .. n+1) of a
+// finished design in `housing`.
 TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing);
 
 // The capacitor that takes up a feed pin's susceptance at the open end of

@@ -144,7 +144,7 @@ TBarTable MakeBarTable(const TDesignBuild& build, char decimalSeparator)
     const THousing& housing = build.Housing();
     table.Housing = housing;
     try {
-        table.CapacitorToFitPf = FittedCapacitors(design, table.Bars, housing).CapacitorToFitPf;
+        table.CapacitorToFitPf = build.FieldSolvedCapacitors().CapacitorToFitPf;
         table.HousingSize = HousingSize(housing, static_cast<double>(design.GPSpacing),
                                         static_cast<double>(design.LineLengthMm), table.TotalWidth);
     } catch (const DesignError& refusal) {

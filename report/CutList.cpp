@@ -67,7 +67,7 @@ TFieldSolved FieldSolved(const TDesignBuild& build)
         return solved;
     }
     try {
-        solved.housed = TInHousing{FieldSolvedCapacitors(build), CoupledFeedPins(build), CoupledHousingSize(build)};
+        solved.housed = TInHousing{build.FieldSolvedCapacitors(), CoupledFeedPins(build), CoupledHousingSize(build)};
     } catch (const DesignError& refusal) {
         solved.housingRefusal = refusal.what();
     }

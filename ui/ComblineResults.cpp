@@ -90,8 +90,8 @@ bool SameHousing(const THousing& built, const std::optional<THousing>& chosen, c
 
 // What an export of `realisation` reads of the build, found on a worker
 // thread so that the write on the window's thread only reads: the
-// realisation's array, the bar table's facts and, for the tapped bars, the
-// tapped design.
+// realisation's array, the bar table's facts, the field-solved bars'
+// capacitors to fit and, for the tapped bars, the tapped design.
 void FindExportFacts(const TDesignBuild& build, std::size_t realisation)
 {
     const auto quietly = [](auto find) {
@@ -103,6 +103,7 @@ void FindExportFacts(const TDesignBuild& build, std::size_t realisation)
     };
     quietly([&] { build.Array(realisation); });
     quietly([&] { build.PrintedCapacitance(); });
+    quietly([&] { build.FieldSolvedCapacitors(); });
     if (realisation == TappedRealisation)
         quietly([&] { build.TappedDesign(); });
 }

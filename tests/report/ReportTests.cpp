@@ -121,6 +121,10 @@ TEST(DesignBuild, KeepsEachRealisationsArray)
     }
     EXPECT_FALSE(build.HasArray(Realisations().size()));
     EXPECT_EQ(&build.TappedDesign().Bars, &build.TappedDesign().Bars);
+    const TFittedCapacitors* fitted = &build.FieldSolvedCapacitors();
+    EXPECT_EQ(fitted, &build.FieldSolvedCapacitors());
+    EXPECT_EQ(fitted->CapacitorToFitPf,
+              FittedCapacitors(build.Design(), build.FieldSolvedBars(), build.Housing()).CapacitorToFitPf);
 }
 
 // The command line's words, one per realisation, in the table's order.
