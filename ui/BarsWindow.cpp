@@ -280,8 +280,6 @@ void TBarsForm::SetBuild(TSharedBuild build)
         ++generation_;
         coupled_ = {};
         tapped_ = {};
-        tuning_ = {};
-        tappedTuning_ = {};
         coupledPending_ = tappedPending_ = false;
     }
     build_ = std::move(build);
@@ -514,7 +512,8 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(Design().Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
         set(k, CapacitorToFitColumn, !t.CapacitorToFitPf.empty() ? Fine(t.CapacitorToFitPf[i]) : QString());
-        set(k, TuningColumn, resonator && tuning_.RangePf.size() == std::size_t(n) ? RangeText(tuning_.RangePf[i - 1]) : QString());
+        const TCutListTuning tuning = HeldTuning(build_, false);
+        set(k, TuningColumn, resonator && tuning.RangePf.size() == std::size_t(n) ? RangeText(tuning.RangePf[i - 1]) : QString());
     }
     showHousing(t.CapacitorToFitPf.empty() ? nullptr : &t.HousingSize, t.HousingNote);
     total_->setText(QStringLiteral("Total width, outer edge of the input line to outer edge of the output line: %1 mm")
@@ -547,7 +546,8 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
         set(TappedCapacitorToFitColumn, Fine(t.CapacitorToFitPf[i]));
-        set(TappedTuningColumn, tappedTuning_.RangePf.size() == std::size_t(n) ? RangeText(tappedTuning_.RangePf[i]) : QString());
+        const TCutListTuning tuning = HeldTuning(build_, true);
+        set(TappedTuningColumn, tuning.RangePf.size() == std::size_t(n) ? RangeText(tuning.RangePf[i]) : QString());
     }
     showHousing(&t.HousingSize, {});
     total_->setText(QStringLiteral("Total width, outer edge of resonator 1 to outer edge of resonator %1: %2 mm")
@@ -559,10 +559,19 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
 
 void TBarsForm::ShowTuning(const TCutListTuning& tuning, bool tapped)
 {
-    (tapped ? tappedTuning_ : tuning_) = tuning;
-    emit TuningHeld(tuning, tapped);
+    if (tuningBuild_.lock() != build_)
+        coupledTuning_ = tappedTuning_ = {};
+    tuningBuild_ = build_;
+    (tapped ? tappedTuning_ : coupledTuning_) = tuning;
     if (tapped == TappedShown())
         showChoice();
+}
+
+TCutListTuning TBarsForm::HeldTuning(const TSharedBuild& build, bool tapped) const
+{
+    if (!build || tuningBuild_.lock() != build)
+        return {};
+    return tapped ? tappedTuning_ : coupledTuning_;
 }
 
 void TBarsForm::CloseButtonClick() { HideAndHandBack(); }
@@ -575,9 +584,9 @@ void TBarsForm::ExportDrawingButtonClick()
         return;
     // The build keeps what the table shown was made from: nothing is found again.
     if (TappedShown() && tapped_.Value)
-        ExportDrawing(*build_, path, TFeed::Tapped, tappedTuning_);
+        ExportDrawing(*build_, path, TFeed::Tapped, HeldTuning(build_, true));
     else if (!TappedShown() && coupled_.Value)
-        ExportDrawing(*build_, path, TFeed::CoupledLines, tuning_);
+        ExportDrawing(*build_, path, TFeed::CoupledLines, HeldTuning(build_, false));
 }
 
 QTableWidget* TBarsForm::shownTable() const { return TappedShown() ? tappedTable_ : table_; }

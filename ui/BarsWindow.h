@@ -131,9 +131,6 @@ public:
 
 signals:
     void HousingChosen(const THousing& housing);
-    // A tuning range found for the build shown, of the tapped bars or the
-    // field-solved coupled lines.
-    void TuningHeld(const TCutListTuning& tuning, bool tapped);
 
 public:
 
@@ -147,8 +144,11 @@ public:
     // Each resonator's tuning range (pF either way) that the Tolerances
     // window's last run found, shown in the tuning column of the
     // realisation it was found for, and on its drawing, until the design
-    // changes; handed on to the results window (TuningHeld).
+    // changes.
     void ShowTuning(const TCutListTuning& tuning, bool tapped);
+    // The range held for `build`'s tapped bars or field-solved coupled
+    // lines: empty for any other build, or when none was found.
+    TCutListTuning HeldTuning(const TSharedBuild& build, bool tapped) const;
 
 protected:
     void keyPressEvent(class QKeyEvent* event) override;
@@ -179,8 +179,10 @@ private:
     bool coupledPending_ = false;
     bool tappedPending_ = false;
     int tappedSearches_ = 0;
-    TCutListTuning tuning_;
+    // The tuning ranges held, and the build they were found for.
+    TCutListTuning coupledTuning_;
     TCutListTuning tappedTuning_;
+    std::weak_ptr<const TDesignBuild> tuningBuild_;
     TCrossSectionView* section_;
     QTableWidget* table_;
     QTableWidget* tappedTable_;

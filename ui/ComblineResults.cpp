@@ -564,19 +564,9 @@ void TComblineResultsForm::ExportButtonClick()
         });
 }
 
-void TComblineResultsForm::HoldTuning(const TCutListTuning& tuning, bool tapped)
-{
-    if (tuningBuild_.lock() != build_)
-        coupledTuning_ = tappedTuning_ = {};
-    tuningBuild_ = build_;
-    (tapped ? tappedTuning_ : coupledTuning_) = tuning;
-}
-
 TCutListTuning TComblineResultsForm::Tuning(std::size_t realisation) const
 {
-    if (!build_ || tuningBuild_.lock() != build_)
-        return {};
-    return realisation == TappedRealisation ? tappedTuning_ : coupledTuning_;
+    return barsForm_ ? barsForm_->HeldTuning(build_, realisation == TappedRealisation) : TCutListTuning{};
 }
 
 void TComblineResultsForm::CopyToClipboard() { QGuiApplication::clipboard()->setText(ClipboardText()); }
@@ -625,11 +615,9 @@ void TComblineResultsForm::BarsButtonClick()
 {
     if (!build_)
         return;
-    if (!barsForm_)
     if (!barsForm_) {
         barsForm_ = new TBarsForm(choice_, this);
         connect(barsForm_, &TBarsForm::HousingChosen, this, &TComblineResultsForm::ChooseHousing);
-        connect(barsForm_, &TBarsForm::TuningHeld, this, &TComblineResultsForm::HoldTuning);
     }
     barsForm_->SetOutOfDate(outOfDate_);
     barsForm_->SetBuild(build_);

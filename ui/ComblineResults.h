@@ -106,11 +106,10 @@ public:
     QWidget* ClientArea() const;
     TWindowPrinter* Printer() const { return printer_; }
 
-    // The tuning range the Bars window last handed for the build shown, of
-    // the realisation `realisation` (the tapped bars, or the field-solved
+    // The tuning range the Bars window holds for the build shown, of the
+    // realisation `realisation` (the tapped bars, or the field-solved
     // coupled lines for any other); empty for a new build, or none found.
     TCutListTuning Tuning(std::size_t realisation) const;
-    void HoldTuning(const TCutListTuning& tuning, bool tapped);
 
 signals:
     // The printed design's simulated performance is shown: its simulation
@@ -135,11 +134,6 @@ private:
     TWindowPrinter* printer_ = nullptr;
     TSharedBuild build_;
     TRealisationChoice* choice_;
-    // The tuning ranges held, of the coupled lines and of the tapped bars,
-    // and the build they were found for: a new build drops them.
-    TCutListTuning coupledTuning_;
-    TCutListTuning tappedTuning_;
-    std::weak_ptr<const TDesignBuild> tuningBuild_;
     int exporting_ = 0;
     TBarsForm* barsForm_ = nullptr;
     std::optional<TDesignTexts> housingTexts_;  // a file's housing, for the next ShowResults
