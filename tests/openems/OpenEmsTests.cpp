@@ -410,14 +410,17 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
 // What the 3-D check holds today, against the goals it is meant to reach.
 // The centre: within 1.5 % of f0. Before the open ends and the feed pins
 // were in the design, these filters landed 3.6 % (tapped) and 4.4 %
-// (coupled) low; with them, 0.3 % and 0.6 % low on this coarse mesh, a
-// fine one a few tenths lower. One bar alone (OpenEmsResonator) shows
-// where the rest lies: the capacitor as the box fits it, filling the gap
-// at the tip, loads the tip with a little more fringe than the design's
-// open ends give it (0.3 % of the bar's frequency on this mesh, 0.7 % on
-// the fine one). The goal is 0.5 % for the tapped and 1 % for the coupled
-// form. The -3 dB bandwidth within 10 % of the program's (the
-// goal). The worst return loss in the band asked is measured and printed;
+// (coupled) low; with them, 0.3 % and 0.6 % low on this coarse mesh (edge
+// cell b / 40); the tapped filter 0.70 % low on the fine one (b / 80) and
+// 0.81 % on a finer one (b / 160). One bar alone (OpenEmsResonator) and
+// the array without ports (OpenEmsArray) show where the rest lies: the
+// capacitor as the box fits it, filling the gap at the tip, loads the tip
+// a little more than the design's open ends and its ideal capacitor do
+// (0.3 % of the bar's frequency on this mesh, 0.7 % on the fine one). The
+// goal is 0.5 % for the tapped and 1 % for the coupled form. The -3 dB
+// bandwidth within 10 % of the program's (the goal; the tapped filter's
+// is 1.1 % wide of it here, 3.9 % narrow on the fine mesh and 5.7 % on the
+// finer one). The worst return loss in the band asked is measured and printed;
 // its goal, within 4 dB of the program's, is not met: in a band 3 % wide
 // the edges' return loss falls by about 10 dB for each 0.4 % the band
 // stands off (a 0.1 dB Chebyshev response of three resonators, 7 MHz
