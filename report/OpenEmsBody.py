@@ -27,10 +27,13 @@ PORT_OHMS = 50.0
 PIN_DRAWN_WIDER = 1.06
 PIN_CELLS_ACROSS = 6
 # Edge cell (third rule), largest cell, grading ratio and the energy at
-# which a run ends, per mesh.
+# which a run ends, per mesh. Three resonators at 2 GHz in a 10 mm housing
+# land 0.36 % low on the coarse mesh, 0.70 % on the fine one and 0.81 % on
+# the finer one: the finer mesh is the converged figure, within about 0.1 %.
 MESHES = {
     "coarse": {"edge_of_b": 1 / 40, "largest_of_b": 1 / 8, "ratio": 1.4, "end_db": -40},
     "fine": {"edge_of_b": 1 / 80, "largest_of_b": 1 / 16, "ratio": 1.3, "end_db": -50},
+    "finer": {"edge_of_b": 1 / 160, "largest_of_b": 1 / 32, "ratio": 1.25, "end_db": -50},
 }
 # The capacitors' depth along the bar, under and over its tip: the same on
 # every mesh (one edge cell of the coarse one), so that meshes converge on

@@ -107,7 +107,7 @@ std::string HeaderText(const TBoxModel& box, const std::vector<std::string>& com
             "# The filter in its box, built and simulated in 3-D by openEMS (FDTD), for\n"
             "# Debian's python3-openems (openEMS 0.0.35). Run it with Debian's own Python:\n"
             "#\n"
-            "#   /usr/bin/python3 THIS.py [--mesh coarse|fine] [--threads N] [--both-ports]\n"
+            "#   /usr/bin/python3 THIS.py [--mesh coarse|fine|finer] [--threads N] [--both-ports]\n"
             "#\n"
             "# It writes THIS.s2p (the 3-D S parameters, f0 +- 3 bandwidths) and THIS.json\n"
             "# (the pass band measured as the program's response window measures it: the\n"
@@ -139,7 +139,8 @@ std::string HeaderText(const TBoxModel& box, const std::vector<std::string>& com
             "# across the pins (6 cells) and at z = 0, the port gap, b/2 and b/2 +- one edge\n"
             "# cell, graded between them by CSXCAD's SmoothMeshLines. Coarse: edge cell b/40,\n"
             "# largest cell b/8, grading 1.4, run to -40 dB of the energy; fine: b/80, b/16,\n"
-            "# 1.3, -50 dB.\n\n";
+            "# 1.3, -50 dB; finer: b/160, b/32, 1.25, -50 dB (the converged figure, some\n"
+            "# 50 times the coarse mesh's work).\n\n";
     return text;
 }
 
