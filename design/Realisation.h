@@ -79,13 +79,6 @@ private:
 // How many realisations Realisations() lists.
 inline constexpr std::size_t RealisationCount = 4;
 
-// The build of one finished design: the record and every fact derived from
-// it that is costly to find, each found at most once, when first needed,
-// and safe to ask for from any thread. The results window makes one per
-// Calculate and hands it, shared and read-only (TSharedBuild), to every
-// window it opens and to every export; a fact that takes long is asked for
-// first on a worker thread, so the window that shows it only reads it.
-// A further fact of the design belongs here, as one more TFoundOnce.
 // What the field-solved coupled bars ask of the builder in their housing.
 // Lines 0 .. n+1: the resonators 1 .. n, and the input and output lines,
 // whose capacitor takes up their feed pin's susceptance at f0
@@ -96,6 +89,13 @@ struct TFittedCapacitors {
     std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf
 };
 
+// The build of one finished design: the record and every fact derived from
+// it that is costly to find, each found at most once, when first needed,
+// and safe to ask for from any thread. The results window makes one per
+// Calculate and hands it, shared and read-only (TSharedBuild), to every
+// window it opens and to every export; a fact that takes long is asked for
+// first on a worker thread, so the window that shows it only reads it.
+// A further fact of the design belongs here, as one more TFoundOnce.
 class TDesignBuild {
 public:
     // In the design's default housing (DefaultHousing), or in `housing`.

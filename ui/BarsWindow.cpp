@@ -491,6 +491,7 @@ void TBarsForm::fillLimits(const TBarLayout& layout)
 void TBarsForm::fillTable(const TBarTable& t)
 {
     const int n = t.NumElements;
+    const TCutListTuning tuning = HeldTuning(build_, false);
     table_->setRowCount(n + 2);
     const auto set = [this](int row, int column, const QString& text, bool marked = false) {
         SetCell(table_, row, column, text, marked);
@@ -512,7 +513,6 @@ void TBarsForm::fillTable(const TBarTable& t)
         set(k, PrintedGapColumn, printedGap ? Format(static_cast<double>(Design().Spacing[k])) : QString());
         set(k, MutualMissColumn, printedGap && compared ? Format(t.PrintedMutualMiss[i]) : QString());
         set(k, CapacitorToFitColumn, !t.CapacitorToFitPf.empty() ? Fine(t.CapacitorToFitPf[i]) : QString());
-        const TCutListTuning tuning = HeldTuning(build_, false);
         set(k, TuningColumn, resonator && tuning.RangePf.size() == std::size_t(n) ? RangeText(tuning.RangePf[i - 1]) : QString());
     }
     showHousing(t.CapacitorToFitPf.empty() ? nullptr : &t.HousingSize, t.HousingNote);
@@ -525,6 +525,7 @@ void TBarsForm::fillTable(const TBarTable& t)
 void TBarsForm::fillTappedTable(const TTappedTable& t)
 {
     const int n = t.NumElements;
+    const TCutListTuning tuning = HeldTuning(build_, true);
     tappedTable_->setRowCount(n);
     for (int row = 0; row < n; ++row) {
         const std::size_t i = std::size_t(row);
@@ -546,7 +547,6 @@ void TBarsForm::fillTappedTable(const TTappedTable& t)
         set(TapHeightColumn, input || output ? Format(tapMm) : QString(), impractical);
         set(TapFractionColumn, input || output ? Fine(fraction) : QString(), impractical);
         set(TappedCapacitorToFitColumn, Fine(t.CapacitorToFitPf[i]));
-        const TCutListTuning tuning = HeldTuning(build_, true);
         set(TappedTuningColumn, tuning.RangePf.size() == std::size_t(n) ? RangeText(tuning.RangePf[i]) : QString());
     }
     showHousing(&t.HousingSize, {});
