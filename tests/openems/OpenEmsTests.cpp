@@ -355,11 +355,12 @@ std::vector<double> ModesOf(const TLineArray& array)
 // Each mode within 1 % below the design's: the capacitor as the box fits
 // it loads each tip with a little more fringe than the design's open ends
 // (one bar alone: 0.3 % on the coarse mesh, 0.7 % on the fine one); 0.31 to
-// 0.39 % measured here on the coarse mesh, 0.72 to 0.78 % on the fine one.
-// The spread from the lowest mode to the highest, which the couplings set
-// (three resonators at f0 coupled by a small k ring at f0 and about
-// f0 (1 -+ k / sqrt 2)), within 5 % of the design's: 1.4 % above it on the
-// coarse mesh, 2.2 % below on the fine one.
+// 0.39 % measured here on the coarse mesh, 0.72 to 0.78 % on the fine one
+// and 0.81 to 0.89 % on the finer one. The spread from the lowest mode to
+// the highest, which the couplings set (three resonators at f0 coupled by
+// a small k ring at f0 and about f0 (1 -+ k / sqrt 2)), within 5 % of the
+// design's: 1.4 % above it on the coarse mesh, 2.2 % below on the fine one
+// and 2.9 % below on the finer one.
 //
 // At 45 degrees the couplings hold so. They do not everywhere: at 30
 // degrees in a 20 mm housing the box's spread is 12 % (coarse) to 16 %
