@@ -19,7 +19,7 @@ import json
 import sys
 import time
 
-from exported_script import load, without_ports
+from exported_script import parsed_check, without_ports
 from ringdown import frequencies, ring_bars
 
 # The record after the pulse, in periods of the centre frequency: the
@@ -32,12 +32,7 @@ SPAN_OF_F0 = 0.25
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("script")
-    parser.add_argument("--mesh", default="coarse")
-    parser.add_argument("--threads", type=int, default=2)
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
-    m = load(args.script)  # sets numpy's float alias before openEMS loads
+    args, m = parsed_check(parser)
 
     started = time.monotonic()
     model, g = without_ports(m)

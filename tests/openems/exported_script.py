@@ -1,5 +1,8 @@
 """The exported openEMS script as a module, for the checks beside it."""
 import importlib.machinery
+import os
+import shutil
+import tempfile
 import types
 
 
@@ -12,6 +15,33 @@ def load(path):
     module.__file__ = path
     loader.exec_module(module)
     return module
+
+
+def parsed_check(parser):
+    """The arguments every check takes besides its own (the script, its
+    mesh, threads, the output file), parsed, and the script loaded:
+    (args, the script as a module)."""
+    parser.add_argument("script")
+    parser.add_argument("--mesh", default="coarse")
+    parser.add_argument("--threads", type=int, default=2)
+    parser.add_argument("--output", required=True)
+    args = parser.parse_args()
+    return args, load(args.script)  # sets numpy's float alias before openEMS loads
+
+
+def run_in_folder(fdtd, prefix, read, threads=None):
+    """Runs fdtd in a temporary folder of its own and returns read(folder),
+    read before the folder is removed."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    here = os.getcwd()
+    options = {} if threads is None else {"numThreads": threads}
+    try:
+        fdtd.Run(path, cleanup=True, verbose=0, **options)
+        return read(path)
+    finally:
+        # openEMS runs in the folder and stays there.
+        os.chdir(here)
+        shutil.rmtree(path, ignore_errors=True)
 
 
 def bar_alone(m, line_index, capacitor, fed):

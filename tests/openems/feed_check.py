@@ -19,15 +19,12 @@ writes {"pin_nh": ..., "tip_change_pf": ..., "rms": ..., "seconds": ...}.
 import argparse
 import json
 import math
-import os
-import shutil
 import sys
-import tempfile
 import time
 
 import numpy as np
 
-from exported_script import bar_alone, build_bars, load
+from exported_script import bar_alone, build_bars, parsed_check, run_in_folder
 
 SWEEP = 0.1  # of f0, either side
 POINTS = 801
@@ -68,16 +65,11 @@ def fit(f, measured, y0, length_mm, tap_mm, load_f, pin_h, c0):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("script")
     parser.add_argument("--line", type=int, required=True)
     parser.add_argument("--admittance", type=float, required=True, help="the line's admittance, S")
     parser.add_argument("--tip-pf", type=float, required=True, help="the open end's own capacitance, pF")
     parser.add_argument("--pin-nh", type=float, required=True, help="the program's pin, the fit's start")
-    parser.add_argument("--mesh", default="coarse")
-    parser.add_argument("--threads", type=int, default=2)
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
-    m = load(args.script)  # sets numpy's float alias before openEMS loads
+    args, m = parsed_check(parser)
     from openEMS.physical_constants import C0
 
     started = time.monotonic()
@@ -96,15 +88,8 @@ def main():
     gap = m.nearest(z, m.h_edge(mesh, b))
     port = m.add_feed(fdtd, pins, 1, g["ports"][0]["x"], g["ports"][0]["y"], gap, b / 2, g["pin_r"], True)
 
-    path = tempfile.mkdtemp(prefix="combline-feed-")
-    here = os.getcwd()
     f = np.linspace((1 - SWEEP) * f0, (1 + SWEEP) * f0, POINTS)
-    try:
-        fdtd.Run(path, cleanup=True, verbose=0, numThreads=args.threads)
-        port.CalcPort(path, f)
-    finally:
-        os.chdir(here)
-        shutil.rmtree(path, ignore_errors=True)
+    run_in_folder(fdtd, "combline-feed-", lambda path: port.CalcPort(path, f), args.threads)
     measured = port.uf_ref / port.uf_inc
     light = C0 / math.sqrt(model["dielectric"])
     load_f = (line["capacitor_pf"] + args.tip_pf) * 1e-12

@@ -16,13 +16,11 @@ and exits 1 when they differ by more than the tolerance (3 %).
 """
 import argparse
 import math
-import shutil
 import sys
-import tempfile
 
 import numpy as np
 
-from exported_script import load
+from exported_script import load, run_in_folder
 
 TOLERANCE = 0.03
 
@@ -61,13 +59,8 @@ def main():
     pins = csx.AddMetal("pins")
     port = m.add_feed(fdtd, pins, 1, centre, centre, float(z[1]), height, r, True)
 
-    path = tempfile.mkdtemp(prefix="combline-pin-")
-    try:
-        fdtd.Run(path, cleanup=True, verbose=0)
-        f = np.linspace(0.2e9, 1.0e9, 5)
-        port.CalcPort(path, f)
-    finally:
-        shutil.rmtree(path, ignore_errors=True)
+    f = np.linspace(0.2e9, 1.0e9, 5)
+    run_in_folder(fdtd, "combline-pin-", lambda path: port.CalcPort(path, f))
     z_in = port.uf_tot / port.if_tot
     omega = 2 * math.pi * f
     beta = omega / C0

@@ -20,7 +20,7 @@ import json
 import sys
 import time
 
-from exported_script import bar_alone, load
+from exported_script import bar_alone, parsed_check
 from ringdown import frequencies, ring_bars
 
 # The record after the pulse, in periods of the centre frequency, and the
@@ -33,15 +33,10 @@ ORDER = 12
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("script")
     parser.add_argument("--line", type=int, required=True)
     parser.add_argument("--centre-mhz", type=float, required=True)
     parser.add_argument("--capacitor", action="store_true")
-    parser.add_argument("--mesh", default="coarse")
-    parser.add_argument("--threads", type=int, default=2)
-    parser.add_argument("--output", required=True)
-    args = parser.parse_args()
-    m = load(args.script)  # sets numpy's float alias before openEMS loads
+    args, m = parsed_check(parser)
 
     started = time.monotonic()
     model, g = bar_alone(m, args.line, args.capacitor, fed=False)

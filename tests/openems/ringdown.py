@@ -8,8 +8,6 @@ ASSP-38, 1990) finds from a few tens of periods, far finer than a Fourier
 transform of the same record."""
 import math
 import os
-import shutil
-import tempfile
 
 import numpy as np
 
@@ -46,15 +44,10 @@ def steps_to_ring(axes, centre, periods, c0):
 
 def run_and_record(fdtd, probes, threads, prefix):
     """Runs fdtd in a folder of its own and reads each probe's record."""
-    path = tempfile.mkdtemp(prefix=prefix)
-    here = os.getcwd()
-    try:
-        fdtd.Run(path, cleanup=True, verbose=0, numThreads=threads)
-        return [np.loadtxt(os.path.join(path, name), comments="%") for name in probes]
-    finally:
-        # openEMS runs in path and stays there.
-        os.chdir(here)
-        shutil.rmtree(path, ignore_errors=True)
+    from exported_script import run_in_folder
+
+    return run_in_folder(fdtd, prefix, lambda path: [np.loadtxt(os.path.join(path, name), comments="%")
+                                                     for name in probes], threads)
 
 
 def frequencies(record, centre, order, low, high):
