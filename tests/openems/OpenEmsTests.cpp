@@ -51,6 +51,15 @@ std::string WriteScript(const TComblineData& design, TBoxRealisation realisation
 
 int RunQuietly(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()); }
 
+// Runs a check, its output kept in `stem`.log, and reads what it wrote to
+// `stem`.json; empty when it wrote nothing readable.
+QJsonObject RunCheck(const std::string& command, const std::string& stem)
+{
+    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
+    QFile file(QString::fromStdString(stem + ".json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
 // The right edge of the last line, from the widths and gaps in turn.
 double SpanOf(const TBarSection& bars)
 {
@@ -204,11 +213,7 @@ double ResonanceAlone(const std::string& script, int line, double centreMHz, boo
                                 " --line " + std::to_string(line) + " --centre-mhz " + std::to_string(centreMHz) +
                                 (capacitor ? " --capacitor" : "") + " --mesh " + mesh + " --threads 2 --output " +
                                 stem + ".json";
-    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
-    QFile file(QString::fromStdString(stem + ".json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nan("");
-    return QJsonDocument::fromJson(file.readAll()).object().value("resonance_mhz").toDouble(std::nan(""));
+    return RunCheck(command, stem).value("resonance_mhz").toDouble(std::nan(""));
 }
 
 // A shorted line of admittance y, `lengthMm` long in air, loaded at its open
@@ -283,12 +288,9 @@ std::vector<double> ModesWithoutPorts(const std::string& script, const std::stri
 {
     const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_ARRAY_CHECK + " " + script +
                                 " --mesh coarse --threads 2 --output " + stem + ".json";
-    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
-    QFile file(QString::fromStdString(stem + ".json"));
     std::vector<double> modes;
-    if (file.open(QIODevice::ReadOnly))
-        for (const QJsonValue& mode : QJsonDocument::fromJson(file.readAll()).object().value("modes_mhz").toArray())
-            modes.push_back(mode.toDouble());
+    for (const QJsonValue& mode : RunCheck(command, stem).value("modes_mhz").toArray())
+        modes.push_back(mode.toDouble());
     return modes;
 }
 
@@ -400,11 +402,7 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
 {
     const std::string path = WriteScript(SmallDesign(), realisation, stem);
     const std::string command = std::string(COMBLINE_PYTHON) + " " + path + " --mesh coarse --threads 2";
-    EXPECT_EQ(std::system((command + " > " + stem + ".log 2>&1").c_str()), 0) << "see " << stem << ".log";
-    QFile file(QString::fromStdString(stem + ".json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = RunCheck(command, stem);
     return {root.value("openems").toObject(), root.value("predicted").toObject(), root.value("seconds").toDouble()};
 }
 
