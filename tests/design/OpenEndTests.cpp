@@ -11,6 +11,7 @@
 #include "Constants.h"
 #include "Feed.h"
 #include "OpenEnd.h"
+#include "Quadrature.h"
 #include "Response.h"
 #include "TipField.h"
 
@@ -256,4 +257,22 @@ TEST(Feed, PinInductanceIsTheRoundConductorsClosedForm)
     const double image = VacuumPermeability * 10e-3 / (2 * PiD) * std::log(2 * 3.0 / 0.635);
     EXPECT_NEAR(PlaneToPlanePostInductance(10.0, 1.27, 3.0, 1e4) / image, 1.0, 1e-6);
     EXPECT_EQ(PlaneToPlanePostInductance(10.0, 1.27, 0.3, 28.74), 0.0);
+}
+
+// The panel integrals' Gauss-Legendre rules: the n-point rule integrates
+// every power of x up to 2n - 1 over [-1, 1] exactly, 2 / (k + 1) for even
+// k and 0 for odd (to the rounding of the tabulated 16 digits).
+TEST(Quadrature, GaussRulesIntegratePolynomialsExactly)
+{
+    const auto check = [](const auto& nodes, const auto& weights) {
+        for (std::size_t k = 0; k < 2 * nodes.size(); ++k) {
+            double sum = 0;
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                sum += weights[i] * std::pow(nodes[i], double(k));
+            EXPECT_NEAR(sum, k % 2 ? 0.0 : 2.0 / double(k + 1), 1e-15) << nodes.size() << " points, x^" << k;
+        }
+    };
+    check(Gauss2Nodes, Gauss2Weights);
+    check(Gauss3Nodes, Gauss3Weights);
+    check(Gauss8Nodes, Gauss8Weights);
 }
