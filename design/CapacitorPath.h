@@ -1,0 +1,88 @@
+// The loading capacitors' current path: the inductance in series with each
+// capacitor fitted at a bar's tip, and between neighbouring capacitors,
+// which the TEM model of the lines and its lumped capacitors leave out.
+//
+// The capacitor is built across the gap at the tip, from the bar to both
+// ground planes: a sheet as wide as the bar less CapacitorInsetOfB b at
+// each edge (a quarter of a narrow bar's width), CapacitorDepthOfB b deep
+// along the bar, its current shared equally by its width (a capacitor of
+// uniform plates at one voltage) and by the two planes. The bar's current
+// at the tip, I, runs straight into it and turns: I / 2 up to one plane,
+// I / 2 down to the other.
+//
+// The field is quasi-static (b is a small part of a wavelength), the
+// planes perfect conductors, so each current has its images in them:
+// the bar's current (horizontal) at z = n b with sign (-1)^n, the
+// capacitor's (vertical) a current I / 2 reversing at every image of the
+// bar. Energy is then Neumann's sum of the currents against all the
+// images, and perpendicular currents do not couple: the horizontal and
+// the vertical parts add. With the current uniform across a span, lengths
+// in units of b, a the distance across the bars between two filaments:
+// - the capacitor's vertical current, against its images and its
+//   neighbours', (mu0 b / 4 pi) F_v(a), with
+//     F_v(a) = sum over odd m of 4 / (m pi)^2 K0(m pi a)
+//   (the reversing current's Fourier series in z, 4 / (m pi) sin(m pi z),
+//   each harmonic's two-dimensional potential 2 K0(m pi a) and its
+//   integral 2 / (m pi) over the real gap);
+// - the bar's current stopping at the tip: Neumann's formula for two
+//   parallel filaments ending together, l asinh(l / d) - sqrt(l^2 + d^2)
+//   + d, is the line's own inductance l L' and an end term d / 2 for each
+//   end, so the tip takes (mu0 b / 4 pi) sum over n of (-1)^n d_n, d_n =
+//   sqrt(a^2 + n^2) the distance to image n. Its Abel sum (by Poisson's
+//   formula, the transform of sqrt(a^2 + t^2) being -2 a K1(a w) / |w|) is
+//   -F_h(a), with
+//     F_h(a) = sum over odd m of 4 a / (m pi) K1(m pi a)
+//   (F_h(0) = 1/2: the sum 1 - 2 + 2 - ... of |n|). The end takes some of
+//   the line's inductance away, the turning current adds its own.
+// The path's inductance matrix is (mu0 b / 4 pi) times the mean of
+//   K(a) = F_v(a) - F_h(a)
+// over the spans of the two capacitors. Below a = 1/2 both come from
+// their series in a: F_h(a) = 1/2 - a + 2 sum over k >= 1 of
+// binom(1/2, k) eta(2k - 1) a^2k (the images' distances expanded, eta the
+// alternating zeta function, eta(1) = ln 2), and F_v from
+// dF_v / da = -F_h(a) / a, integrated from a = 1/2.
+//
+// The trial current is one the construction makes (the capacitor's
+// uniform current) and the bar's current carried straight into it; the
+// bar's own distribution across its width, denser at its edges, is left
+// to the TEM lines. Against openEMS (the exported model on its finest
+// mesh, an array of bars rung without ports), the modes the path moves
+// land within 0.4 % of the full-wave ones at 30 degrees in a 20 mm
+// housing, where the path lowers them by 1.3 to 2 %.
+//
+// Qt-free.
+#pragma once
+
+#include <vector>
+
+#include "Bars.h"
+
+// The capacitor's construction across the tip of a bar w wide: set in
+// from each edge by the smaller of CapacitorInsetOfB b and w / 4, and
+// CapacitorDepthOfB b deep along the bar (the path's inductance takes
+// the sheet as thin).
+inline constexpr double CapacitorInsetOfB = 0.1;
+inline constexpr double CapacitorDepthOfB = 1.0 / 40;
+
+// K(a) of the header, a > 0 in units of b; and F_h(a), a >= 0.
+double CapacitorPathKernel(double aOverB);
+double StoppedCurrentKernel(double aOverB);
+
+// The mean of K(|x - x'|) over x in [lo1, hi1] and x' in [lo2, hi2], in
+// units of b (lo < hi; the spans the same, or apart).
+double MeanPathKernel(double lo1, double hi1, double lo2, double hi2);
+
+// Where each line's capacitor stands across the bars, mm from the first
+// line's outer edge.
+struct TCapacitorSpan {
+    double LeftMm;
+    double RightMm;
+};
+std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars);
+
+// The current paths' inductance matrix, henries, m x m row-major for the m
+// lines of `bars`: the diagonal in series with each line's capacitor, the
+// rest between them. Spans more than PathReachOfB b apart couple by less
+// than 1e-10 of a capacitor's own and are left at 0.
+inline constexpr double PathReachOfB = 8.0;
+std::vector<double> CapacitorPathInductance(const TBarSection& bars);

@@ -1,0 +1,135 @@
+// The loading capacitors' current path: its kernels against sums of their
+// own, independent of the program's series, and its means against closed
+// forms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CapacitorPath.h"
+
+namespace {
+
+const double Pi = std::acos(-1.0);
+
+// F_h from the images directly: -sum over n of (-1)^n sqrt(a^2 + n^2) =
+// 1/2 - a - 2 sum over n >= 1 of (-1)^n (sqrt(a^2 + n^2) - n), using the
+// Abel sum of (-1)^n n, -1/4; the alternating tail's terms fall as
+// a^2 / 2n, and the mean of two partial sums leaves an error of order
+// a^2 / N^2; each term is taken as a^2 / (sqrt(a^2 + n^2) + n), free of
+// the difference of two large numbers.
+double StoppedFromImages(double a)
+{
+    const int terms = 200000;
+    double sum = 0, previous = 0;
+    for (int n = 1; n <= terms; ++n) {
+        previous = sum;
+        sum += (n % 2 ? -1.0 : 1.0) * a * a / (std::hypot(a, double(n)) + n);  // sqrt(a^2 + n^2) - n
+    }
+    return 0.5 - a - (sum + previous);
+}
+
+// F_v summed term by term: sum over odd m of 4 / (m pi)^2 K0(m pi a).
+double VerticalFromModes(double a)
+{
+    double sum = 0;
+    for (int m = 1; m * Pi * a < 50; m += 2)
+        sum += 4 / (m * m * Pi * Pi) * std::cyl_bessel_k(0.0, m * Pi * a);
+    return sum;
+}
+
+}  // namespace
+
+// Both kernels, below and above the distance where the program turns from
+// its series to the Bessel sums, against the images and the modes summed
+// directly. The images' sum is good to about 1e-11 (a^2 / N^2 for N =
+// 2e5, and the rounding of 2e5 terms of order 1); the modes' sum converges
+// to 1e-16 by m pi a = 50: 1e-10 covers both.
+TEST(CapacitorPath, KernelsAreTheImagesAndModesSummed)
+{
+    EXPECT_DOUBLE_EQ(StoppedCurrentKernel(0), 0.5);  // 1 - 2 + 2 - ... of |n|
+    for (double a : {0.02, 0.1, 0.3, 0.49, 0.51, 0.8, 1.5, 3.0}) {
+        SCOPED_TRACE(a);
+        EXPECT_NEAR(StoppedCurrentKernel(a), StoppedFromImages(a), 1e-10);
+        EXPECT_NEAR(CapacitorPathKernel(a), VerticalFromModes(a) - StoppedFromImages(a), 1e-10);
+    }
+}
+
+// A capacitor as wide as a wide bar takes nothing up: in the longitudinal
+// section the TEM field between the bar and each plane stops at the
+// capacitor's sheet, at the very end of the bar. Of K's integral over the
+// whole line, 2 sum 4 / (m pi)^2 (1 / 2m - 1 / 2m), nothing is left, and a
+// span w wide has w <K> = -(2 / w) times the integral of u K(u) over u > 0,
+// sum 4 / (m pi)^2 (1 / (m pi)^2 - 2 / (m pi)^2) = -1/24: 1 / (12 w), to
+// terms of order exp(-pi w). Two such spans side by side share it: their
+// mutual mean over the two widths is the double span's less their own.
+TEST(CapacitorPath, WideCapacitorHasTheLongitudinalSectionsClosedForm)
+{
+    for (double w : {12.0, 20.0, 40.0}) {
+        SCOPED_TRACE(w);
+        EXPECT_NEAR(w * MeanPathKernel(0, w, 0, w), 1 / (12 * w), 1e-10);
+        const double doubled = 4 * w * w * MeanPathKernel(0, 2 * w, 0, 2 * w);
+        const double own = w * w * MeanPathKernel(0, w, 0, w);
+        EXPECT_NEAR(w * w * MeanPathKernel(0, w, w, 2 * w), (doubled - 2 * own) / 2, 1e-9);
+    }
+}
+
+// The means over spans of a bar's width, against Gauss' rule on a product
+// grid (spans apart, where K is smooth) and, for a span with itself, on the
+// one-dimensional form (2 / w^2) int (w - u) K(u) du with u = w t^4, which
+// smooths the logarithm at u = 0 to t^3 ln t: both to about 1e-9 with
+// 64 x 64 panels and 400.
+TEST(CapacitorPath, MeansAreTheKernelIntegrated)
+{
+    // Gauss' 3-point rule on n equal panels.
+    const auto gauss = [](double lo, double hi, int n, auto f) {
+        const double x[3] = {-std::sqrt(0.6), 0.0, std::sqrt(0.6)}, wgt[3] = {5.0 / 9, 8.0 / 9, 5.0 / 9};
+        double sum = 0;
+        const double h = (hi - lo) / n;
+        for (int p = 0; p < n; ++p)
+            for (int i = 0; i < 3; ++i)
+                sum += wgt[i] * h / 2 * f(lo + h * (p + (x[i] + 1) / 2));
+        return sum;
+    };
+    for (double w : {0.3, 0.9, 2.5}) {
+        SCOPED_TRACE(w);
+        const double self = 2 / (w * w) * gauss(0, 1, 400, [w](double t) {
+                                const double u = w * t * t * t * t;
+                                return (w - u) * CapacitorPathKernel(u) * 4 * w * t * t * t;
+                            });
+        EXPECT_NEAR(MeanPathKernel(1, 1 + w, 1, 1 + w), self, 1e-9);
+        const double gap = 0.4;
+        const double mutual = gauss(0, w, 64, [&](double x) {
+                                  return gauss(w + gap, 2 * w + gap, 64,
+                                               [x](double y) { return CapacitorPathKernel(y - x); });
+                              }) / (w * w);
+        EXPECT_NEAR(MeanPathKernel(0, w, w + gap, 2 * w + gap), mutual, 1e-9);
+    }
+}
+
+// Each capacitor is set in by b / 10 from each edge of its bar, a narrow
+// bar's by a quarter of its width; the path's matrix is symmetric, its
+// own entries in series with a capacitor positive (the turning current's
+// field outweighs what the stopped line loses: a capacitor narrower than a
+// wide one, whose path is 1 / (12 w) of mu0 b / 4 pi), and it falls to 0
+// beyond PathReachOfB.
+TEST(CapacitorPath, SpansAndMatrixOfBars)
+{
+    const TBarSection bars{10, {9, 2, 9, 9}, {5, 5, 100}};
+    const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_DOUBLE_EQ(spans[0].LeftMm, 1);
+    EXPECT_DOUBLE_EQ(spans[0].RightMm, 8);
+    EXPECT_DOUBLE_EQ(spans[1].LeftMm, 14.5);
+    EXPECT_DOUBLE_EQ(spans[1].RightMm, 15.5);
+    const std::vector<double> path = CapacitorPathInductance(bars);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(path[i * 4 + i], 0) << i;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(path[i * 4 + k], path[k * 4 + i]);
+    }
+    // mu0 b / 4 pi = 1 nH for b = 10 mm
+    EXPECT_NEAR(path[0], 1e-9 * MeanPathKernel(0.1, 0.8, 0.1, 0.8), 1e-24);
+    EXPECT_GT(path[1 * 4 + 1], path[0]);  // the narrower capacitor's path
+    EXPECT_LT(path[0 * 4 + 1], 0);         // the stopped lines' mutual outweighs the sheets'
+    EXPECT_EQ(path[2 * 4 + 3], 0);         // 100 mm apart
+}
