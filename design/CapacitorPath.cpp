@@ -7,10 +7,10 @@
 
 #include "Constants.h"
 #include "Quadrature.h"
+#include "Resonator.h"
 
 namespace {
 
-constexpr double PiD = static_cast<double>(Pi);
 
 // Below this distance the kernels come from their series in a, above it
 // from their Bessel series (whose terms fall as exp(-m pi a)).
@@ -31,7 +31,7 @@ double VerticalBessel(double a)
 {
     double sum = 0;
     for (int m = 1; m < 4001; m += 2) {
-        const double term = 4 / (m * m * PiD * PiD) * std::cyl_bessel_k(0.0, m * PiD * a);
+        const double term = 4 / (m * m * PiDouble * PiDouble) * std::cyl_bessel_k(0.0, m * PiDouble * a);
         sum += term;
         if (term < 1e-18 * sum)
             break;
@@ -43,7 +43,7 @@ double StoppedBessel(double a)
 {
     double sum = 0;
     for (int m = 1; m < 4001; m += 2) {
-        const double term = 4 * a / (m * PiD) * std::cyl_bessel_k(1.0, m * PiD * a);
+        const double term = 4 * a / (m * PiDouble) * std::cyl_bessel_k(1.0, m * PiDouble * a);
         sum += term;
         if (term < 1e-18 * sum)
             break;
@@ -179,7 +179,7 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
     const std::size_t m = spans.size();
     const double b = bars.GPSpacing;
     // mu0 b / 4 pi, b in metres
-    const double scale = VacuumPermeability / (4 * PiD) * b * 1e-3;
+    const double scale = VacuumPermeability / (4 * PiDouble) * b * 1e-3;
     std::vector<double> path(m * m, 0.0);
     for (std::size_t i = 0; i < m; ++i)
         for (std::size_t k = i; k < m; ++k) {

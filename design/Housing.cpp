@@ -2,6 +2,16 @@
 #include "Housing.h"
 
 #include "Feed.h"
+#include "Resonator.h"
+
+double CapacitorToFitPf(double resonatingPf, double tipFarads, double pathHenries, double f0MHz)
+{
+    const double needed = resonatingPf - tipFarads * 1e12;
+    if (!(needed > 0))
+        return needed;
+    const double omega = AngularFrequency(f0MHz);
+    return needed / (1 + omega * omega * pathHenries * needed * 1e-12);
+}
 
 double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing)
 {

@@ -62,7 +62,8 @@ inline THousingSize HousingSize(const THousing& housing, double b, double barLen
 // without a capacitor (the input and output lines of the coupled form); the
 // feed pins of diameter PinDiameterMm stand in series with both ports, each
 // at its tap (FeedAt). A line with a capacitor keeps its EndCap: its
-// capacitor to fit is EndCap less its tip's own (CapacitorToFit).
+// capacitor to fit (CapacitorToFitPf) with its current path loads the tip
+// with EndCap less the tip's own at f0.
 TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
                      const THousing& housing);
 
@@ -71,10 +72,13 @@ TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bM
 // in the housing's inner length), henries.
 double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing);
 
-// The capacitor to fit at a tip, pF: the resonating capacitance (the whole
-// loading the resonator needs, pF) less what the tip's fringe field already
-// gives (the diagonal entry of the open ends' matrix, farads).
-inline double CapacitorToFitPf(double resonatingPf, double tipFarads) { return resonatingPf - tipFarads * 1e12; }
+// The capacitor to fit at a tip, pF: what the resonating capacitance (the
+// whole loading the resonator needs, pF) leaves beyond the tip's fringe
+// field (the diagonal entry of the open ends' matrix, farads), C_n, made
+// good behind the capacitor's own path, pathHenries in series with it
+// (CapacitorPath.h): C / (1 - omega0^2 L C) = C_n at f0 (MHz), so C = C_n
+// / (1 + omega0^2 L C_n). Where the fringe leaves nothing to fit, C_n.
+double CapacitorToFitPf(double resonatingPf, double tipFarads, double pathHenries, double f0MHz);
 
 // The height of a feed pin's axis above the short-circuit wall where it
 // feeds a line at its open end: the pin wholly under the bar, its axis a

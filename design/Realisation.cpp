@@ -1,5 +1,6 @@
 #include "Realisation.h"
 
+#include "CapacitorPath.h"
 #include "Constants.h"
 #include "Feed.h"
 #include "OpenEnd.h"
@@ -138,12 +139,14 @@ const std::vector<TRealisation>& Realisations()
         {"Field-solved bars", "field",
          "Bars whose field-solved capacitances are the network's, in their housing: the exact resonating "
          "capacitance, the open ends' fringe and tip-to-tip capacitances and the feed pins on the input and "
-         "output lines included, with every coupling of the bars; each capacitor an ideal one at its bar's tip.",
+         "output lines included, with every coupling of the bars; each capacitor, with its current path to the "
+         "ground planes, loading its bar's tip as at f0.",
          WithInstead<FieldSolvedBars, CoupledBarsInstead>},
         {"Tapped bars", "tapped",
          "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
          "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
-         "coupling of the bars included; each capacitor an ideal one at its bar's tip.",
+         "coupling of the bars included; each capacitor, with its current path to the ground planes, loading its "
+         "bar's tip as at f0.",
          WithInstead<TappedBars, TappedBarsInstead>},
     };
     return table;
@@ -267,10 +270,12 @@ TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSectio
     const double resonating = ExactEndCapPf(design);
     TFittedCapacitors fitted{std::vector<double>(m), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
     const double feed = FeedCompensationPf(design, housing);
+    const std::vector<double> path = CapacitorPathInductance(bars);
     for (int k = 0; k < m; ++k) {
         fitted.TipPf[k] = tips[k * m + k] * 1e12;
         fitted.ResonatingPf[k] = k >= 1 && k <= n ? resonating : feed;
-        fitted.CapacitorToFitPf[k] = CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k]);
+        fitted.CapacitorToFitPf[k] = CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k], path[k * m + k],
+                                                      static_cast<double>(design.CentreFreq));
     }
     return fitted;
 }

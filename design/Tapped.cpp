@@ -9,6 +9,7 @@
 
 #include <Eigen/Dense>
 
+#include "CapacitorPath.h"
 #include "Constants.h"
 #include "Design.h"
 #include "Housing.h"
@@ -601,8 +602,10 @@ std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const T
     const std::vector<double> tips = TappedTipCapacitance(design, tapped);
     std::vector<double> fit = tapped.EndCapPf;
     const std::size_t n = fit.size();
-    if (tips.size() == n * n)
+    if (tips.size() == n * n) {
+        const std::vector<double> path = CapacitorPathInductance(tapped.Bars);
         for (std::size_t k = 0; k < n; ++k)
-            fit[k] = CapacitorToFitPf(tapped.EndCapPf[k], tips[k * n + k]);
+            fit[k] = CapacitorToFitPf(tapped.EndCapPf[k], tips[k * n + k], path[k * n + k], FrameOf(design).f0);
+    }
     return fit;
 }

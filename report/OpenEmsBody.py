@@ -35,21 +35,17 @@ MESHES = {
     "fine": {"edge_of_b": 1 / 80, "largest_of_b": 1 / 16, "ratio": 1.3, "end_db": -50},
     "finer": {"edge_of_b": 1 / 160, "largest_of_b": 1 / 32, "ratio": 1.25, "end_db": -50},
 }
-# The capacitors' depth along the bar, under and over its tip: the same on
-# every mesh (one edge cell of the coarse one), so that meshes converge on
-# one capacitor. A capacitor that fills the gap at the tip holds the lines'
-# field there, and a thinner one facing the tip's edge, whose field is
-# singular, holds more of it: a capacitor one edge cell deep on every mesh
-# would grow with each refinement.
-CAPACITOR_DEPTH_OF_B = 1 / 40
-# And its inset from the bar's edges, at most a quarter of the bar's width:
-# a capacitor as wide as its bar would face its neighbour's across the gap
-# between them, a capacitor of its own between the tips (0.05 pF across a
-# gap of b / 25), which no capacitor fitted at a tip has. Set in by b / 10
-# a capacitor lowers its bar's resonance by 0.1 % at 2 GHz in a 10 mm
-# housing, and by 1 % at 1 GHz in a 20 mm one (4 pF capacitors): the
-# narrower its current's path, the more inductive.
-CAPACITOR_INSET_OF_B = 1 / 10
+# The capacitors' construction comes with the model (capacitor_depth_mm,
+# capacitor_inset_mm), as the program designs them: across the gap at the
+# tip, b / 40 deep along the bar under and over its tip, set in by b / 10
+# from each edge of the bar (at most a quarter of its width). The depth is
+# the same on every mesh (one edge cell of the coarse one), so that meshes
+# converge on one capacitor: a capacitor that fills the gap at the tip
+# holds the lines' field there, and a thinner one facing the tip's edge,
+# whose field is singular, holds more of it. Set in, it does not face its
+# neighbour's across the gap between the bars (as wide as its bar, a
+# capacitor of its own between the tips, 0.05 pF across a gap of b / 25,
+# which no capacitor fitted at a tip has).
 MAX_TIMESTEPS = 2000000
 SWEEP_POINTS = 1201
 # The sweep: f0 +- 3 bandwidths, and at least +- 10 % of f0, so that a
@@ -74,12 +70,13 @@ def geometry(model):
     for port in (model["port_in"], model["port_out"]):
         ports.append({"x": lines[port["line"]]["centre"], "y": port["height_mm"]})
     return {"b": b, "width": width, "length": length, "bar": model["bar_length_mm"],
-            "lines": lines, "ports": ports, "pin_r": PIN_DRAWN_WIDER * model["pin_diameter_mm"] / 2}
+            "lines": lines, "ports": ports, "pin_r": PIN_DRAWN_WIDER * model["pin_diameter_mm"] / 2,
+            "cap_depth": model["capacitor_depth_mm"], "cap_inset": model["capacitor_inset_mm"]}
 
 
-def capacitor_span(line, b):
+def capacitor_span(line, g):
     """The capacitor's edges across the bar, mm."""
-    inset = min(CAPACITOR_INSET_OF_B * b, (line["right"] - line["left"]) / 4)
+    inset = min(g["cap_inset"], (line["right"] - line["left"]) / 4)
     return line["left"] + inset, line["right"] - inset
 
 
@@ -118,9 +115,9 @@ def mesh_lines(g, mesh):
         x += third_rule(line["right"], -1, min(h, gap_right / 2))
         x.append(line["centre"])
         if line["cap_pf"] > 0:
-            x += list(capacitor_span(line, b))
+            x += list(capacitor_span(line, g))
     # The bars' tip by the third rule, and the capacitors' depth before it.
-    y = [0.0, g["length"], g["bar"] - h / 3 - CAPACITOR_DEPTH_OF_B * b] + third_rule(g["bar"], -1, h)
+    y = [0.0, g["length"], g["bar"] - h / 3 - g["cap_depth"]] + third_rule(g["bar"], -1, h)
     for port in g["ports"]:
         x += pin_lines(port["x"], g["pin_r"])
         y += pin_lines(port["y"], g["pin_r"])
@@ -169,15 +166,16 @@ def edge_conductance(x, y, z, start, stop):
     return 1 / np.sum(cells / area)
 
 
-def add_capacitor(csx, k, line, axes, tip, b, er, pins=()):
+def add_capacitor(csx, k, line, axes, tip, g, er, pins=()):
     """The capacitor of line k: the gap under and over the bar's last
-    CAPACITOR_DEPTH_OF_B b, across the bar's width less its inset (at the
+    capacitor depth, across the bar's width less its inset (at the
     mesh lines capacitor_span puts there), filled by two lumped
     capacitors of half the value, one to each ground plane. Filling the gap
     keeps its own inductance small (a column one edge thick adds a few nH)
-    but not nil: its current crosses the gap as a sheet, which acts as
-    0.16 to 0.28 nH in series with each 4 pF capacitor in a 20 mm housing
-    at 1 GHz; the two halves keep the symmetry of the TEM field, whose current
+    but not nil: its current crosses the gap as a sheet, and the program
+    fits each capacitor for that path (about 0.26 nH in series with each
+    4 pF capacitor in a 20 mm housing at 1 GHz, 0.13 nH with 1 pF in a
+    10 mm one at 2 GHz); the two halves keep the symmetry of the TEM field, whose current
     returns in both planes (a capacitor to one plane alone sends the other
     plane's share round the walls, about 0.65 nH in series in a 10 mm
     housing). A feed pin (x, y, r) that rises through the lower half takes
@@ -185,8 +183,9 @@ def add_capacitor(csx, k, line, axes, tip, b, er, pins=()):
     value shared by their widths, for a lumped element crossed by metal is
     shorted where the metal runs and lossy about it."""
     x, y, z = axes
-    under_tip = nearest(y, tip - CAPACITOR_DEPTH_OF_B * b)
-    left, right = (nearest(x, edge) for edge in capacitor_span(line, b))
+    b = g["b"]
+    under_tip = nearest(y, tip - g["cap_depth"])
+    left, right = (nearest(x, edge) for edge in capacitor_span(line, g))
     for half, (bottom, top) in enumerate(((0, b / 2), (b / 2, b))):
         spans = [(left, right)]
         for px, py, r in pins:
@@ -241,7 +240,7 @@ def build(model, mesh, excite_port):
     for k, line in enumerate(g["lines"]):
         bars.AddBox([line["left"], 0, b / 2], [line["right"], tip, b / 2], priority=10)
         if line["cap_pf"] > 0:
-            add_capacitor(csx, k, line, (x, y, z), tip, b, er, feed_axes)
+            add_capacitor(csx, k, line, (x, y, z), tip, g, er, feed_axes)
 
     pins = csx.AddMetal("pins")
     gap = nearest(z, h_edge(mesh, b))

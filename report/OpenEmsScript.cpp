@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "CapacitorPath.h"
 #include "Touchstone.h"
 
 namespace {
@@ -73,6 +74,8 @@ std::string ModelText(const TBoxModel& box, const TBoxPrediction& predicted)
     item("end_clearance_mm", Number(box.EndClearanceMm));
     item("side_clearance_mm", Number(box.SideClearanceMm));
     item("pin_diameter_mm", Number(box.PinDiameterMm));
+    item("capacitor_depth_mm", Number(CapacitorDepthOfB * box.GPSpacingMm));
+    item("capacitor_inset_mm", Number(CapacitorInsetOfB * box.GPSpacingMm));
     text += "    \"lines\": [\n";
     for (const TBoxLine& line : box.Lines)
         text += "        {\"left_edge_mm\": " + Number(line.LeftEdgeMm) + ", \"width_mm\": " + Number(line.WidthMm) +
@@ -126,8 +129,8 @@ std::string HeaderText(const TBoxModel& box, const std::vector<std::string>& com
             "# the bar's width less b/10 at each edge (at most a quarter of it), in two lumped\n"
             "# halves to the two ground planes (the TEM field's symmetry kept), the vacuum\n"
             "# capacitance of the mesh edges it replaces added back; its current, from the\n"
-            "# bar to the planes, has the inductance of that path, which the program's lumped\n"
-            "# capacitor has not, and another construction has another;\n"
+            "# bar to the planes, has the inductance of that path, for which the program\n"
+            "# fits each capacitor at f0 (another construction has another path);\n"
             "# each feed a round PEC pin " + Fixed(box.PinDiameterMm, 3) +
             " mm across (drawn 6 % wider: a stepped cylinder\n"
             "# is that much more inductive), from a 50 ohm lumped port in a gap of one cell\n"

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <optional>
 
+#include "CapacitorPath.h"
 #include "Checked.h"
 #include "Design.h"
 #include "FileReplace.h"
@@ -683,10 +684,18 @@ QStringList HousingNotes(const TSheet& sheet)
                      tapped ? QString() : QStringLiteral(", their axes %1 mm from the wall")
                                               .arg(Mm(OpenEndPinHeightMm(static_cast<double>(d.LineLengthMm),
                                                                          housing)))),
-            (tapped ? QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF): %1.")
-                    : QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe (pF; on the input "
-                                     "and output lines it takes up the feed pin's reactance): %1."))
-                .arg(parts.join(QStringLiteral(", ")))};
+            (tapped ? QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe and its current "
+                                     "path (pF): %1.")
+                    : QStringLiteral("Capacitor to fit at each open end, after its tip's own fringe and its current "
+                                     "path (pF; on the input and output lines it takes up the feed pin's reactance): "
+                                     "%1."))
+                .arg(parts.join(QStringLiteral(", "))),
+            QStringLiteral("Each capacitor bridges the gap from its bar's tip to both ground planes, %1 mm deep along "
+                           "the bar and set in %2 mm from each edge (on a bar narrower than %3 mm, a quarter of its "
+                           "width).")
+                .arg(Mm(CapacitorDepthOfB * static_cast<double>(d.GPSpacing)),
+                     Mm(CapacitorInsetOfB * static_cast<double>(d.GPSpacing)),
+                     Mm(4 * CapacitorInsetOfB * static_cast<double>(d.GPSpacing)))};
 }
 
 // Each resonator's capacitor to fit (its whole loading where the bars have

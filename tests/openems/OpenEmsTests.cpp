@@ -16,6 +16,7 @@
 
 #include "Bars.h"
 #include "BoxModel.h"
+#include "CapacitorPath.h"
 #include "Constants.h"
 #include "DesignInputs.h"
 #include "Feed.h"
@@ -76,8 +77,10 @@ double SpanOf(const TBarSection& bars)
 // The box of each realisation carries its bars in order, their capacitors
 // to fit and its feeds; the housing stands b beyond the open ends and 2b
 // beside the outer lines. A capacitor to fit is the resonating capacitance
-// less the tip's fringe: about (b / pi) ln 2 = 2.2 mm of a line of C / eps
-// 4 to 7, 0.08 to 0.14 pF here.
+// less the tip's fringe, about (b / pi) ln 2 = 2.2 mm of a line of C / eps
+// 4 to 7, 0.08 to 0.14 pF here, and less what its current path takes up at
+// 2 GHz, omega0^2 L C^2 with L 0.1 to 0.15 nH (CapacitorPath.h, bars about
+// 0.9 b wide in a 10 mm housing): 0.015 to 0.025 pF; 0.095 to 0.165 pF.
 TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
 {
     const TComblineData design = SmallDesign();
@@ -88,9 +91,9 @@ TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
     const TBarSection& bars = build.FieldSolvedBars();
     ASSERT_EQ(coupled.Lines.size(), 5u);
     for (int k = 1; k <= 3; ++k) {
-        const double fringe = ExactEndCapPf(design) - coupled.Lines[std::size_t(k)].CapacitorPf;
-        EXPECT_GT(fringe, 0.08) << "resonator " << k;
-        EXPECT_LT(fringe, 0.14) << "resonator " << k;
+        const double beyond = ExactEndCapPf(design) - coupled.Lines[std::size_t(k)].CapacitorPf;
+        EXPECT_GT(beyond, 0.095) << "resonator " << k;
+        EXPECT_LT(beyond, 0.165) << "resonator " << k;
     }
     // The input and output lines carry a capacitor below the resonators',
     // the same on both (their tips' fringe from a field solution that is
@@ -115,9 +118,9 @@ TEST(OpenEmsScript, BoxHoldsTheRealisationsBarsCapacitorsAndFeeds)
     const TTappedDesign& taps = build.TappedDesign();
     ASSERT_EQ(tapped.Lines.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
-        const double fringe = taps.EndCapPf[k] - tapped.Lines[k].CapacitorPf;
-        EXPECT_GT(fringe, 0.08) << "resonator " << k + 1;
-        EXPECT_LT(fringe, 0.14) << "resonator " << k + 1;
+        const double beyond = taps.EndCapPf[k] - tapped.Lines[k].CapacitorPf;
+        EXPECT_GT(beyond, 0.095) << "resonator " << k + 1;
+        EXPECT_LT(beyond, 0.165) << "resonator " << k + 1;
     }
     EXPECT_EQ(tapped.In.Line, 0);
     EXPECT_EQ(tapped.Out.Line, 2);
@@ -217,16 +220,20 @@ double ResonanceAlone(const std::string& script, int line, double centreMHz, boo
 }
 
 // A shorted line of admittance y, `lengthMm` long in air, loaded at its open
-// end by `load` farads, resonates where y cot(beta l) = omega load: by
-// bisection below its quarter-wave frequency, MHz.
-double LoadedLineResonanceMHz(double y, double lengthMm, double load)
+// end by `load` farads and a capacitor of `capacitor` farads behind an
+// inductance `path` (henries; its susceptance omega C / (1 - omega^2 L C),
+// rising with frequency below the pair's own resonance), resonates where
+// y cot(beta l) = omega load + that: by bisection below its quarter-wave
+// frequency, MHz.
+double LoadedLineResonanceMHz(double y, double lengthMm, double load, double capacitor = 0, double path = 0)
 {
     const double quarterWave = SpeedOfLight / (4 * lengthMm * 1e-3);
     double lo = 0, hi = quarterWave;
     for (int i = 0; i < 200; ++i) {
         const double f = (lo + hi) / 2;
         const double omega = 2 * PiDouble * f;
-        (y / std::tan(omega * lengthMm * 1e-3 / SpeedOfLight) > omega * load ? lo : hi) = f;
+        const double susceptance = omega * load + omega * capacitor / (1 - omega * omega * path * capacitor);
+        (y / std::tan(omega * lengthMm * 1e-3 / SpeedOfLight) > susceptance ? lo : hi) = f;
     }
     return lo / 1e6;
 }
@@ -246,15 +253,17 @@ double LoadedLineResonanceMHz(double y, double lengthMm, double load)
 //
 // With its capacitor, a lumped element that fills the gap under and over
 // the bar's last b / 40 across its width less b / 10 at each edge, it rings
-// below the bare tip's prediction: the capacitor holds the lines' field up
-// to the tip, where the bare tip's relaxes round its corners, and a tip
-// whose field is held so has the fringe of the lines extended (the
-// open-end model, OpenEnd.h, the design's own) or more: a wide strip with
-// its end face held at the lines' potential has 32 / pi^3 sum coth((2m - 1)
-// pi s / b) / (2m - 1)^3 = 1.086 eps per width, against the extension's
-// (4 / pi) ln 2 = 0.883. The design's open ends hold within 1 % (0.32 % low
-// on the coarse mesh measured, 0.73 % on the fine one); the bare tip's
-// would be 1.1 % to 1.5 % high.
+// where the design's open end and the capacitor's current path
+// (CapacitorPath.h) say. The capacitor holds the lines' field up to the
+// tip, where the bare tip's relaxes round its corners, and a tip whose
+// field is held so has the fringe of the lines extended (the open-end
+// model, OpenEnd.h, the design's own) or more: a wide strip with its end
+// face held at the lines' potential has 32 / pi^3 sum coth((2m - 1) pi s /
+// b) / (2m - 1)^3 = 1.086 eps per width, against the extension's (4 / pi)
+// ln 2 = 0.883. Within 1 %: 0.43 % high on this coarse mesh, which puts the
+// box's resonances 0.4 to 0.5 % above its converged ones (the fine mesh,
+// edge cell b / 80, and the finer one, b / 160, within 0.1 % of each
+// other); without the path the design's open end would be 0.3 % lower.
 TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
 {
     const TBarAlone alone = BarAlone(1);
@@ -272,12 +281,14 @@ TEST(OpenEmsResonator, OneBarAloneRingsWhereItsOpenEndSays)
     std::printf("bare bar: openEMS %.1f MHz; tips' solution %.1f MHz, lines extended %.1f MHz\n", bareMeasured, bare,
                 LoadedLineResonanceMHz(y, box.BarLengthMm, designTip));
 
-    const double loaded = LoadedLineResonanceMHz(y, box.BarLengthMm, line.CapacitorPf * 1e-12 + designTip);
+    const double path = CapacitorPathInductance(TBarSection{box.GPSpacingMm, {line.WidthMm}, {}}).front();
+    const double loaded = LoadedLineResonanceMHz(y, box.BarLengthMm, designTip, line.CapacitorPf * 1e-12, path);
     const double loadedMeasured = ResonanceAlone(script, 1, loaded, true, "coarse", "alone-loaded");
     EXPECT_NEAR(loadedMeasured / loaded, 1, 0.01);
-    std::printf("with its capacitor: openEMS %.1f MHz; the design's open end %.1f MHz, the bare tip's %.1f MHz\n",
-                loadedMeasured, loaded,
-                LoadedLineResonanceMHz(y, box.BarLengthMm, line.CapacitorPf * 1e-12 + bareTip));
+    std::printf("with its capacitor: openEMS %.1f MHz; the design's open end and path %.1f MHz, the bare tip's "
+                "%.1f MHz, with no path %.1f MHz\n",
+                loadedMeasured, loaded, LoadedLineResonanceMHz(y, box.BarLengthMm, bareTip, line.CapacitorPf * 1e-12, path),
+                LoadedLineResonanceMHz(y, box.BarLengthMm, designTip + line.CapacitorPf * 1e-12));
 }
 
 namespace {
@@ -354,25 +365,21 @@ std::vector<double> ModesOf(const TLineArray& array)
 // alone, held against the modes of the design's own array (TappedBars: its
 // lines, capacitors and tips) without its ports.
 //
-// Each mode within 1 % below the design's: the capacitor as the box fits
-// it loads each tip with a little more fringe than the design's open ends
-// (one bar alone: 0.3 % on the coarse mesh, 0.7 % on the fine one); 0.31 to
-// 0.39 % measured here on the coarse mesh, 0.72 to 0.78 % on the fine one
-// and 0.81 to 0.89 % on the finer one. The spread from the lowest mode to
-// the highest, which the couplings set (three resonators at f0 coupled by
-// a small k ring at f0 and about f0 (1 -+ k / sqrt 2)), within 5 % of the
-// design's: 1.4 % above it on the coarse mesh, 2.2 % below on the fine one
-// and 2.9 % below on the finer one.
+// Each mode within 1 % of the design's: +0.38 to +0.44 % measured on the
+// coarse mesh, -0.04 to -0.13 % on the finer one (edge cell b / 160, the
+// converged figure). The spread from the lowest mode to the highest,
+// which the couplings set (three resonators at f0 coupled by a small k
+// ring at f0 and about f0 (1 -+ k / sqrt 2)), within 5 % of the design's:
+// 1.7 % above it on the coarse mesh, 2.5 % below on the finer one.
 //
 // At 45 degrees the couplings hold so. They do not everywhere: at 30
-// degrees in a 20 mm housing the box's spread is 12 % (coarse) to 16 %
-// (fine) narrower than the design's, and the same bars 50 mm long (60
-// degrees) spread 13 % (coarse) to 10 % (fine) wider. A fit of both asks
-// for an inductance in series with each capacitor (0.16 nH on the coarse
-// mesh, 0.28 nH on the fine one) and a negative mutual one between
-// neighbours (-0.03 to -0.07 nH): the current's path through the
-// capacitor, from the bar to the planes, which the lines' lumped
-// capacitor does not have.
+// degrees in a 20 mm housing the box's spread is 15 % narrower than the
+// design's (finer mesh), at 60 degrees in a 6 mm one 11 % wider. The
+// capacitors' paths couple neighbours through their mutual inductance
+// (CapacitorPath.h; -0.01 nH here, -0.03 nH at 30 degrees in 20 mm), which
+// the design's array leaves out: with it the 30-degree spread would be
+// 12 % narrower, most of what openEMS finds; the 60-degree excess is
+// another effect's.
 TEST(OpenEmsArray, ArrayWithoutPortsRingsAtTheDesignsModes)
 {
     const TDesignBuild build(SmallDesign());
@@ -381,8 +388,7 @@ TEST(OpenEmsArray, ArrayWithoutPortsRingsAtTheDesignsModes)
     const std::vector<double> measured = ModesWithoutPorts(script, "array");
     ASSERT_EQ(measured.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_LT(measured[k], expected[k]) << "mode " << k;
-        EXPECT_GT(measured[k], 0.99 * expected[k]) << "mode " << k;
+        EXPECT_NEAR(measured[k] / expected[k], 1, 0.01) << "mode " << k;
         std::printf("mode %zu: openEMS %.2f MHz, the design's %.2f MHz\n", k, measured[k], expected[k]);
     }
     const double spread = measured.back() - measured.front(), expectedSpread = expected.back() - expected.front();
@@ -406,28 +412,27 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
     return {root.value("openems").toObject(), root.value("predicted").toObject(), root.value("seconds").toDouble()};
 }
 
-// What the 3-D check holds today, against the goals it is meant to reach.
-// The centre: within 1.5 % of f0. Before the open ends and the feed pins
-// were in the design, these filters landed 3.6 % (tapped) and 4.4 %
-// (coupled) low; with them, 0.3 % and 0.6 % low on this coarse mesh (edge
-// cell b / 40); the tapped filter 0.70 % low on the fine one (b / 80) and
-// 0.81 % on a finer one (b / 160). One bar alone (OpenEmsResonator) and
-// the array without ports (OpenEmsArray) show where the rest lies: the
-// capacitor as the box fits it, filling the gap at the tip, loads the tip
-// a little more than the design's open ends and its ideal capacitor do
-// (0.3 % of the bar's frequency on this mesh, 0.7 % on the fine one). The
-// goal is 0.5 % for the tapped and 1 % for the coupled form. The -3 dB
-// bandwidth within 10 % of the program's (the goal; the tapped filter's
-// is 1.1 % wide of it here, 3.9 % narrow on the fine mesh and 5.7 % on the
-// finer one). The worst return loss in the band asked is measured and printed;
-// its goal, within 4 dB of the program's, is not met: in a band 3 % wide
-// the edges' return loss falls by about 10 dB for each 0.4 % the band
-// stands off (a 0.1 dB Chebyshev response of three resonators, 7 MHz
-// beyond a 30 MHz half band, T3(1.25) = 4.06: 5.6 dB). A lossless model
-// keeps its power: 1 - |S11|^2 - |S21|^2 within `balance` (a compact lumped
-// port in openEMS loses far less; a quarter when it is not compact, or
-// stands beside another lumped element).
-void ExpectOnTheProgramsBand(const TMeasured& m, double balance)
+// The 3-D check against the goals. The centre: within 0.5 % of f0 for the
+// tapped form and 1 % for the coupled one. Before the open ends and the
+// feed pins were in the design, these filters landed 3.6 % (tapped) and
+// 4.4 % (coupled) low; with them, and before each capacitor was fitted for
+// its current path, 0.8 % low (tapped, converged). Now the tapped filter
+// lands 0.31 % high on this coarse mesh (edge cell b / 40, which reads the
+// box's resonances 0.4 to 0.5 % high) and 0.11 % low on the finer one
+// (b / 160, converged), the coupled filter 0.41 % high on this mesh. The
+// -3 dB bandwidth within 10 % of the program's (the tapped filter's is
+// 3.9 % wide of it here and 5.6 % narrow on the finer mesh: the path's
+// reactance, which the program takes at f0, rises across the band). The
+// worst return loss in the band asked is measured and printed; its goal,
+// within 4 dB of the program's, is not met: in a band 3 % wide the edges'
+// return loss falls by about 10 dB for each 0.4 % the band stands off (a
+// 0.1 dB Chebyshev response of three resonators, 7 MHz beyond a 30 MHz
+// half band, T3(1.25) = 4.06: 5.6 dB), and the band at the ripple's level
+// is narrower than the program's. A lossless model keeps its power: 1 -
+// |S11|^2 - |S21|^2 within `balance` (a compact lumped port in openEMS
+// loses far less; a quarter when it is not compact, or stands beside
+// another lumped element).
+void ExpectOnTheProgramsBand(const TMeasured& m, double centreOfF0, double balance)
 {
     const double f0 = 2000;
     const QJsonObject band = m.OpenEms.value("at_3dB").toObject();
@@ -439,7 +444,7 @@ void ExpectOnTheProgramsBand(const TMeasured& m, double balance)
     const double predictedWidth = predicted.value("width_mhz").toDouble();
     const double loss = m.OpenEms.value("worst_return_loss_asked_db").toDouble();
     const double predictedLoss = m.Predicted.value("worst_return_loss_asked_db").toDouble();
-    EXPECT_NEAR(centre, f0, 0.015 * f0);
+    EXPECT_NEAR(centre, f0, centreOfF0 * f0);
     EXPECT_NEAR(width, predictedWidth, 0.10 * predictedWidth);
     EXPECT_LT(m.OpenEms.value("power_balance_worst").toDouble(), balance);
     std::printf("3-D: centre %.1f MHz, -3 dB width %.1f MHz (program %.1f), worst return loss in the band asked "
@@ -453,7 +458,7 @@ void ExpectOnTheProgramsBand(const TMeasured& m, double balance)
 // measured).
 TEST(OpenEms3D, TappedDesignLandsNearItsBand)
 {
-    ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::Tapped, "tapped"), 0.05);
+    ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::Tapped, "tapped"), 0.005, 0.05);
 }
 
 TEST(OpenEms3D, CoupledDesignLandsNearItsBand)
@@ -462,5 +467,5 @@ TEST(OpenEms3D, CoupledDesignLandsNearItsBand)
     // output lines' open ends, two lumped elements side by side, which
     // openEMS does not keep lossless: 0.1 (0.03 to 0.04 measured; 0.012 before
     // those lines carried a capacitor).
-    ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::CoupledLines, "coupled"), 0.1);
+    ExpectOnTheProgramsBand(RunThreeD(TBoxRealisation::CoupledLines, "coupled"), 0.01, 0.1);
 }

@@ -93,5 +93,5 @@ def build_bars(m, fdtd, model, g, mesh):
     for k, bar in enumerate(g["lines"]):
         bars.AddBox([bar["left"], 0, b / 2], [bar["right"], tip, b / 2], priority=10)
         if bar["cap_pf"] > 0:
-            m.add_capacitor(csx, k, bar, (x, y, z), tip, b, model["dielectric"], axes)
+            m.add_capacitor(csx, k, bar, (x, y, z), tip, g, model["dielectric"], axes)
     return csx, (x, y, z), tip

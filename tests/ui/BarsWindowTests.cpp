@@ -1511,11 +1511,15 @@ QTEST_MAIN(TBarsWindowTests)
 
 // The housing row shows the defaults, b, 2b and 1.27 mm, and the inner size
 // they give: the bars' length and the end clearance, the total width and
-// two side clearances, b. A farther end wall catches less of the fringe
-// field, so each capacitor to fit grows; it stays below the loading
-// capacitance by the tip's fringe, about (b / pi) ln 2 = 2.8 mm of a line
-// whose C / eps is 4 to 7 (bars 0.5 to 1.2 b wide, their edges' fringe
-// included): 0.1 to 0.17 pF, within 0.08 to 0.2 pF. A pin of no diameter
+// two side clearances, b. A nearer end wall catches more of the fringe
+// field, so each capacitor to fit shrinks (a wall b / 4 from the tips adds
+// a fifth to the end extension; 2b instead of b adds 0.3 %, below the
+// 0.001 pF the table shows of these 22 pF capacitors). Each stays below the
+// loading capacitance by the tip's fringe, about (b / pi) ln 2 = 2.8 mm of
+// a line whose C / eps is 4 to 7 (bars 0.5 to 1.2 b wide, their edges'
+// fringe included): 0.1 to 0.17 pF, and by what its current path takes up
+// at 100 MHz, omega0^2 L C^2 with L about 0.2 nH: 0.03 pF; within 0.08 to
+// 0.23 pF. A pin of no diameter
 // is refused in the note, the table staying as it was.
 void TBarsWindowTests::housingEditsFindTheBarsAgainInTheirHousing()
 {
@@ -1542,20 +1546,20 @@ void TBarsWindowTests::housingEditsFindTheBarsAgainInTheirHousing()
     const std::vector<double> near = fits();
     const double loading = cell(1, TBarsForm::CapacitanceColumn).toDouble();
     for (double fit : near) {
-        QVERIFY2(loading - fit > 0.08 && loading - fit < 0.2, qPrintable(QString::number(fit)));
+        QVERIFY2(loading - fit > 0.08 && loading - fit < 0.23, qPrintable(QString::number(fit)));
     }
-    end->setText(L("25.4"));
+    end->setText(L("3.175"));
     QTest::keyClick(end, Qt::Key_Return);
     WaitForWorkers();
-    const std::vector<double> far = fits();
+    const std::vector<double> nearer = fits();
     for (int k = 0; k < 3; ++k)
-        QVERIFY2(far[k] > near[k], qPrintable(QString::number(far[k])));
-    QVERIFY(note("HousingNote").contains(QString::fromStdString(FormatReal(d.LineLengthMm + 25.4L, '.'))));
+        QVERIFY2(nearer[k] < near[k], qPrintable(QString::number(nearer[k]) + " " + QString::number(near[k])));
+    QVERIFY(note("HousingNote").contains(QString::fromStdString(FormatReal(d.LineLengthMm + 3.175L, '.'))));
     pin->setText(L("0"));
     QTest::keyClick(pin, Qt::Key_Return);
     WaitForWorkers();
     QVERIFY(note("HousingNote").contains(L("must be positive")));
-    QCOMPARE(fits(), far);
+    QCOMPARE(fits(), nearer);
     QVERIFY(form->grab().save(Artifact("bars-window-housing.png")));
     ResultsWindow()->ChooseHousing(DefaultHousing(12.7));
     WaitForWorkers();
