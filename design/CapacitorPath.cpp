@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Below this distance the kernels come from their series in a, above it
 // from their Bessel series (whose terms fall as exp(-m pi a)).
 constexpr double SeriesLimit = 0.5;

@@ -46,9 +46,12 @@
 // uniform current) and the bar's current carried straight into it; the
 // bar's own distribution across its width, denser at its edges, is left
 // to the TEM lines. Against openEMS (the exported model on its finest
-// mesh, an array of bars rung without ports), the modes the path moves
-// land within 0.4 % of the full-wave ones at 30 degrees in a 20 mm
-// housing, where the path lowers them by 1.3 to 2 %.
+// mesh, an array of three bars rung without ports), the capacitors fitted
+// for their paths (CapacitorToFitPf) ring within 0.13 % of the design's
+// modes at 45 degrees in a 10 mm housing, where they rang 0.8 % low
+// without; at 30 degrees in a 20 mm housing their mean is 0.24 % low (1.9 %
+// without), the modes spread 15 % narrower than the design's, most of it
+// from the paths' mutual inductance, which the design's array leaves out.
 //
 // Qt-free.
 #pragma once
