@@ -75,7 +75,8 @@ std::vector<double> TuningBetween(const TTolerancePlan& plan, const TLineArray& 
         const int line = ResonatorLine(built, static_cast<int>(k));
         const double designed = nominal.Admittance[line * lines + line] / std::tan(nominal.LineLength);
         const double cut = array.Admittance[line * lines + line] / std::tan(array.LineLength);
-        tuning.push_back(plan.Nominal.EndCapPf[k] + (cut - designed) / omega0 * 1e12 - built.EndCapPf[k]);
+        const double loading = plan.Nominal.EndCapPf[k] + (cut - designed) / omega0 * 1e12 - built.EndCapPf[k];
+        tuning.push_back(k < plan.CapacitorPerLoading.size() ? loading * plan.CapacitorPerLoading[k] : loading);
     }
     return tuning;
 }
@@ -286,6 +287,36 @@ TBuiltBars WithValues(TBuiltBars built, const std::vector<double>& values)
     return built;
 }
 
+namespace {
+
+// The plan's capacitors to fit and their change per change of loading
+// (TTolerancePlan), from the tips' own capacitance and the fitted values.
+void FitCapacitors(TTolerancePlan& plan, const TDesignBuild& build, bool tapped)
+{
+    std::vector<double> needed;
+    if (tapped) {
+        const TTappedDesign& design = build.TappedDesign();
+        const std::vector<double> tips = TappedTipCapacitance(plan.Design, design);
+        plan.CapacitorToFitPf = TappedCapacitorsToFitPf(plan.Design, design);
+        const std::size_t n = plan.CapacitorToFitPf.size();
+        for (std::size_t k = 0; k < n; ++k)
+            needed.push_back(tips.size() == n * n ? design.EndCapPf[k] - tips[k * n + k] * 1e12
+                                                  : plan.CapacitorToFitPf[k]);
+    } else {
+        const TFittedCapacitors& fitted = build.FieldSolvedCapacitors();
+        for (std::size_t k = 1; k + 1 < fitted.CapacitorToFitPf.size(); ++k) {
+            plan.CapacitorToFitPf.push_back(fitted.CapacitorToFitPf[k]);
+            needed.push_back(fitted.ResonatingPf[k] - fitted.TipPf[k]);
+        }
+    }
+    for (std::size_t k = 0; k < needed.size(); ++k) {
+        const double ratio = plan.CapacitorToFitPf[k] / needed[k];
+        plan.CapacitorPerLoading.push_back(needed[k] > 0 && std::isfinite(ratio) ? ratio * ratio : 1.0);
+    }
+}
+
+}  // namespace
+
 TTolerancePlan PlanTolerances(const TDesignBuild& build, const TSimulationChoice& choice)
 {
     if (!HasBuilds(choice))
@@ -296,6 +327,7 @@ TTolerancePlan PlanTolerances(const TDesignBuild& build, const TSimulationChoice
     plan.Dimensions = DimensionsOf(plan.Nominal);
     plan.Lossless = choice.Lossless;
     plan.Window = ResponseWindowRange(plan.Design);
+    FitCapacitors(plan, build, IsBars(choice, TappedRealisation));
     plan.NominalFigures = SimulateBuild(plan, plan.Nominal);
     if (!plan.NominalFigures.Solved)
         throw SimulationError("The tolerances cannot be studied: the bars as designed have no measured band. " +

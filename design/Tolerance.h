@@ -103,6 +103,13 @@ struct TTolerancePlan {
     bool Lossless = false;
     TBuildFigures NominalFigures;
     TFrequencyWindow Window{};  // the response window's span, for the envelope
+    // Each resonator's capacitor to fit as designed, pF (the resonating
+    // capacitance where the bars have no housing), and how far it moves
+    // for a change of the loading it gives at f0: behind its current path
+    // (CapacitorToFitPf of Housing.h, C = C_n / (1 + omega0^2 L C_n)),
+    // dC / dC_n = (C / C_n)^2; 1 without a housing. Empty: 1 for every one.
+    std::vector<double> CapacitorToFitPf;
+    std::vector<double> CapacitorPerLoading;
 };
 
 // Whether the choice is a realisation of bars the tolerances can be studied
@@ -160,7 +167,9 @@ struct TBuildResult {
     std::vector<double> Values;  // the plan's Dimensions
     TBuildFigures Figures;
     bool Pass = false;
-    std::vector<double> TuningPf;  // each resonator's capacitor change back onto the nominal resonance
+    // each resonator's change of its capacitor to fit back onto the nominal
+    // resonance, pF
+    std::vector<double> TuningPf;
 };
 
 struct THistogram {
@@ -189,7 +198,7 @@ struct TMonteCarloResult {
     THistogram ReturnLoss;   // dB, solved builds
     TEnvelope Envelope;
     // Each resonator's tuning range, pF: 99 % of the solved builds need a
-    // change of their capacitor no larger than this either way.
+    // change of their capacitor to fit no larger than this either way.
     std::vector<double> TuningRangePf;
 };
 

@@ -472,7 +472,7 @@ void TToleranceForm::showResult()
     QStringList tuning;
     for (std::size_t k = 0; k < r.TuningRangePf.size(); ++k)
         tuning << QString::fromStdString(
-            TuningText(k + 1, plan_->Nominal.EndCapPf[k], r.TuningRangePf[k], DecimalSeparator()));
+            TuningText(k + 1, plan_->CapacitorToFitPf.at(k), r.TuningRangePf[k], DecimalSeparator()));
     tuning_->setText(tuning.join(QLatin1Char('\n')));
     ShowEnvelope(envelope_, r.Envelope);
     ShowHistogram(centreHistogram_, r.Centre, QStringLiteral("Centre (MHz)"));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 
+#include "CapacitorPath.h"
 #include "DesignInputs.h"
 #include "Feed.h"
 #include "Realisation.h"
@@ -234,7 +235,10 @@ TEST(MonteCarlo, SingleResonatorFollowsItsResonanceCondition)
     const double n = settings.Builds;
     ASSERT_EQ(result.Completed, settings.Builds);
 
-    // Each build: its centre, and a tuning that undoes its capacitor.
+    // Each build: its centre, and a tuning that undoes its loading: the
+    // change of the capacitor to fit behind its path that gives it back,
+    // (C / C_n)^2 of it (TTolerancePlan).
+    const double perLoading = r.plan.CapacitorPerLoading.at(0);
     std::vector<double> capacitors;
     for (const TBuildResult& build : result.Builds) {
         ASSERT_TRUE(build.Figures.Solved) << build.Figures.Refusal;
@@ -243,7 +247,17 @@ TEST(MonteCarlo, SingleResonatorFollowsItsResonanceCondition)
         const double shift = r.Resonance(c) - r.centre;
         EXPECT_NEAR(build.Figures.Centre - r.centre, shift, 0.03 * std::fabs(shift) + 1e-6 * r.f0) << "C1 " << c;
         ASSERT_EQ(build.TuningPf.size(), 1u);
-        EXPECT_NEAR(build.TuningPf[0], r.c0 - c, 1e-12 * r.c0);
+        EXPECT_NEAR(build.TuningPf[0], (r.c0 - c) * perLoading, 1e-12 * r.c0);
+    }
+    // The capacitor to fit, changed by a tuning, gives back the loading
+    // behind its path, C / (1 - omega0^2 L C): to within the second order
+    // of the change, omega0^2 L dC / (1 - omega0^2 L C) of it (3e-5 here).
+    {
+        const double omega0 = 2 * PiD * r.f0 * 1e6;
+        const double path = CapacitorPathInductance(r.plan.Nominal.Bars).at(1 * 3 + 1);  // lines 0 .. 2
+        const auto loading = [&](double pf) { return pf / (1 - omega0 * omega0 * path * pf * 1e-12); };
+        const double fit = r.plan.CapacitorToFitPf.at(0), change = 0.001 * r.c0;
+        EXPECT_NEAR(loading(fit + change * perLoading) - loading(fit), change, 1e-3 * change);
     }
 
     // The yield: the share of capacitors whose band moves no more than 1 %
@@ -268,10 +282,12 @@ TEST(MonteCarlo, SingleResonatorFollowsItsResonanceCondition)
         EXPECT_NEAR(result.Centre.Counts[bin], n * q, 4 * std::sqrt(n * q * (1 - q)) + n * blur + 1) << "bin " << bin;
     }
 
-    // The tuning range: 99 % of the builds need no more than 0.99 p c0 back
-    // (the uniform draw's quantile), to a binomial step of the quantile.
+    // The tuning range: 99 % of the builds need no more than 0.99 p c0 of
+    // loading back (the uniform draw's quantile), to a binomial step of the
+    // quantile.
     ASSERT_EQ(result.TuningRangePf.size(), 1u);
-    EXPECT_NEAR(result.TuningRangePf[0], 0.99 * p * r.c0, 4 * std::sqrt(0.01 * 0.99 / n) * p * r.c0);
+    EXPECT_NEAR(result.TuningRangePf[0], 0.99 * p * r.c0 * perLoading,
+                4 * std::sqrt(0.01 * 0.99 / n) * p * r.c0 * perLoading);
     // The worst in-band return loss is at the edges, where the mismatch
     // loss is the level L: -10 log10(1 - 10^(-L/10)) whatever the tuning.
     const double level = PassBandLevel(r.plan.Design);
@@ -286,7 +302,10 @@ TEST(MonteCarlo, SingleResonatorFollowsItsResonanceCondition)
 // plane all drawn) misses the band; its capacitors retuned by its own
 // tuning bring the centre back within the criterion's 1 % of the
 // bandwidth of the nominal build's (what is left is the band's asymmetry
-// from its changed couplings, a few tenths of that).
+// from its changed couplings, a few tenths of that). The tuning is a
+// change of each capacitor to fit, behind its current path: the loading
+// it gives moves by (C_n / C)^2 as much, 2 to 3 % more here (omega0^2 L C
+// about 0.01 at 1 GHz in a 10 mm housing).
 TEST(TuningRange, RetunesTheWorstBuildOntoTheCentre)
 {
     const TTolerancePlan& plan = ThreeResonators();
@@ -301,7 +320,12 @@ TEST(TuningRange, RetunesTheWorstBuildOntoTheCentre)
     EXPECT_GT(std::fabs(worst.Figures.Centre - plan.NominalFigures.Centre), allowed);
 
     TBuiltBars retuned = WithValues(plan.Nominal, worst.Values);
-    for (std::size_t k = 0; k < retuned.EndCapPf.size(); ++k) retuned.EndCapPf[k] += worst.TuningPf[k];
+    ASSERT_EQ(plan.CapacitorPerLoading.size(), retuned.EndCapPf.size());
+    for (std::size_t k = 0; k < retuned.EndCapPf.size(); ++k) {
+        EXPECT_GT(plan.CapacitorPerLoading[k], 0.9) << k;
+        EXPECT_LT(plan.CapacitorPerLoading[k], 1) << k;
+        retuned.EndCapPf[k] += worst.TuningPf[k] / plan.CapacitorPerLoading[k];
+    }
     const TBuildFigures figures = SimulateBuild(plan, retuned);
     ASSERT_TRUE(figures.Solved);
     EXPECT_NEAR(figures.Centre, plan.NominalFigures.Centre, allowed);

@@ -167,11 +167,11 @@ void TToleranceWindowTests::runShowsTheCoreResult()
     const QStringList tuning = child<QLabel>("TuningLabel")->text().split(QLatin1Char('\n'));
     QCOMPARE(tuning.size(), 3);
     QCOMPARE(tuning[1], L("C2 %1 pF, tuning \u00b1%2 pF")
-                            .arg(QString::fromStdString(FormatRealDecimals(plan.Nominal.EndCapPf[1], 3, '.')),
+                            .arg(QString::fromStdString(FormatRealDecimals(plan.CapacitorToFitPf[1], 3, '.')),
                                  QString::fromStdString(FormatReal(core.TuningRangePf[1], '.'))));
     QCOMPARE(child<QProgressBar>("RunProgress")->value(), 12);
-    // The Bar Dimensions table carries the tuning range beside each
-    // resonator's loading capacitance; the input line has none.
+    // The Bar Dimensions table carries each resonator's tuning range; the
+    // input line has none.
     auto* bars = results_->BarsForm()->findChild<QTableWidget*>(L("BarTable"));
     QCOMPARE(bars->item(2, TBarsForm::TuningColumn)->text(),
              L("\u00b1") + QString::fromStdString(FormatReal(core.TuningRangePf[1], '.')));
