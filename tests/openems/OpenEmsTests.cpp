@@ -417,11 +417,11 @@ TMeasured RunThreeD(TBoxRealisation realisation, const std::string& stem)
 // feed pins were in the design, these filters landed 3.6 % (tapped) and
 // 4.4 % (coupled) low; with them, and before each capacitor was fitted for
 // its current path, 0.8 % low (tapped, converged). Now the tapped filter
-// lands 0.31 % high on this coarse mesh (edge cell b / 40, which reads the
+// lands 0.41 % high on this coarse mesh (edge cell b / 40, which reads the
 // box's resonances 0.4 to 0.5 % high) and 0.11 % low on the finer one
-// (b / 160, converged), the coupled filter 0.41 % high on this mesh. The
+// (b / 160, converged), the coupled filter 0.31 % high on this mesh. The
 // -3 dB bandwidth within 10 % of the program's (the tapped filter's is
-// 3.9 % wide of it here and 5.6 % narrow on the finer mesh: the path's
+// 1.4 % wide of it here and 5.6 % narrow on the finer mesh: the path's
 // reactance, which the program takes at f0, rises across the band). The
 // worst return loss in the band asked is measured and printed; its goal,
 // within 4 dB of the program's, is not met: in a band 3 % wide the edges'
