@@ -5,6 +5,7 @@
 
 #include "Bars.h"
 #include "BenchInputs.h"
+#include "CapacitorPath.h"
 #include "Findings.h"
 #include "TipField.h"
 
@@ -41,8 +42,17 @@ void TipSolution(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(SolveTips(bars, 1.0));
 }
 
+// The inductance matrix of the same bars' capacitor paths, which each
+// table, cut list and model of capacitors to fit asks for once.
+void CapacitorPaths(benchmark::State& state)
+{
+    const TBarSection bars = SynthesiseBars(FinishedBenchDesign(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(CapacitorPathInductance(bars));
+}
+
 }  // namespace
 
+BENCHMARK(CapacitorPaths)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintedDesignPerformance)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(TipSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(FieldSolution)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The loading capacitors' current path (CapacitorPath.h).
 #include "CapacitorPath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -103,20 +104,59 @@ double SmoothPathKernel(double a)
 // Beyond this distance K is below 1e-13 (about exp(-pi a)), and the
 // double integral Q below grows linearly.
 constexpr double KernelReach = 9;
-constexpr int QuadraturePanels = 12;
+// The table of Q's smooth part: cells of KernelReach / MomentCells, each
+// integrated by Gauss' 8-point rule, and Hermite's quintic between them
+// (its error h^6 max|S''''| / 46080, below 1e-13 here).
+constexpr int MomentCells = 512;
 
-// The integral of (u - t) S(t) over [0, u] by Gauss' 8-point rule on
-// QuadraturePanels equal panels.
+// M(u) = the integral of (u - t) S(t) over [0, u] = u I0(u) - I1(u), I0 and
+// I1 the integrals of S and t S from 0, tabulated once at the cells' ends
+// with S itself; M' = I0 and M'' = S.
+struct TMomentTable {
+    std::vector<double> I0, I1, S;
+    double Step = KernelReach / MomentCells;
+};
+
+const TMomentTable& Moments()
+{
+    static const TMomentTable table = [] {
+        TMomentTable t;
+        t.I0.assign(MomentCells + 1, 0.0);
+        t.I1.assign(MomentCells + 1, 0.0);
+        t.S.assign(MomentCells + 1, 0.0);
+        for (int j = 0; j <= MomentCells; ++j)
+            t.S[std::size_t(j)] = SmoothPathKernel(j * t.Step);
+        for (int j = 0; j < MomentCells; ++j) {
+            double s0 = 0, s1 = 0;
+            for (std::size_t i = 0; i < Gauss8Nodes.size(); ++i) {
+                const double x = t.Step * (j + (Gauss8Nodes[i] + 1) / 2);
+                const double w = Gauss8Weights[i] * t.Step / 2;
+                const double s = SmoothPathKernel(x);
+                s0 += w * s;
+                s1 += w * x * s;
+            }
+            t.I0[std::size_t(j) + 1] = t.I0[std::size_t(j)] + s0;
+            t.I1[std::size_t(j) + 1] = t.I1[std::size_t(j)] + s1;
+        }
+        return t;
+    }();
+    return table;
+}
+
 double SmoothMoment(double u)
 {
-    double sum = 0;
-    const double h = u / QuadraturePanels;
-    for (int p = 0; p < QuadraturePanels; ++p)
-        for (std::size_t i = 0; i < Gauss8Nodes.size(); ++i) {
-            const double t = h * (p + (Gauss8Nodes[i] + 1) / 2);
-            sum += Gauss8Weights[i] * h / 2 * (u - t) * SmoothPathKernel(t);
-        }
-    return sum;
+    const TMomentTable& t = Moments();
+    const int j = std::min(int(u / t.Step), MomentCells - 1);
+    const std::size_t a = std::size_t(j), b = a + 1;
+    const double ua = j * t.Step, h = t.Step, x = (u - ua) / h;
+    const double ma = ua * t.I0[a] - t.I1[a], mb = (ua + h) * t.I0[b] - t.I1[b];
+    // Hermite's quintic through M, M' = I0 and M'' = S at both ends
+    const double x2 = x * x, x3 = x2 * x, x4 = x3 * x, x5 = x4 * x;
+    const double value0 = 1 - 10 * x3 + 15 * x4 - 6 * x5, value1 = 10 * x3 - 15 * x4 + 6 * x5;
+    const double slope0 = x - 6 * x3 + 8 * x4 - 3 * x5, slope1 = -4 * x3 + 7 * x4 - 3 * x5;
+    const double curve0 = (x2 - 3 * x3 + 3 * x4 - x5) / 2, curve1 = (x3 - 2 * x4 + x5) / 2;
+    return value0 * ma + value1 * mb + h * (slope0 * t.I0[a] + slope1 * t.I0[b]) +
+           h * h * (curve0 * t.S[a] + curve1 * t.S[b]);
 }
 
 // Q(u) = the integral of (u - t) K(t) over [0, u], Q(-u) = Q(u): the
@@ -131,16 +171,9 @@ double PathMoment(double u)
     if (u <= KernelReach)
         return logPart(u) + SmoothMoment(u);
     // Past the reach Q' is the whole integral of K, constant.
-    static const double atReach = logPart(KernelReach) + SmoothMoment(KernelReach);
-    static const double slope = [] {
-        double sum = -0.5 * (KernelReach * std::log(KernelReach) - KernelReach);
-        const double h = KernelReach / QuadraturePanels;
-        for (int p = 0; p < QuadraturePanels; ++p)
-            for (std::size_t i = 0; i < Gauss8Nodes.size(); ++i)
-                sum += Gauss8Weights[i] * h / 2 * SmoothPathKernel(h * (p + (Gauss8Nodes[i] + 1) / 2));
-        return sum;
-    }();
-    return atReach + (u - KernelReach) * slope;
+    const TMomentTable& t = Moments();
+    const double slope = -0.5 * (KernelReach * std::log(KernelReach) - KernelReach) + t.I0.back();
+    return logPart(KernelReach) + SmoothMoment(KernelReach) + (u - KernelReach) * slope;
 }
 
 }  // namespace
