@@ -1,5 +1,7 @@
 #include "BoxModel.h"
 
+#include "CapacitorPath.h"
+
 namespace {
 
 // The housing the build stands in, lines still to be placed.
@@ -23,7 +25,7 @@ std::vector<TBoxLine> LinesOf(const TBarSection& bars, const std::vector<double>
     std::vector<TBoxLine> lines;
     double edge = 0;
     for (std::size_t k = 0; k < bars.Width.size(); ++k) {
-        lines.push_back({edge, bars.Width[k], capacitorPf[k]});
+        lines.push_back({edge, bars.Width[k], capacitorPf[k], CapacitorInsetMm(bars.Width[k], bars.GPSpacing)});
         edge += bars.Width[k] + (k < bars.Gap.size() ? bars.Gap[k] : 0.0);
     }
     return lines;
@@ -41,9 +43,10 @@ TBoxModel CoupledBoxModel(const TDesignBuild& build)
 {
     const TComblineData& design = build.Design();
     TBoxModel box = EmptyBox(design, build.Housing());
-    // Each line's capacitor to fit: the resonators' resonating capacitance
-    // less their tips' own, and on the input and output lines the capacitor
-    // that takes up the feed pin's reactance.
+    // Each line's capacitor to fit behind its current path: what the
+    // resonators' resonating capacitance leaves beyond their tips' own, and
+    // on the input and output lines the capacitor that takes up the feed
+    // pin's reactance.
     box.Lines = LinesOf(build.FieldSolvedBars(), build.FieldSolvedCapacitors().CapacitorToFitPf);
     const TFeedPins pins = CoupledFeedPins(build);
     box.In = {0, pins.PortInMm};

@@ -23,6 +23,7 @@ struct TBoxLine {
     double LeftEdgeMm;      // from the first line's outer edge
     double WidthMm;
     double CapacitorPf;     // to fit at the open end, to ground; 0 where none
+    double CapacitorInsetMm;  // the capacitor set in from each edge of the bar (CapacitorInsetMm)
 };
 
 struct TBoxPort {

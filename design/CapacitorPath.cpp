@@ -192,13 +192,15 @@ double MeanPathKernel(double lo1, double hi1, double lo2, double hi2)
     return sum / ((hi1 - lo1) * (hi2 - lo2));
 }
 
+double CapacitorInsetMm(double widthMm, double bMm) { return std::fmin(CapacitorInsetOfB * bMm, widthMm / 4); }
+
 std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars)
 {
     std::vector<TCapacitorSpan> spans;
     double left = 0;
     for (std::size_t k = 0; k < bars.Width.size(); ++k) {
         const double width = bars.Width[k];
-        const double inset = std::fmin(CapacitorInsetOfB * bars.GPSpacing, width / 4);
+        const double inset = CapacitorInsetMm(width, bars.GPSpacing);
         spans.push_back({left + inset, left + width - inset});
         left += width + (k < bars.Gap.size() ? bars.Gap[k] : 0.0);
     }

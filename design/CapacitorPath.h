@@ -61,11 +61,12 @@
 #include "Bars.h"
 
 // The capacitor's construction across the tip of a bar w wide: set in
-// from each edge by the smaller of CapacitorInsetOfB b and w / 4, and
-// CapacitorDepthOfB b deep along the bar (the path's inductance takes
-// the sheet as thin).
+// from each edge by the smaller of CapacitorInsetOfB b and w / 4
+// (CapacitorInsetMm), and CapacitorDepthOfB b deep along the bar (the
+// path's inductance takes the sheet as thin).
 inline constexpr double CapacitorInsetOfB = 0.1;
 inline constexpr double CapacitorDepthOfB = 1.0 / 40;
+double CapacitorInsetMm(double widthMm, double bMm);
 
 // K(a) of the header, a > 0 in units of b; and F_h(a), a >= 0.
 double CapacitorPathKernel(double aOverB);

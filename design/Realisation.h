@@ -86,7 +86,7 @@ inline constexpr std::size_t RealisationCount = 4;
 struct TFittedCapacitors {
     std::vector<double> TipPf;             // each line's own tip capacitance (the matrix's diagonal), pF
     std::vector<double> ResonatingPf;      // the whole loading each resonator needs, pF
-    std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf
+    std::vector<double> CapacitorToFitPf;  // ResonatingPf less TipPf, behind its path (CapacitorToFitPf)
 };
 
 // The build of one finished design: the record and every fact derived from

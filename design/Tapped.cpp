@@ -599,7 +599,12 @@ std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTap
 
 std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped)
 {
-    const std::vector<double> tips = TappedTipCapacitance(design, tapped);
+    return TappedCapacitorsToFitPf(design, tapped, TappedTipCapacitance(design, tapped));
+}
+
+std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped,
+                                            const std::vector<double>& tips)
+{
     std::vector<double> fit = tapped.EndCapPf;
     const std::size_t n = fit.size();
     if (tips.size() == n * n) {

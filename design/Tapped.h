@@ -149,9 +149,13 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped,
 // The open ends' capacitance matrix of the tapped bars in their housing,
 // farads, n x n (OpenEndCapacitance); empty without a housing.
 std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped);
-// Each resonator's capacitor to fit, pF: EndCapPf less its tip's own
+// Each resonator's capacitor to fit, pF: what EndCapPf leaves beyond its
+// tip's own, behind the capacitor's current path
 // (CapacitorToFitPf); EndCapPf itself without a housing.
 std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped);
+// The same with the tips' matrix (TappedTipCapacitance) found already.
+std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped,
+                                            const std::vector<double>& tips);
 
 // The capacitance targets of the n-line array, C / eps: the self
 // capacitances of resonators 1 .. n (inner ones as in the coupled-line

@@ -297,7 +297,7 @@ void FitCapacitors(TTolerancePlan& plan, const TDesignBuild& build, bool tapped)
     if (tapped) {
         const TTappedDesign& design = build.TappedDesign();
         const std::vector<double> tips = TappedTipCapacitance(plan.Design, design);
-        plan.CapacitorToFitPf = TappedCapacitorsToFitPf(plan.Design, design);
+        plan.CapacitorToFitPf = TappedCapacitorsToFitPf(plan.Design, design, tips);
         const std::size_t n = plan.CapacitorToFitPf.size();
         for (std::size_t k = 0; k < n; ++k)
             needed.push_back(tips.size() == n * n ? design.EndCapPf[k] - tips[k * n + k] * 1e12

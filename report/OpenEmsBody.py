@@ -27,18 +27,19 @@ PORT_OHMS = 50.0
 PIN_DRAWN_WIDER = 1.06
 PIN_CELLS_ACROSS = 6
 # Edge cell (third rule), largest cell, grading ratio and the energy at
-# which a run ends, per mesh. Three resonators at 2 GHz in a 10 mm housing
-# land 0.36 % low on the coarse mesh, 0.70 % on the fine one and 0.81 % on
-# the finer one: the finer mesh is the converged figure, within about 0.1 %.
+# which a run ends, per mesh. Three tapped resonators at 2 GHz in a 10 mm
+# housing land 0.41 % high on the coarse mesh and 0.11 % low on the finer
+# one: the finer mesh is the converged figure, within about 0.1 % (the
+# coarse one reads resonances 0.4 to 0.5 % high, the fine one 0.1 %).
 MESHES = {
     "coarse": {"edge_of_b": 1 / 40, "largest_of_b": 1 / 8, "ratio": 1.4, "end_db": -40},
     "fine": {"edge_of_b": 1 / 80, "largest_of_b": 1 / 16, "ratio": 1.3, "end_db": -50},
     "finer": {"edge_of_b": 1 / 160, "largest_of_b": 1 / 32, "ratio": 1.25, "end_db": -50},
 }
 # The capacitors' construction comes with the model (capacitor_depth_mm,
-# capacitor_inset_mm), as the program designs them: across the gap at the
-# tip, b / 40 deep along the bar under and over its tip, set in by b / 10
-# from each edge of the bar (at most a quarter of its width). The depth is
+# and each line's capacitor_inset_mm), as the program designs them: across
+# the gap at the tip, b / 40 deep along the bar under and over its tip, set
+# in by b / 10 from each edge of the bar (at most a quarter of its width). The depth is
 # the same on every mesh (one edge cell of the coarse one), so that meshes
 # converge on one capacitor: a capacitor that fills the gap at the tip
 # holds the lines' field there, and a thinner one facing the tip's edge,
@@ -63,7 +64,8 @@ def geometry(model):
     for line in model["lines"]:
         left = side + line["left_edge_mm"]
         lines.append({"left": left, "right": left + line["width_mm"],
-                      "centre": left + line["width_mm"] / 2, "cap_pf": line["capacitor_pf"]})
+                      "centre": left + line["width_mm"] / 2, "cap_pf": line["capacitor_pf"],
+                      "cap_inset": line["capacitor_inset_mm"]})
     width = lines[-1]["right"] + side
     length = model["bar_length_mm"] + model["end_clearance_mm"]
     ports = []
@@ -71,13 +73,12 @@ def geometry(model):
         ports.append({"x": lines[port["line"]]["centre"], "y": port["height_mm"]})
     return {"b": b, "width": width, "length": length, "bar": model["bar_length_mm"],
             "lines": lines, "ports": ports, "pin_r": PIN_DRAWN_WIDER * model["pin_diameter_mm"] / 2,
-            "cap_depth": model["capacitor_depth_mm"], "cap_inset": model["capacitor_inset_mm"]}
+            "cap_depth": model["capacitor_depth_mm"]}
 
 
-def capacitor_span(line, g):
+def capacitor_span(line):
     """The capacitor's edges across the bar, mm."""
-    inset = min(g["cap_inset"], (line["right"] - line["left"]) / 4)
-    return line["left"] + inset, line["right"] - inset
+    return line["left"] + line["cap_inset"], line["right"] - line["cap_inset"]
 
 
 def unique(values, tolerance):
@@ -115,7 +116,7 @@ def mesh_lines(g, mesh):
         x += third_rule(line["right"], -1, min(h, gap_right / 2))
         x.append(line["centre"])
         if line["cap_pf"] > 0:
-            x += list(capacitor_span(line, g))
+            x += list(capacitor_span(line))
     # The bars' tip by the third rule, and the capacitors' depth before it.
     y = [0.0, g["length"], g["bar"] - h / 3 - g["cap_depth"]] + third_rule(g["bar"], -1, h)
     for port in g["ports"]:
@@ -185,7 +186,7 @@ def add_capacitor(csx, k, line, axes, tip, g, er, pins=()):
     x, y, z = axes
     b = g["b"]
     under_tip = nearest(y, tip - g["cap_depth"])
-    left, right = (nearest(x, edge) for edge in capacitor_span(line, g))
+    left, right = (nearest(x, edge) for edge in capacitor_span(line))
     for half, (bottom, top) in enumerate(((0, b / 2), (b / 2, b))):
         spans = [(left, right)]
         for px, py, r in pins:

@@ -75,11 +75,11 @@ std::string ModelText(const TBoxModel& box, const TBoxPrediction& predicted)
     item("side_clearance_mm", Number(box.SideClearanceMm));
     item("pin_diameter_mm", Number(box.PinDiameterMm));
     item("capacitor_depth_mm", Number(CapacitorDepthOfB * box.GPSpacingMm));
-    item("capacitor_inset_mm", Number(CapacitorInsetOfB * box.GPSpacingMm));
     text += "    \"lines\": [\n";
     for (const TBoxLine& line : box.Lines)
         text += "        {\"left_edge_mm\": " + Number(line.LeftEdgeMm) + ", \"width_mm\": " + Number(line.WidthMm) +
-                ", \"capacitor_pf\": " + Number(line.CapacitorPf) + "},\n";
+                ", \"capacitor_pf\": " + Number(line.CapacitorPf) +
+                ", \"capacitor_inset_mm\": " + Number(line.CapacitorInsetMm) + "},\n";
     text += "    ],\n";
     item("port_in", Port(box.In));
     item("port_out", Port(box.Out));
