@@ -50,8 +50,12 @@
 // for their paths (CapacitorToFitPf) ring within 0.13 % of the design's
 // modes at 45 degrees in a 10 mm housing, where they rang 0.8 % low
 // without; at 30 degrees in a 20 mm housing their mean is 0.24 % low (1.9 %
-// without), the modes spread 15 % narrower than the design's, most of it
-// from the paths' mutual inductance, which the design's array leaves out.
+// without). There the modes spread 15 % narrower than an array whose
+// capacitors load their tips as at f0: the paths raise each resonator's
+// susceptance slope and couple neighbours through their mutual
+// inductance, which the tapped design keeps its couplings against
+// (TappedNetwork with the bars) and its simulation follows
+// (TLineArray::CapacitorPath).
 //
 // Qt-free.
 #pragma once
@@ -90,3 +94,11 @@ std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars);
 // than 1e-10 of a capacitor's own and are left at 0.
 inline constexpr double PathReachOfB = 8.0;
 std::vector<double> CapacitorPathInductance(const TBarSection& bars);
+
+// The capacitor that presents C_n (farads) at omega0 (rad/s) behind its
+// path's self inductance L (henries): C / (1 - omega0^2 L C) = C_n, so
+// C = C_n / (1 + omega0^2 L C_n).
+inline double CapacitorBehindPath(double presentedFarads, double pathHenries, double omega0)
+{
+    return presentedFarads / (1 + omega0 * omega0 * pathHenries * presentedFarads);
+}

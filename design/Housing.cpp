@@ -1,6 +1,7 @@
 // The bars in their housing (Housing.h).
 #include "Housing.h"
 
+#include "CapacitorPath.h"
 #include "Feed.h"
 #include "Resonator.h"
 
@@ -9,8 +10,7 @@ double CapacitorToFitPf(double resonatingPf, double tipFarads, double pathHenrie
     const double needed = resonatingPf - tipFarads * 1e12;
     if (!(needed > 0))
         return needed;
-    const double omega = AngularFrequency(f0MHz);
-    return needed / (1 + omega * omega * pathHenries * needed * 1e-12);
+    return CapacitorBehindPath(needed * 1e-12, pathHenries, AngularFrequency(f0MHz)) * 1e12;
 }
 
 double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing& housing)
@@ -19,8 +19,8 @@ double FeedAt(double tapFraction, double bMm, double barLengthMm, const THousing
                              barLengthMm + housing.EndClearanceMm);
 }
 
-TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
-                     const THousing& housing)
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, const std::vector<double>& paths, double bMm,
+                     double barLengthMm, const THousing& housing)
 {
     const int m = bare.Lines();
     if (tips.size() != static_cast<std::size_t>(m) * m)
@@ -29,7 +29,10 @@ TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bM
         throw SimulationError("The housing cannot be built: its clearances and the feed pin's diameter must be "
                               "positive numbers.");
     bare.TipCoupling = tips;
+    bare.CapacitorPath = paths;
+    bare.TipOwn.resize(m);
     for (int k = 0; k < m; ++k) {
+        bare.TipOwn[k] = tips[k * m + k];
         if (bare.EndCap[k] == 0)
             bare.EndCap[k] = tips[k * m + k];
         bare.TipCoupling[k * m + k] = 0;

@@ -63,9 +63,12 @@ inline THousingSize HousingSize(const THousing& housing, double b, double barLen
 // feed pins of diameter PinDiameterMm stand in series with both ports, each
 // at its tap (FeedAt). A line with a capacitor keeps its EndCap: its
 // capacitor to fit (CapacitorToFitPf) with its current path loads the tip
-// with EndCap less the tip's own at f0.
-TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, double bMm, double barLengthMm,
-                     const THousing& housing);
+// with EndCap less the tip's own at f0. `paths` is the capacitors' path
+// inductance matrix, henries (CapacitorPathInductance), whose loading the
+// simulation follows across frequency (TLineArray::CapacitorPath); empty,
+// each capacitor loads its tip as at f0 at every frequency.
+TLineArray InHousing(TLineArray bare, const std::vector<double>& tips, const std::vector<double>& paths, double bMm,
+                     double barLengthMm, const THousing& housing);
 
 // The feed pin at a port tapped `tapFraction` of the way up bars
 // barLengthMm long, between planes bMm apart (FeedPinInductance of Feed.h

@@ -145,8 +145,8 @@ const std::vector<TRealisation>& Realisations()
         {"Tapped bars", "tapped",
          "The resonator bars alone in their housing, fed through pins at taps on the first and last resonator, "
          "each with its own resonating capacitance; the open ends' fringe and tip-to-tip capacitances and every "
-         "coupling of the bars included; each capacitor, with its current path to the ground planes, loading its "
-         "bar's tip as at f0.",
+         "coupling of the bars included; each capacitor behind its current path to the ground planes, the "
+         "paths' mutual inductances included.",
          WithInstead<TappedBars, TappedBarsInstead>},
     };
     return table;
@@ -256,7 +256,7 @@ TLineArray CoupledInHousing(const TComblineData& design, const std::vector<doubl
         throw SimulationError("The feed pins are wider than the bars are long: no pin can stand under an open end.");
     bare.InputTap = bare.OutputTap = pin;
     return InHousing(bare, OpenEndCapacitance(maxwell, static_cast<double>(design.Dielectric), b, housing.EndClearanceMm),
-                     b, length, housing);
+                     {}, b, length, housing);
 }
 
 TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSection& bars, const THousing& housing)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "CapacitorPath.h"
 #include "Design.h"
 #include "Resonator.h"
 
@@ -287,6 +288,16 @@ struct TResponseNetwork::TSolution {
     TComplex dS11 = 0;
 };
 
+// A point no solve can answer: NaN, never a number (IsSolved).
+TResponseNetwork::TSolution TResponseNetwork::Unsolved()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TSolution out;
+    out.S = {TComplex(nan, nan), TComplex(nan, nan), TComplex(nan, nan), TComplex(nan, nan)};
+    out.dS21 = out.dS11 = TComplex(nan, nan);
+    return out;
+}
+
 TResponseNetwork::TResponseNetwork(const TComblineData& design) : TResponseNetwork(DesignedArray(design)) {}
 
 TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
@@ -307,6 +318,14 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
     for (double c : array.TipCoupling)
         if (!std::isfinite(c))
             throw SimulationError("The network's tip capacitances lie beyond the range the simulation can represent.");
+    if (!array.CapacitorPath.empty() && array.CapacitorPath.size() != static_cast<std::size_t>(lines_) * lines_)
+        throw SimulationError("The network's capacitor paths do not match its number of lines.");
+    if (!array.TipOwn.empty() && array.TipOwn.size() != static_cast<std::size_t>(lines_))
+        throw SimulationError("The network's tip capacitances do not match its number of lines.");
+    for (const std::vector<double>* values : {&array.CapacitorPath, &array.TipOwn})
+        for (double v : *values)
+            if (!std::isfinite(v))
+                throw SimulationError("The network's capacitor paths lie beyond the range the simulation can represent.");
     for (double l : {array.InputFeed, array.OutputFeed})
         if (!(l >= 0) || !std::isfinite(l))
             throw SimulationError("The network's feed inductance is not a number the simulation can represent.");
@@ -340,7 +359,8 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
         for (int k = 0; k < lines_; ++k)
             if (i != k && array.TipCoupling[i * lines_ + k] != 0)
                 tipCoupled_ = true;
-    tridiagonal_ = true;
+    PreparePaths();
+    tridiagonal_ = !HasPaths();
     for (int i = 0; i < lines_; ++i)
         for (int k = 0; k < lines_; ++k)
             if (std::abs(i - k) > 1 &&
@@ -363,6 +383,8 @@ TResponseNetwork::TResponseNetwork(const TLineArray& array) : array_(array)
 void TResponseNetwork::PrepareLoadedModes()
 {
     const int n = lines_;
+    if (HasPaths())
+        return;
     Eigen::MatrixXd d(n, n);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
@@ -387,10 +409,86 @@ void TResponseNetwork::PrepareLoadedModes()
     }
 }
 
+// The lines whose capacitor stands behind its path: EndCap beyond the
+// tip's own, and a path of positive self inductance.
+void TResponseNetwork::PreparePaths()
+{
+    if (array_.CapacitorPath.empty())
+        return;
+    const double omega0 = AngularFrequency(array_.CentreFreq);
+    for (int k = 0; k < lines_; ++k) {
+        const double presented = array_.EndCap[k] - (array_.TipOwn.empty() ? 0.0 : array_.TipOwn[k]);
+        const double path = array_.CapacitorPath[static_cast<std::size_t>(k) * lines_ + k];
+        if (!(presented > 0) || !(path > 0))
+            continue;
+        pathLines_.push_back(k);
+        pathAtF0_.push_back(presented);
+        pathCap_.push_back(CapacitorBehindPath(presented, path, omega0));
+    }
+    const int m = static_cast<int>(pathLines_.size());
+    if (m == 0)
+        return;
+    Eigen::MatrixXd l(m, m), inverseCap = Eigen::MatrixXd::Zero(m, m);
+    for (int i = 0; i < m; ++i) {
+        inverseCap(i, i) = 1 / pathCap_[i];
+        for (int j = 0; j < m; ++j)
+            l(i, j) = array_.CapacitorPath[static_cast<std::size_t>(pathLines_[i]) * lines_ + pathLines_[j]];
+    }
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(l, inverseCap,
+                                                                            Eigen::ComputeEigenvectors | Eigen::Ax_lBx);
+    if (solver.info() != Eigen::Success || !solver.eigenvectors().allFinite())
+        throw SimulationError("The network's capacitor paths lie beyond the range the simulation can represent.");
+    pathMu_.assign(solver.eigenvalues().data(), solver.eigenvalues().data() + m);
+    pathModes_.assign(solver.eigenvectors().data(), solver.eigenvectors().data() + m * m);
+}
+
+// The capacitors' loading at omega against the one at f0, siemens, on the
+// lines of PreparePaths: with K = C^-1 - omega^2 L over them,
+//   B(omega) = omega K^-1 - omega diag(C_n),
+// which vanishes at f0 but for the paths' mutual inductances. In the modes
+// of the pencil (L, C^-1), W^T C^-1 W = I and W^T L W = diag(mu) (found
+// once), K^-1 = W diag(1 / (1 - omega^2 mu)) W^T and
+//   dB / domega = W diag((1 + omega^2 mu) / (1 - omega^2 mu)^2) W^T - diag(C_n)
+// (the last only where `derivative` asks). At and beyond a capacitor's
+// series resonance with its path (omega^2 mu >= 1) or where a value is not
+// finite, false: the point is then unsolved.
+struct TResponseNetwork::TPathLoad {
+    Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize> B, DB;
+};
+
+bool TResponseNetwork::PathLoad(double omega, bool derivative, TPathLoad& load) const
+{
+    const int m = static_cast<int>(pathLines_.size());
+    using TMatrix = decltype(load.B);
+    const Eigen::Map<const Eigen::MatrixXd> w(pathModes_.data(), m, m);
+    TMatrix scaled(m, m), dScaled(derivative ? m : 0, derivative ? m : 0);
+    for (int j = 0; j < m; ++j) {
+        const double rest = 1 - omega * omega * pathMu_[j];
+        if (!(rest > 0))
+            return false;
+        scaled.col(j) = w.col(j) / rest;
+        if (derivative)
+            dScaled.col(j) = w.col(j) * ((1 + omega * omega * pathMu_[j]) / (rest * rest));
+    }
+    const TMatrix inverse = scaled * w.transpose();
+    load.B = TMatrix::Zero(lines_, lines_);
+    if (derivative)
+        load.DB = TMatrix::Zero(lines_, lines_);
+    const TMatrix db = derivative ? TMatrix(dScaled * w.transpose()) : TMatrix();
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j) {
+            const double frozen = i == j ? pathAtF0_[i] : 0.0;
+            load.B(pathLines_[i], pathLines_[j]) = omega * (inverse(i, j) - frozen);
+            if (derivative)
+                load.DB(pathLines_[i], pathLines_[j]) = db(i, j) - frozen;
+        }
+    return load.B.allFinite() && (!derivative || load.DB.allFinite());
+}
+
 void TResponseNetwork::PrepareModes()
 {
     const int n = lines_;
-    if (tipCoupled_ || array_.InputFeed != 0 || array_.OutputFeed != 0)
+    if (tipCoupled_ || HasPaths() || array_.InputFeed != 0 || array_.OutputFeed != 0)
         return;
     int other = 0;
     while (other == array_.InputLine || other == array_.OutputLine)
@@ -590,9 +688,18 @@ TResponseNetwork::TSolution TResponseNetwork::SolveAtOpenEnds(double frequencyMH
     }
     const double* yn = normalised_.data();
     const auto y = [yn, n](int i, int k) { return yn[i * n + k]; };
+    TPathLoad path;
+    if (HasPaths() && !PathLoad(omega, delay, path))
+        return Unsolved();
+    const auto pathB = [&](int i, int k) { return HasPaths() ? J * (path.B(i, k) / yPort) : TComplex(0.0); };
+    const auto pathDB = [&](int i, int k) {
+        return HasPaths() && delay ? J * (path.DB(i, k) / yPort) : TComplex(0.0);
+    };
     // The loading at the open ends, D (i, k), and its derivative by omega.
-    const auto d = [&](int i, int k) { return i == k ? load[k] : J * (omega * TipCap(i, k) / yPort); };
-    const auto dd = [&](int i, int k) { return i == k ? dLoad[k] : J * (TipCap(i, k) / yPort); };
+    const auto d = [&](int i, int k) {
+        return (i == k ? load[k] : J * (omega * TipCap(i, k) / yPort)) + pathB(i, k);
+    };
+    const auto dd = [&](int i, int k) { return (i == k ? dLoad[k] : J * (TipCap(i, k) / yPort)) + pathDB(i, k); };
     const auto a = [&](int i, int k) { return -J * c * y(i, k) + s * d(i, k); };
     // dA / d omega
     const auto da = [&](int i, int k) { return (J * s * y(i, k) + c * d(i, k)) * dPhi + s * dd(i, k); };
@@ -741,11 +848,19 @@ TResponseNetwork::TSolution TResponseNetwork::SolveTapped(double frequencyMHz, b
             }
     }
     const int top = (count - 1) * n;  // the open ends' nodes
+    TPathLoad path;
+    if (HasPaths() && !PathLoad(omega, delay, path))
+        return Unsolved();
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
             const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
             a(top + i, top + k) += J * (omega * cap / yPort);
             da(top + i, top + k) += J * (cap / yPort);
+            if (HasPaths()) {
+                a(top + i, top + k) += J * (path.B(i, k) / yPort);
+                if (delay)
+                    da(top + i, top + k) += J * (path.DB(i, k) / yPort);
+            }
         }
     const auto nodeOf = [&](int line, double tap) {
         // the cut at or above the tap within SameCut: the first not below it
@@ -814,28 +929,60 @@ bool TResponseNetwork::PortBlockOfLoadedModes(double omega, TComplex cotTheta, T
     return AllFinite(x.data(), 4) && AllFinite(dx.data(), 4);
 }
 
-// The same block by a dense LU of M, for arrays with an unloaded line.
+// The same block by a dense LU of M, for arrays with an unloaded line or
+// with the capacitors' paths. A lossless array's M is j S with S real
+// symmetric (cot theta real): M^-1 = -j S^-1 and d(M^-1) = j S^-1 dS S^-1,
+// a real factorisation in place of a complex one.
 bool TResponseNetwork::PortBlockOfLu(double omega, TComplex cotTheta, TComplex dCot, bool delay, T2x2& x,
                                      T2x2& dx) const
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
+    TPathLoad path;
+    if (HasPaths() && !PathLoad(omega, delay, path))
+        return false;
+    // The open ends' loading over Y_A, and its derivative by omega.
+    const auto load = [&](int i, int k) {
+        const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+        return (omega * cap + (HasPaths() ? path.B(i, k) : 0.0)) / yPort;
+    };
+    const auto dLoad = [&](int i, int k) {
+        const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+        return (cap + (HasPaths() && delay ? path.DB(i, k) : 0.0)) / yPort;
+    };
+    const int lines[2] = {array_.InputLine, array_.OutputLine};
+    if (!lossy_) {
+        using TRealMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize>;
+        using TRealVector = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, ArraySize, 1>;
+        TRealMatrix s(n, n), ds(n, n);
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < n; ++k) {
+                const double y = normalised_[i * n + k];
+                s(i, k) = -cotTheta.real() * y + load(i, k);
+                ds(i, k) = -dCot.real() * y + dLoad(i, k);
+            }
+        const Eigen::PartialPivLU<TRealMatrix> lu(s);
+        for (int p = 0; p < 2; ++p) {
+            const TRealVector column = lu.solve(TRealVector::Unit(n, lines[p]));
+            if (!column.allFinite())
+                return false;
+            const TRealVector dColumn = delay ? TRealVector(lu.solve(TRealVector(ds * column))) : column;
+            for (int i = 0; i < 2; ++i) {
+                x[2 * i + p] = -J * column(lines[i]);
+                dx[2 * i + p] = delay ? J * dColumn(lines[i]) : TComplex(0.0);
+            }
+        }
+        return true;
+    }
     TComplexMatrix m(n, n);
     TComplexMatrix dm(n, n);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
             const double y = normalised_[i * n + k];
-            m(i, k) = -J * cotTheta * y;
-            dm(i, k) = -J * dCot * y;
-        }
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) {
-            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
-            m(i, k) += J * (omega * cap / yPort);
-            dm(i, k) += J * (cap / yPort);
+            m(i, k) = -J * cotTheta * y + J * load(i, k);
+            dm(i, k) = -J * dCot * y + J * dLoad(i, k);
         }
     const Eigen::PartialPivLU<TComplexMatrix> lu(m);
-    const int lines[2] = {array_.InputLine, array_.OutputLine};
     for (int p = 0; p < 2; ++p) {
         TComplexVector e = TComplexVector::Zero(n);
         e(lines[p]) = 1.0;

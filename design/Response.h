@@ -27,15 +27,17 @@
 // L / Z_A) (normalised) and drives it with 2 y_p, and the port's wave is read
 // through the pin, S11 = 1 - (2 - V) y_p, S21 = V y_p. Tip-to-tip
 // capacitances make the loading at the open ends a matrix; they enter the
-// nodal matrix as it stands. A dense array whose lines other than the ports
+// nodal matrix as it stands, as do the capacitors' paths, whose loading
+// changes with frequency (its derivative by omega in closed form, below). A dense array whose lines other than the ports
 // all carry the same capacitor, with no tip coupled to another and the ports
 // at their nodes, is solved in the modes of Y0 instead (found once):
 // then A is diagonal in the modes but for the two port lines, and the
 // ports' 2 x 2 block of A^-1 follows from the modes in O(lines) per
 // frequency; near a mode's own resonance the dense LU takes over. A
-// tapped array whose every line carries a capacitor (every tapped filter)
-// is solved likewise in the modes of its loaded open ends, for ports at one
-// cut. A point no solve can answer (a singular system, or numbers beyond
+// tapped array whose every line carries a capacitor, frozen as at f0, is
+// solved likewise in the modes of its loaded open ends, for ports at one
+// cut; with the capacitors' paths in place the open ends' n x n block is
+// factored densely at every frequency instead. A point no solve can answer (a singular system, or numbers beyond
 // the double range) is unsolved: NaN, never a number (IsSolved).
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
@@ -108,6 +110,18 @@ struct TLineArray {
     // from the connector to the bar), henries; 0: the port at the node.
     double InputFeed = 0;
     double OutputFeed = 0;
+    // Each capacitor behind its current path to the ground planes
+    // (CapacitorPath.h): the paths' inductance matrix, henries, Lines() x
+    // Lines(), row-major, symmetric, and each tip's own fringe capacitance,
+    // farads, the part of EndCap no capacitor gives (empty: none). A line
+    // whose EndCap exceeds its TipOwn carries the capacitor C_n = EndCap -
+    // TipOwn as it loads the tip at f0: a capacitor C behind its path's self
+    // inductance L, C / (1 - omega0^2 L C) = C_n. At omega the capacitors
+    // together load the tips with the susceptance omega C (I - omega^2 L C)^-1,
+    // the paths' mutual inductances included, in place of omega C_n.
+    // Empty: every capacitor loads its tip at every frequency as at f0.
+    std::vector<double> CapacitorPath;
+    std::vector<double> TipOwn;
 
     int Lines() const { return static_cast<int>(EndCap.size()); }
 };
@@ -195,6 +209,7 @@ private:
     static TSolution PortWaves(const TPortLoad* feeds, std::complex<double> v11, std::complex<double> v21,
                                std::complex<double> v12, std::complex<double> v22, std::complex<double> dv11,
                                std::complex<double> dv21, bool bothPorts, bool delay);
+    static TSolution Unsolved();
     TSolution Solve(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveAtOpenEnds(double frequencyMHz, bool bothPorts, bool delay) const;
     TSolution SolveTapped(double frequencyMHz, bool bothPorts, bool delay) const;
@@ -207,6 +222,9 @@ private:
                                 T2x2& dx) const;
     bool PortBlockOfLu(double omega, std::complex<double> cotTheta, std::complex<double> dCot, bool delay, T2x2& x,
                        T2x2& dx) const;
+    void PreparePaths();
+    struct TPathLoad;
+    bool PathLoad(double omega, bool derivative, TPathLoad& load) const;
 
     TLineArray array_;
     std::vector<double> normalised_;  // Y0 / Y_A, row-major
@@ -235,6 +253,14 @@ private:
     // of U = D^(-1/2) W, empty where there are none.
     std::vector<double> loadedModes_;
     std::vector<double> loadedShapes_;
+    // The lines that carry a capacitor behind its path (PreparePaths), the
+    // capacitor C of each and the C_n it presents at f0.
+    std::vector<int> pathLines_;
+    std::vector<double> pathCap_;
+    std::vector<double> pathAtF0_;
+    std::vector<double> pathMu_;     // the modes of the pencil (L, C^-1) over those lines (PathLoad)
+    std::vector<double> pathModes_;  // their vectors W, column-major
+    bool HasPaths() const { return !pathLines_.empty(); }
 };
 
 // count frequencies evenly from first to last (both included; count >= 2,

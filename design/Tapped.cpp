@@ -97,38 +97,87 @@ TBarSection FirstGuess(const TComblineData& design, const TTappedNetwork& networ
             std::vector<double>(guess.Gap.begin() + 1, guess.Gap.end() - 1)};
 }
 
+// What the capacitors' current paths (CapacitorPath.h) do to the couplings
+// at f0. Behind its self inductance L, a capacitor that presents C_n at f0
+// (B = omega C / (1 - omega^2 L C)) has the susceptance slope
+// (omega0 / 2) dB/domega = omega0 C_n / 2 + omega0^3 L C_n^2, so its
+// resonator's slope parameter b gains the last term; and the mutual
+// inductance M of neighbouring paths couples their tips by the susceptance
+// omega0^3 C_n,k C_n,k+1 M (M < 0: as the tips' own capacitance does).
+struct TPathCouplings {
+    std::vector<double> SlopeGain;  // each resonator's b with its path over b as at f0
+    std::vector<double> Mutual;     // siemens, each gap's omega0^3 C_n,k C_n,k+1 M
+};
+
+TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const THousing& housing)
+{
+    const int n = frame.n;
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    const std::vector<double> y = AdmittanceOfCapacitance(maxwell, frame.er);
+    const std::vector<double> tips = OpenEndCapacitance(maxwell, frame.er, frame.b, housing.EndClearanceMm);
+    const std::vector<double> path = CapacitorPathInductance(bars);
+    const double omega0 = AngularFrequency(frame.f0);
+    const double cubed = omega0 * omega0 * omega0;
+    std::vector<double> presented(n);
+    TPathCouplings couplings{std::vector<double>(n, 1.0), std::vector<double>(n > 1 ? n - 1 : 0, 0.0)};
+    for (int k = 0; k < n; ++k) {
+        const double yk = y[k * n + k];
+        presented[k] = std::max(0.0, ResonatingCapPf(yk, frame.theta0, frame.f0) * 1e-12 - tips[k * n + k]);
+        const double slope = SlopeParameter(yk, frame.theta0, std::tan(frame.theta0));
+        couplings.SlopeGain[k] = 1 + cubed * path[k * n + k] * presented[k] * presented[k] / slope;
+    }
+    for (int k = 0; k + 1 < n; ++k)
+        couplings.Mutual[k] = cubed * presented[k] * presented[k + 1] * path[k * n + k + 1];
+    return couplings;
+}
+
 // The tip-to-tip capacitance of neighbouring resonators in their housing,
 // C_t = dl C_m (OpenEnd.h, C_m their mutual capacitance per length), is an
 // admittance inverter of its own at the open ends, in parallel with the
 // lines': the open ends' nodal matrix couples the two tips by
-// j (Y_m cot theta - omega C_t), Y_m the lines' mutual admittance. With
-// omega0 C_t = Y_m theta0 dl / l (C_m = Y_m / v, omega0 / v = theta0 / l),
-// the lines keep the prototype's coupling at f0 when their mutual
-// admittance is Y_m / (1 - theta0 tan theta0 dl / l), and each resonator's
-// self capacitance gives up what its mutuals gain, so that its whole
-// admittance stays Y_a.
-TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, const THousing& housing)
+// j (Y_m cot theta - omega C_t + B_p), Y_m the lines' mutual admittance,
+// B_p the paths' (TPathCouplings, 0 without them). With omega0 C_t = Y_m
+// theta0 dl / l (C_m = Y_m / v, omega0 / v = theta0 / l), the pair keeps
+// the prototype's coupling coefficient at f0, Y_m0 cot theta0 over the
+// slope parameters as designed, when
+//   Y_m (cot theta0 - theta0 dl / l) + B_p = Y_m0 cot theta0 sqrt(g_k g_k+1),
+// g the resonators' slope gains; without paths the lines' mutual
+// admittance is then Y_m0 / (1 - theta0 tan theta0 dl / l). Each
+// resonator's self capacitance gives up what its mutuals gain, so that its
+// whole admittance stays Y_a.
+TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, const THousing& housing,
+                               const std::optional<TPathCouplings>& paths)
 {
     const double dl = EndExtension(housing.EndClearanceMm, frame.b) * frame.b;
-    const double factor = 1 / (1 - frame.theta0 * std::tan(frame.theta0) * dl / frame.lengthMm);
-    if (!(factor > 1) || !std::isfinite(factor))
+    const double cot = 1 / std::tan(frame.theta0);
+    const double kept = cot - frame.theta0 * dl / frame.lengthMm;
+    if (!(kept > 0) || !std::isfinite(kept))
         throw TappedDesignError("The open ends' fringe field is too strong against these short bars for the "
                                 "couplings to be kept.");
+    // C / eps of an admittance: eta0 / sqrt(er) times it.
+    const double perSiemens = FreeSpaceImpedance / std::sqrt(frame.er);
     const std::size_t n = network.SelfCap.size();
     for (std::size_t k = 0; k + 1 < n; ++k) {
-        const double gain = network.MutualCap[k] * (factor - 1);
-        network.MutualCap[k] += gain;
-        network.SelfCap[k] -= gain;
-        network.SelfCap[k + 1] -= gain;
+        const double gain = paths ? std::sqrt(paths->SlopeGain[k] * paths->SlopeGain[k + 1]) : 1.0;
+        const double path = paths ? perSiemens * paths->Mutual[k] : 0.0;
+        const double mutual = (network.MutualCap[k] * cot * gain - path) / kept;
+        if (!(mutual > 0) || !std::isfinite(mutual))
+            throw TappedDesignError("The open ends' fringe field is too strong against these short bars for the "
+                                    "couplings to be kept.");
+        const double added = mutual - network.MutualCap[k];
+        network.MutualCap[k] = mutual;
+        network.SelfCap[k] -= added;
+        network.SelfCap[k + 1] -= added;
     }
     return network;
 }
 
-TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwork& network)
+TBarSection SynthesiseTappedBars(const TComblineData& design, const TTappedNetwork& network,
+                                 const std::optional<TBarSection>& guess = std::nullopt)
 {
     try {
         return SynthesiseBars(Finite(design.GPSpacing, "ground-plane spacing"), network.SelfCap, network.MutualCap,
-                              FirstGuess(design, network));
+                              guess ? *guess : FirstGuess(design, network));
     } catch (const BarSynthesisError& e) {
         // The synthesis counts lines from 0: line k is resonator k + 1.
         throw TappedDesignError(std::string("No tapped bars exist for this design (line k below is resonator k + 1): ") +
@@ -153,8 +202,14 @@ TLineArray SinglyLoaded(const TLineArray& filter, int line, double tapFraction, 
 {
     TLineArray array = filter;
     const double omega0 = AngularFrequency(filter.CentreFreq);
-    for (int k = 0; k < array.Lines(); ++k)
-        if (k != line) array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
+    const int m = array.Lines();
+    for (int k = 0; k < m; ++k)
+        if (k != line) {
+            array.EndCap[k] = ShortingSusceptance / (PortImpedance * omega0);
+            // A shorted tip has no capacitor, and so no path.
+            for (int j = 0; j < m && !array.CapacitorPath.empty(); ++j)
+                array.CapacitorPath[k * m + j] = array.CapacitorPath[j * m + k] = 0;
+        }
     array.InputLine = line;
     array.InputTap = tapFraction;
     array.InputFeed = feeds.At(tapFraction);
@@ -300,7 +355,19 @@ TTappedNetwork TappedNetwork(const TComblineData& design)
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing)
 {
     const TTappedNetwork network = TappedNetwork(design);
-    return housing ? WithTipCoupling(network, FrameOf(design), *housing) : network;
+    return housing ? WithTipCoupling(network, FrameOf(design), *housing, std::nullopt) : network;
+}
+
+TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing,
+                             const TBarSection& bars)
+{
+    const TTappedNetwork network = TappedNetwork(design);
+    if (!housing)
+        return network;
+    const TFrame frame = FrameOf(design);
+    if (static_cast<int>(bars.Width.size()) != frame.n)
+        throw TappedDesignError("The bars do not match the design's number of resonators.");
+    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, *housing));
 }
 
 double PrototypeExternalQ(const TComblineData& design, bool input)
@@ -315,8 +382,9 @@ namespace {
 // The simulated network of n bars: their field-solved admittance matrix,
 // the loading capacitances, the ports at the taps (fractions of the line),
 // in the housing when there is one.
-TLineArray BarArray(const TFrame& frame, const std::vector<double>& maxwell, const std::vector<double>& endCapPf,
-                    double tapIn, double tapOut, const std::optional<THousing>& housing)
+TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
+                    const std::vector<double>& endCapPf, double tapIn, double tapOut,
+                    const std::optional<THousing>& housing)
 {
     TLineArray array;
     array.CentreFreq = frame.f0;
@@ -329,8 +397,25 @@ TLineArray BarArray(const TFrame& frame, const std::vector<double>& maxwell, con
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm), frame.b,
+    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm),
+                     CapacitorPathInductance(bars), frame.b,
                      frame.lengthMm, *housing);
+}
+
+// The passes of the paths' targets (MatchedTapDesign): the paths' share
+// of a coupling is a few per cent, and moves by about as much of itself
+// from one pass's bars to the next, so two or three passes settle it.
+constexpr int PathPasses = 4;
+constexpr double PathsSettled = 1e-5;
+
+// The largest relative change of a mutual capacitance from one set of
+// targets to the next.
+double MutualsMoved(const TTappedNetwork& from, const TTappedNetwork& to)
+{
+    double moved = 0;
+    for (std::size_t k = 0; k < from.MutualCap.size(); ++k)
+        moved = std::max(moved, std::fabs(to.MutualCap[k] / from.MutualCap[k] - 1));
+    return moved;
 }
 
 }  // namespace
@@ -345,15 +430,27 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     const TFrame frame = FrameOf(design);
     if (frame.n == 1)
         throw TappedDesignError("A single resonator has no tapped design here: both ports would tap the one bar.");
-    const TTappedNetwork network = TappedNetwork(design, housing);
     TTappedDesign tapped;
-    tapped.Bars = SynthesiseTappedBars(design, network);
+    TTappedNetwork targets = TappedNetwork(design, housing);
+    tapped.Bars = SynthesiseTappedBars(design, targets);
     tapped.Housing = housing;
+    // The capacitors' paths depend on the bars they keep the couplings of:
+    // each pass takes the paths of the last bars, until the targets move
+    // by less than PathsSettled.
+    for (int pass = 0; housing && pass < PathPasses; ++pass) {
+        const TTappedNetwork next = TappedNetwork(design, housing, tapped.Bars);
+        const double moved = MutualsMoved(targets, next);
+        targets = next;
+        tapped.Bars = SynthesiseTappedBars(design, targets, tapped.Bars);
+        if (moved < PathsSettled)
+            break;
+    }
 
     // Every resonator tuned to f0 with its own field-solved admittance, the
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
-    TLineArray filter = BarArray(frame, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1, 1, housing);
+    TLineArray filter =
+        BarArray(frame, tapped.Bars, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1, 1, housing);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
@@ -585,7 +682,7 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped,
     const TFrame frame = FrameOf(design);
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
-    return BarArray(frame, maxwell, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
+    return BarArray(frame, tapped.Bars, maxwell, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
                     tapped.TapOutMm / frame.lengthMm, tapped.Housing);
 }
 

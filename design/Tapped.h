@@ -33,6 +33,13 @@
 // dependence pulls wide designs low), its end and inner loading
 // capacitances and its taps are refined against the simulated band.
 //
+// In their housing the bars keep the prototype's couplings at f0 against
+// the open ends' tip-to-tip capacitance and against the capacitors'
+// current paths (CapacitorPath.h), which raise each resonator's
+// susceptance slope and couple neighbouring tips through their mutual
+// inductance: the couplings' targets take the paths of the bars they give,
+// found in a few passes of the synthesis (TappedNetwork with the bars).
+//
 // Capacitances C / eps are made from admittances with the physical
 // eta0 = mu0 c (FreeSpaceImpedance), as the simulation turns them back:
 // the bars then have the admittances the design asks for, rather than ones
@@ -175,6 +182,15 @@ TTappedNetwork TappedNetwork(const TComblineData& design);
 // coupling at f0 and every resonator's whole admittance stays Y_a. The
 // network itself without a housing.
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing);
+// The targets that keep the couplings at f0 against the capacitors' current
+// paths of `bars` too (CapacitorPath.h): each capacitor's path raises its
+// resonator's susceptance slope, and neighbouring paths couple through
+// their mutual inductance, so the lines' mutual capacitances are set to
+// keep each coupling coefficient, their susceptance over the slope
+// parameters, the prototype's. The tapped design's bars meet these targets
+// for their own paths (MatchedTapDesign passes until they do).
+TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing,
+                             const TBarSection& bars);
 
 // The external Q the prototype asks of the input (g0 g1 / w) and of the
 // output (gn gn+1 / w).

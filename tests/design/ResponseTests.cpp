@@ -7,6 +7,8 @@
 #include <complex>
 #include <stdexcept>
 
+#include <Eigen/Dense>
+
 #include "Design.h"
 #include "Response.h"
 #include "DesignInputs.h"
@@ -645,6 +647,105 @@ TEST(ResponseNetwork, LoadedModesAndDenseSolveAgree)
             EXPECT_NEAR(modes.PointAt(f).DelayNs, delay, 1e-9 * std::fabs(delay) + 1e-12);
         }
     }
+}
+
+namespace {
+
+// The boxed array with its resonators' capacitors behind current paths: a
+// nanohenry each (omega0^2 L C about 0.08, far beyond the 0.5 % to 4 % of
+// built bars, so that the paths show), neighbours coupled by -0.05 nH and
+// the next by -0.005 nH. The outer lines carry no capacitor (EndCap is
+// their tips' own), so their paths are not read.
+TLineArray WithPaths(TLineArray array)
+{
+    array.TipOwn = {0.15e-12, 0.1e-12, 0.1e-12, 0.1e-12, 0.15e-12};
+    array.CapacitorPath.assign(25, 0.0);
+    const double mutual[5] = {1e-9, -0.05e-9, -0.005e-9, 0.0, 0.0};
+    for (int i = 0; i < 5; ++i)
+        for (int k = 0; k < 5; ++k) array.CapacitorPath[i * 5 + k] = mutual[std::abs(i - k)];
+    return array;
+}
+
+// The same array at one frequency with its loading frozen as the paths
+// make it there: a capacitor C behind an inductance L draws
+// 1 / (j omega L + 1 / (j omega C)) = j omega C / (1 - omega^2 L C), and the
+// capacitors behind coupled paths the capacitance matrix C (I - omega^2 L
+// C)^-1; each C presents EndCap - TipOwn at f0 behind its own path,
+// C = C_n / (1 + omega0^2 L C_n).
+TLineArray FrozenAt(const TLineArray& paths, double f)
+{
+    const double omega = 2 * PiD * f * 1e6, omega0 = 2 * PiD * paths.CentreFreq * 1e6;
+    Eigen::Matrix3d c = Eigen::Matrix3d::Zero(), l;
+    for (int i = 0; i < 3; ++i) {
+        const double presented = paths.EndCap[i + 1] - paths.TipOwn[i + 1];
+        const double self = paths.CapacitorPath[(i + 1) * 6];
+        c(i, i) = presented / (1 + omega0 * omega0 * self * presented);
+        for (int k = 0; k < 3; ++k) l(i, k) = paths.CapacitorPath[(i + 1) * 5 + k + 1];
+    }
+    const Eigen::Matrix3d loading = c * (Eigen::Matrix3d::Identity() - omega * omega * l * c).inverse();
+    TLineArray frozen = paths;
+    frozen.CapacitorPath.clear();
+    frozen.TipOwn.clear();
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) {
+            if (i == k)
+                frozen.EndCap[i + 1] = paths.TipOwn[i + 1] + loading(i, i);
+            else
+                frozen.TipCoupling[(i + 1) * 5 + k + 1] += loading(i, k);
+        }
+    return frozen;
+}
+
+}  // namespace
+
+// Each capacitor behind its current path (TLineArray::CapacitorPath): at
+// every frequency the network is the one whose loading is frozen as the
+// paths make it there (FrozenAt), whichever solve answers it (ports at one
+// cut, in the real factorisation of a lossless array or the complex one of
+// a lossy array; at two cuts, the cascade; at the open ends). The frozen
+// arrays go down other solves (the loaded modes, at one cut), so 1e-11 of
+// S bounds the two methods' rounding near the resonances. The delays, the
+// derivative of the paths' loading among them, against the phase's central
+// difference, as GroupDelayIsTheDerivativeOfThePhase holds them.
+TEST(ResponseNetwork, CapacitorPathsLoadTheTipsAsSeriesBranches)
+{
+    for (auto [inputTap, outputTap] : {std::pair{0.3, 0.3}, std::pair{0.25, 0.6}, std::pair{1.0, 1.0}})
+    for (double q : {Lossless, 300.0}) {
+        const TLineArray paths = WithPaths(CoupledArray(inputTap, outputTap, q, true));
+        const TResponseNetwork network(paths);
+        bool moved = false;
+        for (double f : {300.0, 700.0, 950.0, 1000.0, 1040.0, 1300.0, 2100.0}) {
+            SCOPED_TRACE(testing::Message() << "taps " << inputTap << ", " << outputTap << ", Q " << q << ", " << f
+                                            << " MHz");
+            const TSParameters s = network.At(f);
+            const TSParameters frozen = TResponseNetwork(FrozenAt(paths, f)).At(f);
+            ExpectNear(s.S11, frozen.S11, 1e-11);
+            ExpectNear(s.S21, frozen.S21, 1e-11);
+            ExpectNear(s.S22, frozen.S22, 1e-11);
+            const TSParameters atF0 = TResponseNetwork(FrozenAt(paths, 1000.0)).At(f);
+            moved = moved || std::abs(s.S21 - atF0.S21) > 1e-3;
+            const double h = 1e-6 * 1000.0;
+            const double phase = std::arg(network.ForwardAt(f + h).S21 / network.ForwardAt(f - h).S21);
+            const double expected = -phase / (2 * PiD * 2 * h * 1e6) * 1e9;
+            EXPECT_NEAR(network.PointAt(f).DelayNs, expected, 1e-5 * std::fabs(expected) + 1e-9);
+            const double reflected = std::arg(network.ForwardAt(f + h).S11 / network.ForwardAt(f - h).S11);
+            const double expectedReflection = -reflected / (2 * PiD * 2 * h * 1e6) * 1e9;
+            EXPECT_NEAR(network.PointAt(f).ReflectionDelayNs, expectedReflection,
+                        1e-5 * std::fabs(expectedReflection) + 1e-9);
+        }
+        EXPECT_TRUE(moved) << "the paths should move the response away from the loading at f0";
+    }
+}
+
+// At and beyond a capacitor's series resonance with its path the branch
+// shorts its tip and then turns inductive: a point there is unsolved, never
+// a number (the capacitors of WithPaths resonate with their nanohenry near
+// 1 / (2 pi sqrt(L C)) = 3.6 GHz).
+TEST(ResponseNetwork, BeyondAPathsSeriesResonanceIsUnsolved)
+{
+    const TResponseNetwork network(WithPaths(CoupledArray(0.3, 0.3, Lossless, true)));
+    EXPECT_TRUE(IsSolved(network.At(3000.0)));
+    EXPECT_FALSE(IsSolved(network.At(4000.0)));
 }
 
 // A solve that fails: lines of 1e307 siemens (a Maxwell matrix of the

@@ -37,19 +37,21 @@ class TappedDesignTable : public testing::TestWithParam<TBuiltCase> {};
 // n = 1 is refused (both ports would tap its one bar); the equal-ripple
 // designs of 8 and more resonators keep a ripple beyond the refinement's
 // target (their misses are beyond the ends' reach), as do a few wide ones,
-// across whose band the feed pins' reactance drifts from its match at f0;
-// twenty maximally flat resonators 10 % wide on 30 degree lines ask the
-// input for an external Q its pin cannot give. In their housing the tips' mutual capacitance narrows the band, so the
-// bars are drawn closer to keep it (WithTipCoupling): twenty maximally flat
-// resonators 10 % wide then need gaps beyond the practical limits at 45
-// degrees and a self capacitance no bar has at 60.
+// across whose band the feed pins' reactance and the couplings of the tips
+// and of the capacitors' paths drift from their match at f0; twenty
+// maximally flat resonators 10 % wide on 30 degree lines ask the input for
+// an external Q its pin cannot give. In their housing the tips' mutual
+// capacitance and the paths narrow the band, so the bars are drawn closer
+// to keep it (WithTipCoupling): twenty maximally flat resonators 10 % wide
+// then need gaps beyond the practical limits at 45 degrees and a self
+// capacitance no bar has at 60.
 const std::vector<std::string> TappedClasses = {
     "RRRRRR", "RRRRRR",  // n 1
     "WWWWWW", "WWWUWU",  // n 2
     "WWWWWW", "WWWWWW",  // n 3
     "WUWUWU", "WWWWWW",  // n 5
-    "UUUUUU", "WWWUWW",  // n 8
-    "UUUUUU", "WWWUWU",  // n 12
+    "UUUUUU", "WUWUWU",  // n 8
+    "UUUUUU", "WWWWWU",  // n 12
     "UUUUUU", "WRWBWR",  // n 20
 };
 
@@ -83,6 +85,21 @@ TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
         EXPECT_NEAR(figures.Width, 10 * c.percent, 1.5 * c.percent);
         EXPECT_GT(figures.WorstLoss, 0.35);  // the miss this note describes, so that a mend is seen
         EXPECT_LT(figures.WorstLoss, 0.4);
+        return;
+    }
+    // Twelve maximally flat resonators on 60 degree lines 10 % wide: across
+    // so wide a band the couplings of the tips and of the capacitors'
+    // paths, kept at f0, drift against the lines' (as omega and omega^3
+    // against cot theta), and the refinement, whose three unknowns are the
+    // ends' and the inner resonators' tuning and the taps, trades the loss
+    // at f0 against the band's place: it puts the centre within 0.05 % and
+    // the width within 0.4 %, and leaves 0.14 dB at f0.
+    if (c.n == 12 && !c.equalRipple && c.degrees == 60.0 && c.percent == 10.0) {
+        ASSERT_TRUE(figures.Found);
+        EXPECT_NEAR(figures.Centre, 1000.0, 1.0);
+        EXPECT_NEAR(figures.Width, 100.0, 1.0);
+        EXPECT_GT(figures.CentreLoss, 0.1);  // the miss this note describes, so that a mend is seen
+        EXPECT_LT(figures.CentreLoss, 0.2);
         return;
     }
     ExpectRequestedBand(c, figures);

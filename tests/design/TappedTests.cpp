@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "ArrayModes.h"
 #include "Bars.h"
 #include "Constants.h"
 #include "OpenEnd.h"
@@ -108,14 +109,14 @@ TEST(TappedNetwork, EveryResonatorHasTheResonatorAdmittanceAndTheInnerCouplings)
 }
 
 // The bars of the tapped design give, by the field solution, the
-// capacitances of the network in their housing to the synthesis'
-// acceptance of 0.05 %.
+// capacitances of the network in their housing, with their own
+// capacitors' paths, to the synthesis' acceptance of 0.05 %.
 TEST(TapDesign, BarsMeetTheNetworkByTheFieldSolution)
 {
     const TComblineData design = Design(5, true, 45, 10);
     const TTappedDesign tapped = TapDesign(design);
     ASSERT_TRUE(tapped.Housing);
-    const TTappedNetwork network = TappedNetwork(design, tapped.Housing);
+    const TTappedNetwork network = TappedNetwork(design, tapped.Housing, tapped.Bars);
     ASSERT_EQ(tapped.Bars.Width.size(), 5u);
     ASSERT_EQ(tapped.Bars.Gap.size(), 4u);
     ASSERT_EQ(tapped.EndCapPf.size(), 5u);
@@ -317,6 +318,57 @@ TEST(TappedNetwork, HousedBarsKeepTheCouplingWithTheirTips)
         const double share = theta0 * std::tan(theta0) * dl / (static_cast<double>(design.LineLengthMm) * 1e-3);
         EXPECT_NEAR((1 - uncorrected / bare) / share, 1.0, 0.1);
         EXPECT_NEAR(housed / bare, 1.0, 1e-2);
+    }
+}
+
+// The bars in their box keep the prototype's couplings against their tips
+// and their capacitors' current paths, whose self inductance raises each
+// resonator's susceptance slope and whose mutual inductance couples
+// neighbouring tips (TappedNetwork with the bars). Their array, every
+// resonator tuned alone to f0 and no port, rings at the modes of the bare
+// TEM network the prototype asks for (TappedNetwork without a housing,
+// each resonator loaded by Y_a cot(theta0) / omega0): the modes of three
+// resonators 5 % wide stand at f0 and about 3 % either side, their spread
+// the couplings'. Left uncompensated, the paths alone narrow it by 3 to
+// 13 % (their share of the couplings at 60 and at 30 degrees). The
+// compensation is exact at f0; at the outer modes the paths' and tips'
+// couplings have moved as omega^3 and omega against the lines' cot theta,
+// which leaves the spread within 0.1 % and moves both outer modes down by
+// up to 0.07 %: 0.5 % bounds the spread's miss, 0.1 % each mode's.
+TEST(TappedDesign, BarsInTheirBoxRingAtTheBareNetworksModes)
+{
+    for (const auto& [degrees, b] : {std::pair{30.0, 20.0L}, std::pair{45.0, 10.0L}, std::pair{60.0, 6.0L}}) {
+        SCOPED_TRACE(testing::Message() << degrees << " degrees, b " << static_cast<double>(b) << " mm");
+        DesignInputs in = EqualRipple(3, 0.1L);
+        in.bandwidth = 50;
+        in.degrees = static_cast<long double>(degrees);
+        in.b = b;
+        const TComblineData design = in.Run();
+        const double theta0 = static_cast<double>(design.LineLength);
+        const double omega0 = 2 * PiD * static_cast<double>(design.CentreFreq) * 1e6;
+
+        const TTappedNetwork bare = TappedNetwork(design);
+        std::vector<double> maxwell(9, 0.0);
+        for (int k = 0; k < 3; ++k) {
+            maxwell[k * 4] = bare.SelfCap[k] + (k > 0 ? bare.MutualCap[k - 1] : 0) + (k < 2 ? bare.MutualCap[k] : 0);
+            if (k < 2) maxwell[k * 3 + k + 1] = maxwell[(k + 1) * 3 + k] = -bare.MutualCap[k];
+        }
+        TLineArray asked;
+        asked.CentreFreq = static_cast<double>(design.CentreFreq);
+        asked.LineLength = theta0;
+        asked.Admittance = AdmittanceOfCapacitance(maxwell, 1.0);
+        for (int k = 0; k < 3; ++k) asked.EndCap.push_back(asked.Admittance[k * 4] / std::tan(theta0) / omega0);
+
+        TTappedDesign tuned = MatchedTapDesign(design);
+        const TLineArray fitted = TappedArray(design, tuned);
+        ASSERT_EQ(fitted.CapacitorPath.size(), 9u);
+        for (int k = 0; k < 3; ++k)
+            tuned.EndCapPf[k] = fitted.Admittance[k * 4] / std::tan(theta0) / omega0 * 1e12;
+        const std::vector<double> expected = ModesOf(asked);
+        const std::vector<double> rung = ModesOf(TappedArray(design, tuned));
+        ASSERT_EQ(rung.size(), 3u);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(rung[k] / expected[k], 1.0, 1e-3) << "mode " << k;
+        EXPECT_NEAR((rung[2] - rung[0]) / (expected[2] - expected[0]), 1.0, 5e-3);
     }
 }
 
