@@ -440,6 +440,53 @@ void TResponseNetwork::PreparePaths()
         throw SimulationError("The network's capacitor paths lie beyond the range the simulation can represent.");
     pathMu_.assign(solver.eigenvalues().data(), solver.eigenvalues().data() + m);
     pathModes_.assign(solver.eigenvectors().data(), solver.eigenvectors().data() + m * m);
+    PreparePathBasis();
+}
+
+// The open ends in the paths' modes (PortBlockInPathModes): W_full, the
+// modes' vectors W on the capacitors' lines and the unit vector of every
+// other line, and the tips' static loading T (TipOwn, or EndCap where no
+// capacitor stands, and TipCoupling) and Y0, both over Y_A, taken into
+// that basis once, W^-1 (.) W^-T. With W^T C^-1 W = I, W = C^(1/2) Q with Q
+// orthogonal: the change of basis is as well conditioned as the
+// capacitors' spread of values.
+void TResponseNetwork::PreparePathBasis()
+{
+    const int n = lines_;
+    const int m = static_cast<int>(pathLines_.size());
+    const Eigen::Map<const Eigen::MatrixXd> modes(pathModes_.data(), m, m);
+    Eigen::MatrixXd w = Eigen::MatrixXd::Zero(n, n);
+    std::vector<bool> fitted(n, false);
+    for (int i = 0; i < m; ++i) {
+        fitted[pathLines_[i]] = true;
+        for (int j = 0; j < m; ++j)
+            w(pathLines_[i], j) = modes(i, j);
+    }
+    for (int k = 0, column = m; k < n; ++k)
+        if (!fitted[k])
+            w(k, column++) = 1;
+    const Eigen::FullPivLU<Eigen::MatrixXd> lu(w);
+    if (!lu.isInvertible())
+        return;
+    const Eigen::MatrixXd inverse = lu.inverse();
+    Eigen::MatrixXd y(n, n), t(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            y(i, k) = normalised_[i * n + k];
+            const double own = fitted[k] ? (array_.TipOwn.empty() ? 0.0 : array_.TipOwn[k]) : array_.EndCap[k];
+            t(i, k) = (i == k ? own : TipCap(i, k)) * PortImpedance;
+        }
+    const Eigen::MatrixXd yModes = inverse * y * inverse.transpose();
+    const Eigen::MatrixXd tModes = inverse * t * inverse.transpose();
+    if (!yModes.allFinite() || !tModes.allFinite() || !inverse.allFinite())
+        return;
+    pathY_.assign(yModes.data(), yModes.data() + n * n);
+    pathT_.assign(tModes.data(), tModes.data() + n * n);
+    pathPorts_.resize(2 * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        pathPorts_[i] = inverse(i, array_.InputLine);
+        pathPorts_[n + i] = inverse(i, array_.OutputLine);
+    }
 }
 
 // The capacitors' loading at omega against the one at f0, siemens, on the
@@ -929,60 +976,90 @@ bool TResponseNetwork::PortBlockOfLoadedModes(double omega, TComplex cotTheta, T
     return AllFinite(x.data(), 4) && AllFinite(dx.data(), 4);
 }
 
-// The same block by a dense LU of M, for arrays with an unloaded line or
-// with the capacitors' paths. A lossless array's M is j S with S real
-// symmetric (cot theta real): M^-1 = -j S^-1 and d(M^-1) = j S^-1 dS S^-1,
-// a real factorisation in place of a complex one.
+// The ports' block of M^-1 with the capacitors behind their paths, in the
+// paths' modes (PreparePathBasis): M = j S with
+//   S = -cot(theta) Y0 + omega T + omega W diag(r) W^T,
+// r_j = 1 / (1 - omega^2 mu_j) on the paths' modes and 0 on lines without a
+// capacitor (their loading is all in T), so S' = W^-1 S W^-T =
+// -cot(theta) Y' + omega T' + omega diag(r) is Y' and T' (found once) and a
+// diagonal: no product of matrices per frequency. With v_p = W^-1 e_p the
+// ports' columns, x_pq = -j v_p^T S'^-1 v_q and dx_pq = j z_p^T dS' z_q,
+// z = S'^-1 v (S' symmetric); d(omega r) / domega = (1 + omega^2 mu) /
+// (1 - omega^2 mu)^2. A lossless array's S' is real. False at and beyond
+// a series resonance of the paths (omega^2 mu >= 1), where the basis
+// could not be found, or where a value is not finite.
+template <class Scalar>
+bool TResponseNetwork::PathModesBlock(double omega, Scalar cotTheta, Scalar dCot, bool delay, T2x2& x,
+                                      T2x2& dx) const
+{
+    using TMatrix = Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize>;
+    using TVector = Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Eigen::ColMajor, ArraySize, 1>;
+    const int n = lines_;
+    const int m = static_cast<int>(pathLines_.size());
+    TMatrix s(n, n), ds(delay ? n : 0, delay ? n : 0);
+    for (int k = 0; k < n; ++k)
+        for (int i = 0; i < n; ++i) {
+            const double y = pathY_[k * n + i], t = pathT_[k * n + i];
+            s(i, k) = -cotTheta * y + omega * t;
+            if (delay)
+                ds(i, k) = -dCot * y + t;
+        }
+    for (int j = 0; j < m; ++j) {
+        const double rest = 1 - omega * omega * pathMu_[j];
+        if (!(rest > 0))
+            return false;
+        s(j, j) += omega / rest * PortImpedance;
+        if (delay)
+            ds(j, j) += (1 + omega * omega * pathMu_[j]) / (rest * rest) * PortImpedance;
+    }
+    const Eigen::PartialPivLU<TMatrix> lu(s);
+    TVector v[2], z[2];
+    for (int p = 0; p < 2; ++p) {
+        v[p] = Eigen::Map<const Eigen::VectorXd>(pathPorts_.data() + p * n, n).template cast<Scalar>();
+        z[p] = lu.solve(v[p]);
+        if (!z[p].allFinite())
+            return false;
+    }
+    for (int p = 0; p < 2; ++p)
+        for (int q = 0; q < 2; ++q) {
+            // Unconjugated products: S' is complex symmetric, not Hermitian.
+            x[2 * p + q] = -J * TComplex(v[p].cwiseProduct(z[q]).sum());
+            dx[2 * p + q] = delay ? J * TComplex(z[p].cwiseProduct(ds * z[q]).sum()) : TComplex(0.0);
+        }
+    return AllFinite(x.data(), 4) && AllFinite(dx.data(), 4);
+}
+
+bool TResponseNetwork::PortBlockInPathModes(double omega, TComplex cotTheta, TComplex dCot, bool delay, T2x2& x,
+                                            T2x2& dx) const
+{
+    if (pathPorts_.empty())
+        return false;
+    return lossy_ ? PathModesBlock<TComplex>(omega, cotTheta, dCot, delay, x, dx)
+                  : PathModesBlock<double>(omega, cotTheta.real(), dCot.real(), delay, x, dx);
+}
+
+// The same block by a dense LU of M, for arrays with an unloaded line.
 bool TResponseNetwork::PortBlockOfLu(double omega, TComplex cotTheta, TComplex dCot, bool delay, T2x2& x,
                                      T2x2& dx) const
 {
     const int n = lines_;
     const double yPort = 1.0 / PortImpedance;
-    TPathLoad path;
-    if (HasPaths() && !PathLoad(omega, delay, path))
-        return false;
-    // The open ends' loading over Y_A, and its derivative by omega.
-    const auto load = [&](int i, int k) {
-        const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
-        return (omega * cap + (HasPaths() ? path.B(i, k) : 0.0)) / yPort;
-    };
-    const auto dLoad = [&](int i, int k) {
-        const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
-        return (cap + (HasPaths() && delay ? path.DB(i, k) : 0.0)) / yPort;
-    };
-    const int lines[2] = {array_.InputLine, array_.OutputLine};
-    if (!lossy_) {
-        using TRealMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize>;
-        using TRealVector = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, ArraySize, 1>;
-        TRealMatrix s(n, n), ds(n, n);
-        for (int i = 0; i < n; ++i)
-            for (int k = 0; k < n; ++k) {
-                const double y = normalised_[i * n + k];
-                s(i, k) = -cotTheta.real() * y + load(i, k);
-                ds(i, k) = -dCot.real() * y + dLoad(i, k);
-            }
-        const Eigen::PartialPivLU<TRealMatrix> lu(s);
-        for (int p = 0; p < 2; ++p) {
-            const TRealVector column = lu.solve(TRealVector::Unit(n, lines[p]));
-            if (!column.allFinite())
-                return false;
-            const TRealVector dColumn = delay ? TRealVector(lu.solve(TRealVector(ds * column))) : column;
-            for (int i = 0; i < 2; ++i) {
-                x[2 * i + p] = -J * column(lines[i]);
-                dx[2 * i + p] = delay ? J * dColumn(lines[i]) : TComplex(0.0);
-            }
-        }
-        return true;
-    }
     TComplexMatrix m(n, n);
     TComplexMatrix dm(n, n);
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
             const double y = normalised_[i * n + k];
-            m(i, k) = -J * cotTheta * y + J * load(i, k);
-            dm(i, k) = -J * dCot * y + J * dLoad(i, k);
+            m(i, k) = -J * cotTheta * y;
+            dm(i, k) = -J * dCot * y;
+        }
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) {
+            const double cap = i == k ? array_.EndCap[k] : TipCap(i, k);
+            m(i, k) += J * (omega * cap / yPort);
+            dm(i, k) += J * (cap / yPort);
         }
     const Eigen::PartialPivLU<TComplexMatrix> lu(m);
+    const int lines[2] = {array_.InputLine, array_.OutputLine};
     for (int p = 0; p < 2; ++p) {
         TComplexVector e = TComplexVector::Zero(n);
         e(lines[p]) = 1.0;
@@ -1039,7 +1116,12 @@ bool TResponseNetwork::SolveOneCut(double frequencyMHz, double cut, bool delay, 
     // the lines of ports i and k.
     const TComplex dCot = -dTheta / (sinTheta * sinTheta);
     T2x2 x{}, dx{};
-    if (!PortBlockOfLoadedModes(omega, cotTheta, dCot, x, dx) && !PortBlockOfLu(omega, cotTheta, dCot, delay, x, dx))
+    // With the capacitors' paths in place only their modes answer here (the
+    // cascade takes over where they cannot).
+    const bool solved = HasPaths() ? PortBlockInPathModes(omega, cotTheta, dCot, delay, x, dx)
+                                   : PortBlockOfLoadedModes(omega, cotTheta, dCot, x, dx) ||
+                                         PortBlockOfLu(omega, cotTheta, dCot, delay, x, dx);
+    if (!solved)
         return false;
     const int lines[2] = {array_.InputLine, array_.OutputLine};
     const bool atCut[2] = {array_.InputTap < 1, array_.OutputTap < 1};

@@ -36,8 +36,10 @@
 // frequency; near a mode's own resonance the dense LU takes over. A
 // tapped array whose every line carries a capacitor, frozen as at f0, is
 // solved likewise in the modes of its loaded open ends, for ports at one
-// cut; with the capacitors' paths in place the open ends' n x n block is
-// factored densely at every frequency instead. A point no solve can answer (a singular system, or numbers beyond
+// cut; with the capacitors' paths in place, whose loading changes with
+// frequency, in the modes of the paths instead: there the lines' and the
+// tips' matrices are taken once, and each frequency adds a diagonal to
+// them before one factorisation (real for a lossless array). A point no solve can answer (a singular system, or numbers beyond
 // the double range) is unsolved: NaN, never a number (IsSolved).
 //
 // Qt-free. Frequencies are in MHz, losses in dB, delays in ns.
@@ -223,6 +225,11 @@ private:
     bool PortBlockOfLu(double omega, std::complex<double> cotTheta, std::complex<double> dCot, bool delay, T2x2& x,
                        T2x2& dx) const;
     void PreparePaths();
+    void PreparePathBasis();
+    bool PortBlockInPathModes(double omega, std::complex<double> cotTheta, std::complex<double> dCot, bool delay,
+                              T2x2& x, T2x2& dx) const;
+    template <class Scalar>
+    bool PathModesBlock(double omega, Scalar cotTheta, Scalar dCot, bool delay, T2x2& x, T2x2& dx) const;
     struct TPathLoad;
     bool PathLoad(double omega, bool derivative, TPathLoad& load) const;
 
@@ -260,6 +267,12 @@ private:
     std::vector<double> pathAtF0_;
     std::vector<double> pathMu_;     // the modes of the pencil (L, C^-1) over those lines (PathLoad)
     std::vector<double> pathModes_;  // their vectors W, column-major
+    // Y0 and the tips' static loading over Y_A in the paths' modes, column-
+    // major, and the ports' columns of W^-1 (PreparePathBasis); empty where
+    // the basis could not be found.
+    std::vector<double> pathY_;
+    std::vector<double> pathT_;
+    std::vector<double> pathPorts_;
     bool HasPaths() const { return !pathLines_.empty(); }
 };
 
