@@ -49,12 +49,10 @@ const TDesignTexts Even = {"6", "Maximally Flat", "0", "2400", "120", "40", "12.
 // One resonator 4 % wide at 100 MHz, 72.5 degrees long: its end gaps fall
 // under 1 % of b and a bar under 2 % of b, past the practical limits.
 const TDesignTexts NarrowBar = {"1", "Maximally Flat", "0.1", "100", "4", "72.5", "12.7", "1", "Copper"};
-// Twenty maximally flat resonators, 10 % wide at 1000 MHz, b 10 mm: the
+// Twelve maximally flat resonators, 16 % wide at 1000 MHz, b 10 mm: the
 // network asks the terminating lines for a negative self capacitance
-// (C_0 / eps = -0.62), which no bar has, while the tapped bars build. (In
-// a 12.7 mm housing the capacitors' longer paths raise the end
-// resonators' slope beyond what a tap at the open end can load.)
-const TDesignTexts NoBars = {"20", "Maximally Flat", "0", "1000", "100", "45", "10", "1", "Copper"};
+// (C_0 / eps = -0.46), which no bar has, while the tapped bars build.
+const TDesignTexts NoBars = {"12", "Maximally Flat", "0", "1000", "160", "45", "10", "1", "Copper"};
 // Five resonators 20 % wide at 1000 MHz, 60 degrees long: the network asks
 // resonator 1 for a negative self capacitance, so no coupled-line bars
 // give it, while the tapped bars (no input and output lines) build.
@@ -691,7 +689,7 @@ private slots:
         const TRecords why = All(records, "bars", "Not buildable");
         QCOMPARE(why.size(), std::size_t(1));
         QCOMPARE(why.front()[2], refusal);
-        QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.62") == 0,
+        QVERIFY2(why.front()[2].find("These bars cannot be built: Line 0 asks for a self capacitance of -0.46") == 0,
                  why.front()[2].c_str());
         // With what builds the design instead, where to find it.
         QVERIFY2(why.front()[2].find("choose \"tapped\" for the input and output") != std::string::npos,
