@@ -402,9 +402,11 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
                      frame.lengthMm, *housing);
 }
 
-// The passes of the paths' targets (MatchedTapDesign): the paths' share
-// of a coupling is a few per cent, and moves by about as much of itself
-// from one pass's bars to the next, so two or three passes settle it.
+// The passes of the paths' targets (MatchedTapDesign): the first moves
+// the mutual capacitances by the paths' share of the couplings (3 to 13 %),
+// and each next one by about 4 % of the last move (suite: 6.5 %, 0.25 %,
+// 1e-4, 4e-6), so four passes settle them within PathsSettled, far inside
+// the synthesis' own acceptance of 5e-4.
 constexpr int PathPasses = 4;
 constexpr double PathsSettled = 1e-5;
 
