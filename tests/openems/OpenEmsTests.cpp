@@ -324,13 +324,10 @@ std::vector<double> ModesWithoutPorts(const std::string& script, const std::stri
 // finer one.
 //
 // The design keeps its couplings against the tips' capacitance and the
-// capacitors' paths; what is left is not the same everywhere: on the fine
-// mesh the spread of three resonators 5 % wide at 30 degrees in a 20 mm
-// housing is 4.3 % narrower than the design's, of four 8 % wide at 60
-// degrees in a 6 mm one 14 % wider. The tips' coupling weighs most at 60
-// degrees (a fifth of the lines' there, a twentieth at 30): the open ends'
-// model, which takes the tips' mutual capacitance as the lines' extended
-// by dl, overstates what the tips hold with their capacitors in place.
+// capacitors' paths; what is left is not the same everywhere and not yet
+// explained: on the fine mesh the spread of three resonators 5 % wide at
+// 30 degrees in a 20 mm housing is 4.3 % narrower than the design's, of
+// four 8 % wide at 60 degrees in a 6 mm one 14 % wider.
 TEST(OpenEmsArray, ArrayWithoutPortsRingsAtTheDesignsModes)
 {
     const TDesignBuild build(SmallDesign());
