@@ -423,14 +423,14 @@ void TResponseNetwork::PreparePaths()
             continue;
         pathLines_.push_back(k);
         pathAtF0_.push_back(presented);
-        pathCap_.push_back(CapacitorBehindPath(presented, path, omega0));
     }
     const int m = static_cast<int>(pathLines_.size());
     if (m == 0)
         return;
     Eigen::MatrixXd l(m, m), inverseCap = Eigen::MatrixXd::Zero(m, m);
     for (int i = 0; i < m; ++i) {
-        inverseCap(i, i) = 1 / pathCap_[i];
+        const int line = pathLines_[i];
+        inverseCap(i, i) = 1 / CapacitorBehindPath(pathAtF0_[i], array_.CapacitorPath[line * (lines_ + 1)], omega0);
         for (int j = 0; j < m; ++j)
             l(i, j) = array_.CapacitorPath[static_cast<std::size_t>(pathLines_[i]) * lines_ + pathLines_[j]];
     }
@@ -445,8 +445,8 @@ void TResponseNetwork::PreparePaths()
 
 // The open ends in the paths' modes (PortBlockInPathModes): W_full, the
 // modes' vectors W on the capacitors' lines and the unit vector of every
-// other line, and the tips' static loading T (TipOwn, or EndCap where no
-// capacitor stands, and TipCoupling) and Y0, both over Y_A, taken into
+// other line, and the tips' static loading T (EndCap less the capacitor's
+// C_n, and TipCoupling) and Y0, both over Y_A, taken into
 // that basis once, W^-1 (.) W^-T. With W^T C^-1 W = I, W = C^(1/2) Q with Q
 // orthogonal: the change of basis is as well conditioned as the
 // capacitors' spread of values.
@@ -457,8 +457,10 @@ void TResponseNetwork::PreparePathBasis()
     const Eigen::Map<const Eigen::MatrixXd> modes(pathModes_.data(), m, m);
     Eigen::MatrixXd w = Eigen::MatrixXd::Zero(n, n);
     std::vector<bool> fitted(n, false);
+    std::vector<double> own = array_.EndCap;
     for (int i = 0; i < m; ++i) {
         fitted[pathLines_[i]] = true;
+        own[pathLines_[i]] -= pathAtF0_[i];
         for (int j = 0; j < m; ++j)
             w(pathLines_[i], j) = modes(i, j);
     }
@@ -473,8 +475,7 @@ void TResponseNetwork::PreparePathBasis()
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k) {
             y(i, k) = normalised_[i * n + k];
-            const double own = fitted[k] ? (array_.TipOwn.empty() ? 0.0 : array_.TipOwn[k]) : array_.EndCap[k];
-            t(i, k) = (i == k ? own : TipCap(i, k)) * PortImpedance;
+            t(i, k) = (i == k ? own[k] : TipCap(i, k)) * PortImpedance;
         }
     const Eigen::MatrixXd yModes = inverse * y * inverse.transpose();
     const Eigen::MatrixXd tModes = inverse * t * inverse.transpose();

@@ -260,10 +260,9 @@ private:
     // of U = D^(-1/2) W, empty where there are none.
     std::vector<double> loadedModes_;
     std::vector<double> loadedShapes_;
-    // The lines that carry a capacitor behind its path (PreparePaths), the
-    // capacitor C of each and the C_n it presents at f0.
+    // The lines that carry a capacitor behind its path (PreparePaths) and
+    // the C_n each presents at f0.
     std::vector<int> pathLines_;
-    std::vector<double> pathCap_;
     std::vector<double> pathAtF0_;
     std::vector<double> pathMu_;     // the modes of the pencil (L, C^-1) over those lines (PathLoad)
     std::vector<double> pathModes_;  // their vectors W, column-major
