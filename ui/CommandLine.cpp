@@ -180,7 +180,7 @@ QString KnownExtensions()
 // The inputs of a design file into the record; a text that does not
 // convert is named with the file and its member:
 // "'d.combline', member "GPSpacing": 'abc' is not a valid floating point value".
-void StoreDesignFileInputs(const QString& file, TComblineData& design)
+TDesignTexts StoreDesignFileInputs(const QString& file, TComblineData& design)
 {
     const TDesignTexts texts = LoadDesignFile(file, '.');
     try {
@@ -190,6 +190,32 @@ void StoreDesignFileInputs(const QString& file, TComblineData& design)
                              .toStdString() +
                          error.what());
     }
+    return texts;
+}
+
+// The housing a design file gives its bars, between planes bMm apart: the
+// default's (DefaultHousing) where it gives none. A text it gives that is
+// not a positive number of mm is named with the file and its member, for
+// an export in any other housing would look right and be wrong:
+// "'d.combline', member "PinDiameter" of "housing": '-1' is not a positive number of mm".
+THousing DesignFileHousing(const QString& file, const TDesignTexts& texts, double bMm)
+{
+    for (const THousingMember& member : HousingMembers) {
+        const QString& text = texts.*member.text;
+        if (text.isEmpty())
+            continue;
+        const QString where =
+            QuotedFileName(file) + QStringLiteral(", member \"%1\" of \"housing\": ").arg(QLatin1String(member.name));
+        double value = 0;
+        try {
+            value = static_cast<double>(TextToReal(text.toStdString(), '.'));
+        } catch (const EConvertError& error) {
+            throw EFileError(where.toStdString() + error.what());
+        }
+        if (!(value > 0 && value < 1e300))
+            throw EFileError((where + QStringLiteral("'%1' is not a positive number of mm").arg(text)).toStdString());
+    }
+    return HousingOfTexts(texts, '.', bMm);
 }
 
 int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err)
@@ -214,7 +240,7 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
 
     TComblineData design{};
     try {
-        StoreDesignFileInputs(file, design);
+        const TDesignTexts texts = StoreDesignFileInputs(file, design);
         try {
             CalcFilter(design);
         } catch (const UnknownResponseTypeError& unknown) {
@@ -225,7 +251,7 @@ int Run(const QCommandLineParser& parser, const QString& file, std::ostream& err
         TSweep sweep = sweepOptions.Applied(DefaultSweep(design));
         sweep.Network.Lossless = parser.isSet(QStringLiteral("lossless"));
         sweep.Network.Realisation = realisation;
-        const TDesignBuild build(design);
+        const TDesignBuild build(design, DesignFileHousing(file, texts, static_cast<double>(design.GPSpacing)));
         RequireBuildable(build, realisation);
         // The builds are run once, for their export and the cut list's tuning.
         std::optional<TBuildsRun> run;

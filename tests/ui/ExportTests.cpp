@@ -929,6 +929,16 @@ private slots:
         chebyshev.ResponseType = "Chebyshev";
         QTest::newRow("an unknown response type")
             << chebyshev << QString() << both << "'fault.combline', member \"ResponseType\": 'Chebyshev' is not a known response type.";
+        TDesignTexts negativePin = Symmetric;
+        negativePin.PinDiameter = "-1";
+        QTest::newRow("a housing text that is not positive")
+            << negativePin << QString() << both
+            << "'fault.combline', member \"PinDiameter\" of \"housing\": '-1' is not a positive number of mm.";
+        TDesignTexts wordyWall = Symmetric;
+        wordyWall.EndClearance = "wide";
+        QTest::newRow("a housing text that is no number")
+            << wordyWall << QString() << both
+            << "'fault.combline', member \"EndClearance\" of \"housing\": 'wide' is not a valid floating point value.";
         QTest::newRow("a file that is missing") << Symmetric << "missing.combline" << both
                                                 << "'missing.combline' cannot be read: No such file or directory.";
         QTest::newRow("a file that is no design")
@@ -1155,6 +1165,24 @@ private slots:
                                 "Coupled lines build this design: choose \"coupled lines\" for the input and "
                                 "output in the Bar Dimensions window.\n"));
         QCOMPARE(outputs(), QStringList());
+    }
+
+    // A design file's housing is the housing of every export made of it:
+    // the cut list, the drawing and the model are of bars in that box.
+    void exportsAreOfTheDesignFilesHousing()
+    {
+        TDesignTexts housed = Symmetric;
+        housed.EndClearance = "12.7";
+        housed.PinDiameter = "0.8";
+        SaveDesignFile(path("housed.combline"), housed, '.');
+        const TRun run = Run({"--realisation", "tapped", "--export", path("h.csv"), path("housed.combline")});
+        QCOMPARE(run.code, 0);
+        const TComblineData ran = Ran(housed);
+        const THousing housing{12.7, 20, 0.8};
+        const std::string csv = Text(Contents(path("h.csv")));
+        QCOMPARE(csv, CutListText(TDesignBuild(ran, housing), TappedRealisation));
+        QVERIFY(csv != CutListText(TDesignBuild(ran), TappedRealisation));
+        QVERIFY2(csv.find("\r\nhousing,EndClearance,") != std::string::npos, csv.c_str());
     }
 
     // Exit code 2: the reason and the usage line, nothing written.
