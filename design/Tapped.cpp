@@ -650,16 +650,30 @@ TTappedDesign TapDesign(const TComblineData& design, const std::optional<THousin
     const double length = static_cast<double>(design.LineLengthMm);
     if (!(tapped.TapInMm < length) || !(tapped.TapOutMm < length))
         throw TappedDesignError("The tapped design would need a tap above the open end of the bar.");
-    // A feed pin whose axis stands nearer the short-circuit wall than its
-    // radius would cut into the wall.
+    // A feed pin is the inductance Feed.h gives it while its side stands
+    // clear of the short-circuit wall by at least its diameter: its current's
+    // image in the wall is then three radii off or more, where the thin
+    // pin's field holds (ln(2t / r) against a round pin's exact
+    // acosh(t / r): within 2 %). Against openEMS, three resonators 2 % wide
+    // at 6 GHz in a 4 mm housing: a pin 0.5 mm across, 1.3 diameters clear,
+    // has the closed form's inductance in place; one 0.8 mm across, 0.57
+    // clear, 10 % less, and no inductance then fits its port's reflection.
+    // Nearer still, the pin cuts into the wall.
     if (housing) {
-        const double radius = housing->PinDiameterMm / 2;
+        const double diameter = housing->PinDiameterMm;
         const double lower = std::min(tapped.TapInMm, tapped.TapOutMm);
-        if (!(lower > radius))
-            throw TappedDesignError("The feed pins would cut into the short-circuit wall: a tap stands " +
-                                    Fixed(lower, 2) + " mm from it, within the pin's radius of " + Fixed(radius, 2) +
-                                    " mm. A thinner pin (the housing's pin diameter), below twice that tap's height, " +
-                                    Fixed(2 * lower, 2) + " mm, may build it.");
+        if (!(lower - diameter / 2 >= diameter)) {
+            const std::string where = lower > diameter / 2
+                                          ? "leaves " + Fixed(lower - diameter / 2, 2) +
+                                                " mm between its side and the wall, less than its diameter, where "
+                                                "the pin is no longer the feed the design models"
+                                          : "would cut into the wall";
+            throw TappedDesignError("The feed pins would stand too near the short-circuit wall: a tap stands " +
+                                    Fixed(lower, 2) + " mm from it, and a pin " + Fixed(diameter, 2) +
+                                    " mm across there " + where +
+                                    ". A thinner pin (the housing's pin diameter), at most two thirds of that "
+                                    "tap's height, " + Fixed(std::floor(200 * lower / 3) / 100, 2) + " mm, may build it.");
+        }
     }
     return tapped;
 }

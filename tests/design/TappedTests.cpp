@@ -372,29 +372,41 @@ TEST(TappedDesign, BarsInTheirBoxRingAtTheBareNetworksModes)
     }
 }
 
-// A tap nearer the short-circuit wall than its feed pin's radius would put
-// the pin into the wall: three resonators 0.5 % wide at 6 GHz in a 4 mm
-// housing are tapped 0.38 mm up, within the default pin's 0.635 mm radius,
-// and refused with what would build them; a 0.3 mm pin builds them, its
-// taps clear of the wall.
-TEST(TappedDesign, FeedPinsStandClearOfTheShortCircuitWall)
+// A feed pin is refused where its side would stand nearer the short-circuit
+// wall than its diameter, the feed's model no longer the pin (measured in
+// openEMS), with the thinner pin that may build it: two thirds of the tap's
+// height, for a pin that thin, at that tap or above, clears the wall by its
+// diameter (the tap rises as the pin thins: the thinner pin's inductance
+// asks for more of the line's voltage). Three resonators at 6 GHz in a 4 mm
+// housing: 0.5 % wide, tapped about 0.4 mm up, within the default pin's
+// 0.635 mm radius; 2 % wide, tapped 0.81 mm up, 0.18 mm clear. Each builds
+// with the pin it is told of, clear by its diameter.
+TEST(TappedDesign, FeedPinsStandClearOfTheShortCircuitWallByTheirDiameter)
 {
-    DesignInputs in;
-    in.f0 = 6000;
-    in.bandwidth = 30;
-    in.b = 4;
-    const TComblineData design = in.Run();
-    try {
-        TapDesign(design, DefaultHousing(4));
-        ADD_FAILURE() << "built, with its pins in the wall";
-    } catch (const TappedDesignError& refused) {
-        const std::string text = refused.what();
-        EXPECT_NE(text.find("cut into the short-circuit wall"), std::string::npos) << text;
-        EXPECT_NE(text.find("radius of 0.64 mm"), std::string::npos) << text;
-        EXPECT_NE(text.find("thinner pin"), std::string::npos) << text;
+    struct TCase {
+        double bandwidth;
+        const char* where;  // what the default pin would do there
+    };
+    for (const TCase& c : {TCase{30, "would cut into the wall"}, TCase{120, "leaves 0.18 mm between its side"}}) {
+        DesignInputs in;
+        in.f0 = 6000;
+        in.bandwidth = c.bandwidth;
+        in.b = 4;
+        const TComblineData design = in.Run();
+        THousing thin = DefaultHousing(4);
+        try {
+            TapDesign(design, DefaultHousing(4));
+            ADD_FAILURE() << c.bandwidth << " MHz: built, its pins against the wall";
+            continue;
+        } catch (const TappedDesignError& refused) {
+            const std::string text = refused.what();
+            EXPECT_NE(text.find(c.where), std::string::npos) << text;
+            EXPECT_NE(text.find("a pin 1.27 mm across"), std::string::npos) << text;
+            const std::size_t at = text.find("tap's height, ");
+            ASSERT_NE(at, std::string::npos) << text;
+            thin.PinDiameterMm = std::stod(text.substr(at + 14));
+        }
+        const TTappedDesign tapped = TapDesign(design, thin);
+        EXPECT_GE(std::min(tapped.TapInMm, tapped.TapOutMm), 1.5 * thin.PinDiameterMm) << c.bandwidth << " MHz";
     }
-    THousing thin = DefaultHousing(4);
-    thin.PinDiameterMm = 0.3;
-    const TTappedDesign tapped = TapDesign(design, thin);
-    EXPECT_GT(std::min(tapped.TapInMm, tapped.TapOutMm), 0.15);
 }

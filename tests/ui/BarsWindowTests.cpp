@@ -1269,8 +1269,8 @@ void TBarsWindowTests::saysWhenNoTappedDesignExists()
     QCOMPARE(table()->rowCount(), 3);
 }
 
-// Three maximally flat resonators 0.1 % wide at 1000 MHz on 45 degree
-// lines: g0 g1 / w = 1000, and the tap formula (Tapped.h) with Y_a =
+// Three maximally flat resonators 0.1 % wide at 100 MHz on 45 degree
+// lines, 375 mm long, so that the feed pins stand clear of the wall: g0 g1 / w = 1000, and the tap formula (Tapped.h) with Y_a =
 // 0.0143 S, G = 0.02 S gives b = 0.00715 (1 + pi / 2) = 0.01838 S,
 // sin^2 theta_t = 0.01838 x 0.5 / (0.02 x 1000) = 0.000460, theta_t =
 // 1.23 degrees: 0.027 of the bar, inside the 3 % at the short. Both taps
@@ -1279,7 +1279,8 @@ void TBarsWindowTests::namesAnImpracticalTapOnARealDesign()
 {
     TInputs narrow = FiveTapped;
     narrow.count = L("3");
-    narrow.bandwidth = L("1");
+    narrow.centre = L("100");
+    narrow.bandwidth = L("0.1");
     QCOMPARE(calculate(narrow), QStringList());
     openBars();
     choose("TappedChoice");
