@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "ArrayModes.h"
@@ -43,9 +44,10 @@ TComblineData SmallDesign()
 const std::vector<std::string> Comments = {"openEMS check of a 3-resonator design"};
 
 // The script of a realisation, written to `stem`.py in the test's folder.
-std::string WriteScript(const TComblineData& design, TBoxRealisation realisation, const std::string& stem)
+std::string WriteScript(const TComblineData& design, TBoxRealisation realisation, const std::string& stem,
+                        const std::optional<THousing>& housing = std::nullopt)
 {
-    const TDesignBuild build(design);
+    const TDesignBuild build(design, housing ? *housing : DefaultHousing(static_cast<double>(design.GPSpacing)));
     const std::string path = stem + ".py";
     std::ofstream(path) << OpenEmsScriptText(BoxModelOf(build, realisation), PredictBox(build, realisation), Comments);
     return path;
@@ -165,9 +167,10 @@ struct TBarAlone {
     double DesignTip;   // F
 };
 
-TBarAlone BarAlone(std::size_t line)
+TBarAlone BarAlone(std::size_t line, const TComblineData& design = SmallDesign(),
+                   const std::optional<THousing>& housing = std::nullopt)
 {
-    const TDesignBuild build(SmallDesign());
+    const TDesignBuild build(design, housing ? *housing : DefaultHousing(static_cast<double>(design.GPSpacing)));
     const TBoxModel box = BoxModelOf(build, TBoxRealisation::Tapped);
     const TBarSection bar{box.GPSpacingMm, {box.Lines[line].WidthMm}, {}};
     const std::vector<double> maxwell = BarCapacitance(bar);
@@ -183,27 +186,47 @@ TBarAlone BarAlone(std::size_t line)
 // (its field-solved line, its capacitor and the design's open end) nearest
 // openEMS's S11 is the feed's closed form (Feed.h) within 5 %: the closed
 // forms' own few per cent, and the pin as the mesh draws it, 1.4 % over
-// (above); measured 1.5 % over. The half pin alone would be a quarter short.
+// (above); measured 4.7 % over in the small design (5.3 % on the fine
+// mesh, with its capacitors in place). The half pin alone would be a
+// quarter short. The same holds for a pin as near the short-circuit wall as
+// the tapped design takes one, clear of it by its diameter: three
+// resonators 2 % wide at 6 GHz in a 4 mm housing, whose 1.27 mm pin would
+// stand 0.18 mm from the wall and is refused, built with the 0.54 mm pin
+// the refusal names, 0.63 mm clear (measured 1.0 % under; 0.5 % on the
+// fine mesh).
 TEST(OpenEmsPin, FeedPinInPlaceHasTheFeedsInductance)
 {
-    const TBarAlone alone = BarAlone(0);
-    const TBoxModel& box = alone.Box;
-    const std::string script = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "feed");
-    const double y = alone.Admittance, tip = alone.DesignTip;
-    const double pin = FeedPinInductance(box.GPSpacingMm, box.PinDiameterMm, box.In.HeightMm, box.InnerLengthMm());
-    const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_FEED_CHECK + " " + script +
-                                " --line 0 --admittance " + SeventeenDigits(y) + " --tip-pf " +
-                                SeventeenDigits(tip * 1e12) + " --pin-nh " + SeventeenDigits(pin * 1e9) +
-                                " --threads 2 --output feed.json";
-    ASSERT_EQ(std::system((command + " > feed.log 2>&1").c_str()), 0) << "see feed.log";
-    QFile file(QStringLiteral("feed.json"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject fitted = QJsonDocument::fromJson(file.readAll()).object();
-    const double inPlace = fitted.value("pin_nh").toDouble() * 1e-9;
-    EXPECT_NEAR(inPlace / pin, 1, 0.05);
-    EXPECT_LT(fitted.value("rms").toDouble(), 0.02);  // the circuit is the bar: S11 within 0.02 everywhere
-    std::printf("pin in place %.3f nH, the feed's closed form %.3f nH, the half pin alone %.3f nH\n", inPlace * 1e9,
-                pin * 1e9, PinInductance(box.GPSpacingMm / 2, box.PinDiameterMm) * 1e9);
+    DesignInputs high;
+    high.f0 = 6000.0L;
+    high.bandwidth = 120.0L;
+    high.b = 4.0L;
+    THousing thin = DefaultHousing(4.0);
+    thin.PinDiameterMm = 0.54;
+    struct TCase {
+        const char* stem;
+        TComblineData design;
+        std::optional<THousing> housing;
+    };
+    for (const TCase& c : {TCase{"feed", SmallDesign(), std::nullopt}, TCase{"feed-6ghz", high.Run(), thin}}) {
+        const TBarAlone alone = BarAlone(0, c.design, c.housing);
+        const TBoxModel& box = alone.Box;
+        const std::string script = WriteScript(c.design, TBoxRealisation::Tapped, c.stem, c.housing);
+        const double y = alone.Admittance, tip = alone.DesignTip;
+        const double pin = FeedPinInductance(box.GPSpacingMm, box.PinDiameterMm, box.In.HeightMm, box.InnerLengthMm());
+        const std::string stem = c.stem;
+        const std::string command = std::string(COMBLINE_PYTHON) + " " + COMBLINE_FEED_CHECK + " " + script +
+                                    " --line 0 --admittance " + SeventeenDigits(y) + " --tip-pf " +
+                                    SeventeenDigits(tip * 1e12) + " --pin-nh " + SeventeenDigits(pin * 1e9) +
+                                    " --threads 2 --output " + stem + ".json";
+        const QJsonObject fitted = RunCheck(command, stem);
+        const double inPlace = fitted.value("pin_nh").toDouble(std::nan("")) * 1e-9;
+        EXPECT_NEAR(inPlace / pin, 1, 0.05) << stem;
+        EXPECT_LT(fitted.value("rms").toDouble(1), 0.02) << stem;  // the circuit is the bar: S11 within 0.02 everywhere
+        std::printf("%s: pin %.2f mm, %.2f mm clear of the wall: in place %.3f nH, the feed's closed form %.3f nH, "
+                    "the half pin alone %.3f nH\n",
+                    c.stem, box.PinDiameterMm, box.In.HeightMm - box.PinDiameterMm / 2, inPlace * 1e9, pin * 1e9,
+                    PinInductance(box.GPSpacingMm / 2, box.PinDiameterMm) * 1e9);
+    }
 }
 
 namespace {
