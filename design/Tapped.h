@@ -126,9 +126,11 @@ public:
 // limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
 // else of the design's errors, when no tapped bars exist: one resonator
 // (n = 1), an external Q that no tap on the bar can give, bars the field
-// solver cannot synthesise; what() names the resonator or gap and why.
-// The bars stand in the design's default housing (DefaultHousing), or in
-// `housing`.
+// solver cannot synthesise, a feed pin nearer the short-circuit wall than
+// its own diameter (where it is no longer the feed Feed.h models; what()
+// names the thinner pin that may build it); what() names the resonator or
+// gap and why. The bars stand in the design's default housing
+// (DefaultHousing), or in `housing`.
 TTappedDesign TapDesign(const TComblineData& design);
 TTappedDesign TapDesign(const TComblineData& design, const std::optional<THousing>& housing);
 
