@@ -26,6 +26,7 @@ inline constexpr long double ResonatorAdmittance = 0.0143L; // Y_a, about 70 ohm
 inline constexpr double SpeedOfLight = 299792458.0;  // m/s
 inline constexpr double VacuumPermeability = 4e-7 * static_cast<double>(Pi);  // H/m
 inline constexpr double FreeSpaceImpedance = VacuumPermeability * SpeedOfLight;  // ohms
+inline constexpr double VacuumPermittivity = 1 / (VacuumPermeability * SpeedOfLight * SpeedOfLight);  // F/m
 inline constexpr double PortImpedance = 50.0;  // ohms, the simulated source and load
 
 // The response types, in the order the input window lists them: exactly

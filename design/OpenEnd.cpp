@@ -151,7 +151,7 @@ double EndExtension(double clearanceMm, double bMm)
 
 std::vector<double> OpenEndCapacitance(const std::vector<double>& maxwell, double er, double bMm, double clearanceMm)
 {
-    const double eps = er / (VacuumPermeability * SpeedOfLight * SpeedOfLight);  // F/m
+    const double eps = er * VacuumPermittivity;  // F/m
     const double length = EndExtension(clearanceMm, bMm) * bMm * 1e-3;          // m
     std::vector<double> c(maxwell.size());
     for (std::size_t i = 0; i < c.size(); ++i)

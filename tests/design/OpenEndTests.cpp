@@ -13,6 +13,7 @@
 #include "OpenEnd.h"
 #include "Quadrature.h"
 #include "Response.h"
+#include "CapacitorTips.h"
 #include "TipField.h"
 
 namespace {
@@ -275,4 +276,64 @@ TEST(Quadrature, GaussRulesIntegratePolynomialsExactly)
     check(Gauss2Nodes, Gauss2Weights);
     check(Gauss3Nodes, Gauss3Weights);
     check(Gauss8Nodes, Gauss8Weights);
+}
+
+// The tips' finite differences without the capacitors against the
+// boundary elements (TipField.h), an independent method of the same field:
+// a strip b wide, its wall at b, is 1.034 eps b there (and in a separate
+// finite-difference solution, above); here at 40 cells per b 1.0369,
+// converging from above as h (1.0677 and 1.0453 at 10 and 20 cells), so
+// within 0.5 %. A pair of bars 0.9 b wide, 0.3 b apart: each tip's own
+// within 0.5 % of the boundary elements' finer mesh, the tip-to-tip term
+// (of the other sign bare, 0.0073 eps b) within 0.0005 eps b, its
+// discretisation error (it rises from 0.0028 at 10 cells as sqrt(h)).
+TEST(CapacitorTips, BareTipsAreTheBoundaryElementSolutions)
+{
+    const TCapacitorTipsMesh fine{40, false};
+    EXPECT_NEAR(CapacitorTipsOf(TBarSection{1.0, {1.0}, {}}, 0, 1.0, fine).Own / 1.034, 1, 0.005);
+    const TBarSection pair{10.0, {9.0, 9.0}, {3.0}};
+    const std::vector<double> elements = SolveTips(pair, 1.0, {2, -1}).Capacitance;
+    const TTipCharges left = CapacitorTipsOf(pair, 0, 1.0, fine);
+    EXPECT_NEAR(left.Own / elements[0], 1, 0.005);
+    EXPECT_NEAR(-left.Right, elements[1], 5e-4);
+}
+
+// With the capacitors in place, the program's extrapolation from 10 and 20
+// cells per b against the same extrapolation from 20 and 40: the
+// tip-to-tip terms (converging as sqrt(h), set at the tips' corners) within
+// 15 % (measured: 11 % in the housings of 30, 45 and 60 degree designs,
+// the finer extrapolation within 0.6 % of 40 and 80 cells' in a 10 mm
+// housing); the own charges (converging as h) within 1.5 % (measured 1 %).
+// Each pair's term is reciprocal, its two solutions agreeing within 1e-4,
+// their windows differing by the third bar, grounded beyond the second
+// (measured 8e-5); the program's is that extrapolation of the pair's own
+// solutions (to 1e-3). The
+// screened tips' mutual is a fraction of the lines' over dl (OpenEnd.h),
+// within the fifth to two fifths this solution gives the designs above,
+// and each tip's own within 10 % of that model's (openEMS: 0.89 to 0.98 of
+// it).
+TEST(CapacitorTips, ExtrapolatedFromTheProgramsMeshes)
+{
+    const TBarSection bars{10.0, {9.0, 9.0, 8.0}, {5.5, 4.0}};
+    const std::vector<double> mutual = CapacitorTipsMutuals(bars, 1.0);
+    ASSERT_EQ(mutual.size(), 2u);
+    const TTipCharges left = CapacitorTipsOf(bars, 0, 1.0, {20, true}), right = CapacitorTipsOf(bars, 1, 1.0, {20, true});
+    EXPECT_NEAR(left.Right / right.Left, 1, 1e-4);
+    const TTipCharges leftFine = CapacitorTipsOf(bars, 0, 1.0, {40, true});
+    const TTipCharges leftCoarse = CapacitorTipsOf(bars, 0, 1.0, {10, true});
+    const double finer = leftFine.Right + (leftFine.Right - left.Right) / (std::sqrt(2.0) - 1);
+    EXPECT_NEAR(mutual[0] / finer, 1, 0.15);
+    EXPECT_NEAR(mutual[0] / (left.Right + (left.Right - leftCoarse.Right) / (std::sqrt(2.0) - 1)), 1, 1e-3);
+    EXPECT_NEAR((2 * left.Own - leftCoarse.Own) / (2 * leftFine.Own - left.Own), 1, 0.015);
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    const double dl = EndExtension(10.0, 10.0);
+    for (int k = 0; k < 2; ++k) {
+        const double screened = mutual[std::size_t(k)] / (-dl * maxwell[k * 3 + k + 1]);
+        EXPECT_GT(screened, 0.15) << k;
+        EXPECT_LT(screened, 0.45) << k;
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double own = 2 * CapacitorTipsOf(bars, k, 1.0, {20, true}).Own - CapacitorTipsOf(bars, k, 1.0, {10, true}).Own;
+        EXPECT_NEAR(own / (dl * maxwell[k * 3 + k]), 1, 0.1) << k;
+    }
 }
