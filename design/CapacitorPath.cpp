@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "Constants.h"
 #include "Quadrature.h"
@@ -207,11 +208,90 @@ std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars)
     return spans;
 }
 
+namespace {
+
+// F_h tabulated on [0, KernelReach] in steps of 1 / FhSteps (a smooth
+// function of a >= 0, its fourth derivative below 10 there), read by
+// four-point Lagrange interpolation: error h^4 |F_h^(4)| / 24, below 1e-10.
+constexpr int FhSteps = 256;
+
+double TabulatedStopped(double a)
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t;
+        for (int j = 0; j <= int(KernelReach * FhSteps) + 3; ++j) t.push_back(StoppedCurrentKernel(double(j) / FhSteps));
+        return t;
+    }();
+    if (a >= KernelReach)
+        return 0;
+    const double u = a * FhSteps;
+    const int j = std::clamp(int(u), 1, int(table.size()) - 3);
+    const double t = u - j;
+    const std::size_t k = std::size_t(j);
+    return -t * (t - 1) * (t - 2) / 6 * table[k - 1] + (t + 1) * (t - 1) * (t - 2) / 2 * table[k] -
+           (t + 1) * t * (t - 2) / 2 * table[k + 1] + (t + 1) * t * (t - 1) / 6 * table[k + 2];
+}
+
+// A current across [lo, hi] as nodes and weights summing to 1: uniform
+// (Gauss' 8 points on each of three equal pieces), or crowded at the edges
+// as a strip's own, 1 / (pi sqrt((x - lo)(hi - x))) (Gauss-Chebyshev,
+// exact to 1e-15 for spans a tenth of their width apart).
+constexpr int CrowdedNodes = 24;
+
+struct TCurrentNodes {
+    std::vector<double> At, Weight;
+};
+
+TCurrentNodes UniformCurrent(double lo, double hi)
+{
+    TCurrentNodes nodes;
+    const double piece = (hi - lo) / 3;
+    for (int p = 0; p < 3; ++p)
+        for (std::size_t i = 0; i < Gauss8Nodes.size(); ++i) {
+            nodes.At.push_back(lo + piece * (p + (Gauss8Nodes[i] + 1) / 2));
+            nodes.Weight.push_back(Gauss8Weights[i] / 6);
+        }
+    return nodes;
+}
+
+TCurrentNodes CrowdedCurrent(double lo, double hi)
+{
+    TCurrentNodes nodes;
+    for (int i = 0; i < CrowdedNodes; ++i) {
+        nodes.At.push_back((lo + hi) / 2 + (hi - lo) / 2 * std::cos((2 * i + 1) * PiDouble / (2 * CrowdedNodes)));
+        nodes.Weight.push_back(1.0 / CrowdedNodes);
+    }
+    return nodes;
+}
+
+// The mean of F_h(|x - x'|) over two currents.
+double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < one.At.size(); ++i)
+        for (std::size_t j = 0; j < other.At.size(); ++j)
+            sum += one.Weight[i] * other.Weight[j] * TabulatedStopped(std::fabs(one.At[i] - other.At[j]));
+    return sum;
+}
+
+}  // namespace
+
+double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, const TCapacitorSpan& other,
+                        double otherLo, double otherHi, double b)
+{
+    const double lo1 = one.LeftMm / b, hi1 = one.RightMm / b, lo2 = other.LeftMm / b, hi2 = other.RightMm / b;
+    const double vertical =
+        MeanPathKernel(lo1, hi1, lo2, hi2) + MeanStopped(UniformCurrent(lo1, hi1), UniformCurrent(lo2, hi2));
+    return vertical - MeanStopped(CrowdedCurrent(oneLo / b, oneHi / b), CrowdedCurrent(otherLo / b, otherHi / b));
+}
+
 std::vector<double> CapacitorPathInductance(const TBarSection& bars)
 {
     const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
     const std::size_t m = spans.size();
     const double b = bars.GPSpacing;
+    std::vector<double> left(m, 0.0);
+    for (std::size_t k = 1; k < m; ++k) left[k] = left[k - 1] + bars.Width[k - 1] + bars.Gap[k - 1];
     // mu0 b / 4 pi, b in metres
     const double scale = VacuumPermeability / (4 * PiDouble) * b * 1e-3;
     std::vector<double> path(m * m, 0.0);
@@ -220,8 +300,10 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
             if (spans[k].LeftMm - spans[i].RightMm > PathReachOfB * b)
                 break;
             path[i * m + k] = path[k * m + i] =
-                scale * MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b, spans[k].LeftMm / b,
-                                       spans[k].RightMm / b);
+                scale * (i == k ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b, spans[k].LeftMm / b,
+                                                 spans[k].RightMm / b)
+                                : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k], left[k],
+                                                   left[k] + bars.Width[k], b));
         }
     return path;
 }

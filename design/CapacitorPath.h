@@ -42,20 +42,30 @@
 // alternating zeta function, eta(1) = ln 2), and F_v from
 // dF_v / da = -F_h(a) / a, integrated from a = 1/2.
 //
-// The trial current is one the construction makes (the capacitor's
-// uniform current) and the bar's current carried straight into it; the
-// bar's own distribution across its width, denser at its edges, is left
-// to the TEM lines. Against openEMS (the exported model on its finest
-// mesh, an array of three bars rung without ports), the capacitors fitted
-// for their paths (CapacitorToFitPf) ring within 0.13 % of the design's
-// modes at 45 degrees in a 10 mm housing, where they rang 0.8 % low
-// without; at 30 degrees in a 20 mm housing their mean is 0.24 % low (1.9 %
-// without). There the modes spread 15 % narrower than an array whose
-// capacitors load their tips as at f0: the paths raise each resonator's
-// susceptance slope and couple neighbours through their mutual
-// inductance, which the tapped design keeps its couplings against
-// (TappedNetwork with the bars) and its simulation follows
-// (TLineArray::CapacitorPath).
+// The trial currents. In its own path, the current the construction makes:
+// the capacitor's uniform current, and the bar's current carried straight
+// into it. Between neighbouring paths, the bar's current stops as the
+// line carries it, crowded at its edges as a strip's own current is
+// (the weight 1 / sqrt((x - x1)(x2 - x)) across the bar, x1 and x2 its
+// edges), for a neighbour sees the current along its facing edge over the
+// last ground-plane spacing or so of the line, where the line's own
+// distribution holds, while a path's own inductance is set at its
+// capacitor, where the current has turned into the capacitor's span.
+// Against openEMS (arrays of three and four bars rung without ports,
+// their capacitors scaled by 1/2, 1 and 2: the paths' share of the
+// loading does not change with C, the tips' goes as 1/C, which tells them
+// apart), the self inductances are 1.06 to 1.09 of the uniform current's at
+// 30 and 45 degrees (1.39 at 60 degrees in a 6 mm housing), and the mutual
+// ones 1.9 to 2.1 of it; the crowded current gives the mutual 1.56 to
+// 1.65, and would give the self 1.40 to 1.46, which the rung modes' mean
+// refutes (it would put them 0.4 to 0.6 % above the design's). The
+// capacitors fitted for their paths (CapacitorToFitPf) ring within 0.13 %
+// of the design's modes at 45 degrees in a 10 mm housing, where they rang
+// 0.8 % low without; at 30 degrees in a 20 mm housing their mean is 0.24 %
+// low (1.9 % without). The paths raise each resonator's susceptance slope
+// and couple neighbours through their mutual inductance, which the tapped
+// design keeps its couplings against (TappedNetwork with the bars) and its
+// simulation follows (TLineArray::CapacitorPath).
 //
 // Qt-free.
 #pragma once
@@ -87,6 +97,12 @@ struct TCapacitorSpan {
     double RightMm;
 };
 std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars);
+
+// The mutual kernel of two capacitors' paths over mu0 b / 4 pi: the mean
+// of F_v over their spans less the mean of F_h over their bars' crowded
+// currents, each bar from lo to hi, mm, b mm.
+double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, const TCapacitorSpan& other,
+                        double otherLo, double otherHi, double b);
 
 // The current paths' inductance matrix, henries, m x m row-major for the m
 // lines of `bars`: the diagonal in series with each line's capacitor, the

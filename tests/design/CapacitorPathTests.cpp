@@ -133,3 +133,30 @@ TEST(CapacitorPath, SpansAndMatrixOfBars)
     EXPECT_LT(path[0 * 4 + 1], 0);         // the stopped lines' mutual outweighs the sheets'
     EXPECT_EQ(path[2 * 4 + 3], 0);         // 100 mm apart
 }
+
+// Between neighbouring paths the bars' stopped currents are crowded at
+// their edges. For bars far narrower than their distance the distribution
+// cannot matter: two bars b / 200 wide, 3 b apart, have the uniform
+// current's mutual kernel within 1e-4 (the currents' spreads differ by
+// (w / 2)^2 / 2 - (w / 2)^2 / 12 = 3e-6 b^2 (the strip edge to edge, the
+// capacitor's half of it), which the kernel's fall,
+// about exp(-pi a), turns into 3e-5 of it). For the 30 degree design's bars in a
+// 20 mm housing (0.896 and 0.885 b wide, 0.440 b apart, capacitors set in by
+// b / 10), an independent quadrature (scipy's Bessel functions in the modal
+// series, 400 points across each bar) gives the crowded current 1.626
+// times the uniform one's mutual kernel, -0.02775 against -0.01707; the
+// program's is held to it within 0.5 %.
+TEST(CapacitorPath, NeighboursSeeTheLinesCrowdedCurrent)
+{
+    const TCapacitorSpan narrow{0.00125, 0.00375}, far{3.00125, 3.00375};
+    EXPECT_NEAR(MutualPathKernel(narrow, 0, 0.005, far, 3.0, 3.005, 1.0) /
+                    MeanPathKernel(0.00125, 0.00375, 3.00125, 3.00375),
+                1, 1e-4);
+    const double b = 20;
+    const double w1 = 17.910019889761905, gap = 26.713899455420098 - w1, w2 = 17.703964019874558;
+    const TCapacitorSpan one{2, w1 - 2}, other{w1 + gap + 2, w1 + gap + w2 - 2};
+    const double crowded = MutualPathKernel(one, 0, w1, other, w1 + gap, w1 + gap + w2, b);
+    EXPECT_NEAR(crowded / -0.02775, 1, 0.005);
+    EXPECT_NEAR(crowded / MeanPathKernel(one.LeftMm / b, one.RightMm / b, other.LeftMm / b, other.RightMm / b), 1.626,
+                0.01);
+}
