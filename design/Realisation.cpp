@@ -342,6 +342,7 @@ TBuiltBars TappedBuild(const TDesignBuild& build)
     built.TapInMm = tapped.TapInMm;
     built.TapOutMm = tapped.TapOutMm;
     built.Housing = tapped.Housing;
+    built.Tips = tapped.Tips;
     return built;
 }
 
@@ -364,7 +365,8 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, 
         cut.LineLengthMm = built.LineLengthMm;
     }
     if (built.Tapped)
-        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing, {}}, maxwell);
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing, {}, built.Tips},
+                           maxwell);
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");
     // Each resonator's own capacitor, added to whatever the bars' array

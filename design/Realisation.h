@@ -206,6 +206,9 @@ struct TBuiltBars {
     double TapOutMm = 0;
     // The housing they stand in (open ends, feed pins); none: bare TEM bars.
     std::optional<THousing> Housing;
+    // Tapped: the design's open ends' matrix (TTappedDesign::Tips), which
+    // the workshop's tolerances move by far less than they move the lines.
+    std::vector<double> Tips;
 };
 
 // The lossless array of built bars: their field-solved Maxwell matrix, the

@@ -10,6 +10,7 @@
 #include <Eigen/Dense>
 
 #include "CapacitorPath.h"
+#include "CapacitorTips.h"
 #include "Constants.h"
 #include "Design.h"
 #include "Housing.h"
@@ -109,12 +110,11 @@ struct TPathCouplings {
     std::vector<double> Mutual;     // siemens, each gap's omega0^3 C_n,k C_n,k+1 M
 };
 
-TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const THousing& housing)
+TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const std::vector<double>& tips)
 {
     const int n = frame.n;
     const std::vector<double> maxwell = BarCapacitance(bars);
     const std::vector<double> y = AdmittanceOfCapacitance(maxwell, frame.er);
-    const std::vector<double> tips = OpenEndCapacitance(maxwell, frame.er, frame.b, housing.EndClearanceMm);
     const std::vector<double> path = CapacitorPathInductance(bars);
     const double omega0 = AngularFrequency(frame.f0);
     const double cubed = omega0 * omega0 * omega0;
@@ -131,22 +131,44 @@ TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const
     return couplings;
 }
 
-// The tip-to-tip capacitance of neighbouring resonators in their housing,
-// C_t = dl C_m (OpenEnd.h, C_m their mutual capacitance per length), is an
-// admittance inverter of its own at the open ends, in parallel with the
-// lines': the open ends' nodal matrix couples the two tips by
-// j (Y_m cot theta - omega C_t + B_p), Y_m the lines' mutual admittance,
-// B_p the paths' (TPathCouplings, 0 without them). With omega0 C_t = Y_m
-// theta0 dl / l (C_m = Y_m / v, omega0 / v = theta0 / l), the pair keeps
-// the prototype's coupling coefficient at f0, Y_m0 cot theta0 over the
-// slope parameters as designed, when
-//   Y_m (cot theta0 - theta0 dl / l) + B_p = Y_m0 cot theta0 sqrt(g_k g_k+1),
-// g the resonators' slope gains; without paths the lines' mutual
-// admittance is then Y_m0 / (1 - theta0 tan theta0 dl / l). Each
-// resonator's self capacitance gives up what its mutuals gain, so that its
-// whole admittance stays Y_a.
+// The open ends' capacitance matrix of bars whose every tip carries its
+// capacitor, farads, n x n: between neighbours their tips' mutual
+// capacitance with the capacitors in place (CapacitorTips.h), a fifth to
+// two fifths of the open ends' model's; each tip's own the model's
+// (OpenEnd.h), which openEMS bears out with the capacitors in place (0.98
+// of it at 30 and 45 degrees, 0.89 at 60 in a 6 mm housing), where the
+// finite differences, converging on it from below as h, give 0.97 and 0.93.
+std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const THousing& housing)
+{
+    std::vector<double> tips = OpenEndCapacitance(BarCapacitance(bars), frame.er, frame.b, housing.EndClearanceMm);
+    const std::vector<double> screened = CapacitorTipsMutuals(bars, housing.EndClearanceMm / frame.b);
+    const double perEpsB = VacuumPermittivity * frame.er * frame.b * 1e-3;
+    const std::size_t n = bars.Width.size();
+    for (std::size_t j = 0; j < n; ++j)
+        for (std::size_t k = 0; k < n; ++k)
+            if (j != k)
+                tips[j * n + k] = k == j + 1 ? -screened[j] * perEpsB : j == k + 1 ? -screened[k] * perEpsB : 0.0;
+    return tips;
+}
+
+// The tip-to-tip capacitance C_t of neighbouring resonators in their
+// housing is an admittance inverter of its own at the open ends, in
+// parallel with the lines': the open ends' nodal matrix couples the two
+// tips by j (Y_m cot theta - omega C_t + B_p), Y_m the lines' mutual
+// admittance, B_p the paths' (TPathCouplings, 0 without them). The pair
+// keeps the prototype's coupling coefficient at f0, Y_m0 cot theta0 over
+// the slope parameters as designed, when
+//   Y_m cot theta0 - omega0 C_t + B_p = Y_m0 cot theta0 sqrt(g_k g_k+1),
+// g the resonators' slope gains. Without bars, C_t is the open ends' model,
+// dl C_m (OpenEnd.h, C_m the lines' mutual capacitance per length: omega0
+// C_t = Y_m theta0 dl / l, omega0 / v = theta0 / l), and without paths the
+// lines' mutual admittance is then Y_m0 / (1 - theta0 tan theta0 dl / l);
+// with bars, C_t is their tips' with the capacitors in place
+// (CapacitorTips.h, `tipsF` their open ends' matrix, farads), a fifth to
+// two fifths of the model's. Each resonator's self capacitance gives up what its mutuals
+// gain, so that its whole admittance stays Y_a.
 TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, const THousing& housing,
-                               const std::optional<TPathCouplings>& paths)
+                               const std::optional<TPathCouplings>& paths, const std::vector<double>& tipsF = {})
 {
     const double dl = EndExtension(housing.EndClearanceMm, frame.b) * frame.b;
     const double cot = 1 / std::tan(frame.theta0);
@@ -154,13 +176,16 @@ TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, cons
     if (!(kept > 0) || !std::isfinite(kept))
         throw TappedDesignError("The open ends' fringe field is too strong against these short bars for the "
                                 "couplings to be kept.");
-    // C / eps of an admittance: eta0 / sqrt(er) times it.
+    // C / eps of an admittance: eta0 / sqrt(er) times it; omega0 C_t in
+    // those units is theta0 (b / l) C_t / (eps b).
     const double perSiemens = FreeSpaceImpedance / std::sqrt(frame.er);
+    const double perTipFarad = frame.theta0 / frame.lengthMm / (VacuumPermittivity * frame.er * 1e-3);
     const std::size_t n = network.SelfCap.size();
     for (std::size_t k = 0; k + 1 < n; ++k) {
         const double gain = paths ? std::sqrt(paths->SlopeGain[k] * paths->SlopeGain[k + 1]) : 1.0;
         const double path = paths ? perSiemens * paths->Mutual[k] : 0.0;
-        const double mutual = (network.MutualCap[k] * cot * gain - path) / kept;
+        const double lines = network.MutualCap[k] * cot * gain - path;
+        const double mutual = tipsF.empty() ? lines / kept : (lines - perTipFarad * tipsF[k * n + k + 1]) / cot;
         if (!(mutual > 0) || !std::isfinite(mutual))
             throw TappedDesignError("The open ends' fringe field is too strong against these short bars for the "
                                     "couplings to be kept.");
@@ -359,7 +384,7 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
 }
 
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing,
-                             const TBarSection& bars)
+                             const TBarSection& bars, const std::vector<double>& tipsF)
 {
     const TTappedNetwork network = TappedNetwork(design);
     if (!housing)
@@ -367,7 +392,11 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
     const TFrame frame = FrameOf(design);
     if (static_cast<int>(bars.Width.size()) != frame.n)
         throw TappedDesignError("The bars do not match the design's number of resonators.");
-    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, *housing));
+    const std::size_t n = bars.Width.size();
+    if (!tipsF.empty() && tipsF.size() != n * n)
+        throw TappedDesignError("The tips' capacitances do not match the design's number of resonators.");
+    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, *housing) : tipsF;
+    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, tips), tips);
 }
 
 double PrototypeExternalQ(const TComblineData& design, bool input)
@@ -384,7 +413,7 @@ namespace {
 // in the housing when there is one.
 TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
                     const std::vector<double>& endCapPf, double tapIn, double tapOut,
-                    const std::optional<THousing>& housing)
+                    const std::optional<THousing>& housing, const std::vector<double>& tipsF)
 {
     TLineArray array;
     array.CentreFreq = frame.f0;
@@ -397,9 +426,8 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, OpenEndCapacitance(maxwell, frame.er, frame.b, housing->EndClearanceMm),
-                     CapacitorPathInductance(bars), frame.b,
-                     frame.lengthMm, *housing);
+    return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, *housing) : tipsF, CapacitorPathInductance(bars),
+                     frame.b, frame.lengthMm, *housing);
 }
 
 // The passes of the paths' targets (MatchedTapDesign): the first moves
@@ -436,14 +464,21 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     TTappedNetwork targets = TappedNetwork(design, housing);
     tapped.Bars = SynthesiseTappedBars(design, targets);
     tapped.Housing = housing;
-    // The capacitors' paths depend on the bars they keep the couplings of:
-    // each pass takes the paths of the last bars, until the targets move
-    // by less than PathsSettled.
+    // The capacitors' paths and the tips' mutual capacitances depend on the
+    // bars they keep the couplings of: each pass takes the paths of the last
+    // bars, until the targets move by less than PathsSettled. The tips are
+    // solved for the first bars and again for the first pass's, which
+    // carry the tips' own move (the later passes move the bars' mutual
+    // capacitances by 0.3 % and less, the tips' by less again).
+    if (housing)
+        tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
     for (int pass = 0; housing && pass < PathPasses; ++pass) {
-        const TTappedNetwork next = TappedNetwork(design, housing, tapped.Bars);
+        const TTappedNetwork next = TappedNetwork(design, housing, tapped.Bars, tapped.Tips);
         const double moved = MutualsMoved(targets, next);
         targets = next;
         tapped.Bars = SynthesiseTappedBars(design, targets, tapped.Bars);
+        if (pass == 0)
+            tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
         if (moved < PathsSettled)
             break;
     }
@@ -451,8 +486,8 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // Every resonator tuned to f0 with its own field-solved admittance, the
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
-    TLineArray filter =
-        BarArray(frame, tapped.Bars, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1, 1, housing);
+    TLineArray filter = BarArray(frame, tapped.Bars, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1,
+                                 1, housing, tapped.Tips);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
@@ -699,7 +734,7 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped,
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
     return BarArray(frame, tapped.Bars, maxwell, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
-                    tapped.TapOutMm / frame.lengthMm, tapped.Housing);
+                    tapped.TapOutMm / frame.lengthMm, tapped.Housing, tapped.Tips);
 }
 
 std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped)
@@ -707,7 +742,7 @@ std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTap
     if (!tapped.Housing)
         return {};
     const TFrame frame = FrameOf(design);
-    return OpenEndCapacitance(BarCapacitance(tapped.Bars), frame.er, frame.b, tapped.Housing->EndClearanceMm);
+    return tapped.Tips.empty() ? FittedTipsF(frame, tapped.Bars, *tapped.Housing) : tapped.Tips;
 }
 
 std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped)

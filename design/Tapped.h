@@ -110,6 +110,11 @@ struct TTappedDesign {
     // (TappedCapacitorsToFitPf). None: the bare TEM bars, ideal taps.
     std::optional<THousing> Housing;
     TTappedSettling Settling;      // MatchedTapDesign: the ends' only; TapDesign: the band's too
+    // In the housing: the open ends' capacitance matrix with every
+    // capacitor in place (CapacitorTips.h), farads, n x n, solved once for
+    // the design's bars; builds of it keep it. Empty: solved for the bars
+    // wherever the array is made.
+    std::vector<double> Tips;
 };
 
 // A design that has no tapped realisation; what() says why in plain words.
@@ -156,7 +161,8 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped)
 TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped, const std::vector<double>& maxwell);
 
 // The open ends' capacitance matrix of the tapped bars in their housing,
-// farads, n x n (OpenEndCapacitance); empty without a housing.
+// their capacitors in place, farads, n x n (Tips, or CapacitorTips.h
+// solved for the bars); empty without a housing.
 std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped);
 // Each resonator's capacitor to fit, pF: what EndCapPf leaves beyond its
 // tip's own, behind the capacitor's current path
@@ -176,7 +182,8 @@ struct TTappedNetwork {
     std::vector<double> MutualCap;  // gaps between resonators k and k + 1, k = 1 .. n - 1
 };
 TTappedNetwork TappedNetwork(const TComblineData& design);
-// The targets of bars that stand in `housing`: the neighbours' mutual
+// The first targets of bars that stand in `housing`, before the bars are
+// known: the neighbours' mutual
 // capacitances raised by 1 / (1 - theta0 tan theta0 dl / l) (dl the open
 // ends' extension, OpenEnd.h; l the bars' length), each resonator's self
 // capacitance lowered by what its mutuals gain, so that the lines and the
@@ -185,14 +192,17 @@ TTappedNetwork TappedNetwork(const TComblineData& design);
 // network itself without a housing.
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing);
 // The targets that keep the couplings at f0 against the capacitors' current
-// paths of `bars` too (CapacitorPath.h): each capacitor's path raises its
-// resonator's susceptance slope, and neighbouring paths couple through
-// their mutual inductance, so the lines' mutual capacitances are set to
-// keep each coupling coefficient, their susceptance over the slope
-// parameters, the prototype's. The tapped design's bars meet these targets
-// for their own paths (MatchedTapDesign passes until they do).
+// paths of `bars` and their tips (CapacitorPath.h, CapacitorTips.h): each
+// capacitor's path raises its resonator's susceptance slope, neighbouring
+// paths couple through their mutual inductance and neighbouring tips
+// through their mutual capacitance with the capacitors in place (`tipsF`,
+// farads for each gap; empty: solved for `bars`), so the lines' mutual
+// capacitances are set to keep each coupling coefficient, their
+// susceptance over the slope parameters, the prototype's. The tapped
+// design's bars meet these targets for their own paths and tips
+// (MatchedTapDesign passes until they do).
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing,
-                             const TBarSection& bars);
+                             const TBarSection& bars, const std::vector<double>& tipsF = {});
 
 // The external Q the prototype asks of the input (g0 g1 / w) and of the
 // output (gn gn+1 / w).
