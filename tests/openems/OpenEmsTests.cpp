@@ -192,8 +192,7 @@ TBarAlone BarAlone(std::size_t line, const TComblineData& design = SmallDesign()
 // the tapped design takes one, clear of it by its diameter: three
 // resonators 2 % wide at 6 GHz in a 4 mm housing, whose 1.27 mm pin would
 // stand 0.18 mm from the wall and is refused, built with the 0.54 mm pin
-// the refusal names, 0.63 mm clear (measured 1.0 % under; 0.5 % on the
-// fine mesh).
+// the refusal names, about 0.63 mm clear (measured 4.3 % under).
 TEST(OpenEmsPin, FeedPinInPlaceHasTheFeedsInductance)
 {
     DesignInputs high;
@@ -338,19 +337,22 @@ std::vector<double> ModesWithoutPorts(const std::string& script, const std::stri
 // lines, capacitors and tips) without its ports.
 //
 // Each mode within 1 % of the design's (its capacitors behind their
-// paths, ModesOf): +0.25 to +0.56 % measured on the coarse mesh, -0.17 to
-// -0.01 % on the finer one (edge cell b / 160, the converged figure). The
-// spread from the lowest mode to the highest, which the couplings set
-// (three resonators at f0 coupled by a small k ring at f0 and about
-// f0 (1 -+ k / sqrt 2)), within 10 % of the design's, the bandwidth the
-// filter is held to: 8.3 % above it on the coarse mesh, 3.8 % on the
-// finer one.
+// paths, ModesOf): +0.36 to +0.46 % measured on the coarse mesh, -0.07 to
+// +0.02 % on the fine one (edge cell b / 80; it reads resonances about
+// 0.1 % high). The spread from the lowest mode to the highest, which the
+// couplings set (three resonators at f0 coupled by a small k ring at f0
+// and about f0 (1 -+ k / sqrt 2)), within 10 % of the design's, the
+// bandwidth the filter is held to: 3.1 % above it on the coarse mesh,
+// 0.6 % below on the fine one.
 //
-// The design keeps its couplings against the tips' capacitance and the
-// capacitors' paths; what is left is not the same everywhere and not yet
-// explained: on the fine mesh the spread of three resonators 5 % wide at
-// 30 degrees in a 20 mm housing is 4.3 % narrower than the design's, of
-// four 8 % wide at 60 degrees in a 6 mm one 14 % wider.
+// The design keeps its couplings against the tips' mutual capacitance with
+// the capacitors in place (CapacitorTips.h) and the paths' mutual
+// inductance through the lines' crowded current (CapacitorPath.h); with the
+// open ends' model's tip-to-tip capacitance and an even current instead,
+// this spread was 8.3 % wide on the coarse mesh. On the fine mesh the
+// spread of three resonators 5 % wide at 30 degrees in a 20 mm housing is
+// now 3.4 % narrower than the design's (4.3 % before), of four 8 % wide at
+// 60 degrees in a 6 mm one 1.2 % wider (14 %).
 TEST(OpenEmsArray, ArrayWithoutPortsRingsAtTheDesignsModes)
 {
     const TDesignBuild build(SmallDesign());
@@ -423,10 +425,12 @@ void ExpectOnTheProgramsBand(const TMeasured& m, double centreOfF0, double balan
 }  // namespace
 
 // The tapped filter on the fine mesh (edge cell b / 80, which reads the
-// box's resonances about 0.1 % high; 163 s on two threads): it centres
-// within 0.01 % of f0, its band 3.9 % wider than the program's, its worst
-// return loss in the band asked 14.5 dB against the program's 13.0 (on
-// the coarse mesh, b / 40: +0.40 %, 8.9 % wider, 8.2 dB). The tapped ports
+// box's resonances about 0.1 % high; 163 to 290 s on two threads): it
+// centres within 0.01 % of f0, its band 2.4 % narrower than the program's,
+// its worst return loss in the band asked 10.5 dB against the program's
+// 13.1 (before the tips' and the paths' couplings were solved: 3.9 % wider,
+// 14.5 dB against 13.0, the couplings' error widening the band about the
+// band asked). The tapped ports
 // stand clear of the capacitors at the tips: 0.05 (0.01 measured).
 TEST(OpenEms3D, TappedDesignLandsNearItsBand)
 {
