@@ -138,9 +138,10 @@ TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const
 // (OpenEnd.h), which openEMS bears out with the capacitors in place (0.98
 // of it at 30 and 45 degrees, 0.89 at 60 in a 6 mm housing), where the
 // finite differences, converging on it from below as h, give 0.97 and 0.93.
-std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const THousing& housing)
+std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
+                                const THousing& housing)
 {
-    std::vector<double> tips = OpenEndCapacitance(BarCapacitance(bars), frame.er, frame.b, housing.EndClearanceMm);
+    std::vector<double> tips = OpenEndCapacitance(maxwell, frame.er, frame.b, housing.EndClearanceMm);
     const std::vector<double> screened = CapacitorTipsMutuals(bars, housing.EndClearanceMm / frame.b);
     const double perEpsB = VacuumPermittivity * frame.er * frame.b * 1e-3;
     const std::size_t n = bars.Width.size();
@@ -165,8 +166,8 @@ std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, co
 // lines' mutual admittance is then Y_m0 / (1 - theta0 tan theta0 dl / l);
 // with bars, C_t is their tips' with the capacitors in place
 // (CapacitorTips.h, `tipsF` their open ends' matrix, farads), a fifth to
-// two fifths of the model's. Each resonator's self capacitance gives up what its mutuals
-// gain, so that its whole admittance stays Y_a.
+// two fifths of the model's. Each resonator's self capacitance gives up
+// what its mutuals gain, so that its whole admittance stays Y_a.
 TTappedNetwork WithTipCoupling(TTappedNetwork network, const TFrame& frame, const THousing& housing,
                                const std::optional<TPathCouplings>& paths, const std::vector<double>& tipsF = {})
 {
@@ -395,7 +396,7 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
     const std::size_t n = bars.Width.size();
     if (!tipsF.empty() && tipsF.size() != n * n)
         throw TappedDesignError("The tips' capacitances do not match the design's number of resonators.");
-    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, *housing) : tipsF;
+    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, BarCapacitance(bars), *housing) : tipsF;
     return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, tips), tips);
 }
 
@@ -426,8 +427,8 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, *housing) : tipsF, CapacitorPathInductance(bars),
-                     frame.b, frame.lengthMm, *housing);
+    return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF,
+                     CapacitorPathInductance(bars), frame.b, frame.lengthMm, *housing);
 }
 
 // The passes of the paths' targets (MatchedTapDesign): the first moves
@@ -471,14 +472,14 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // carry the tips' own move (the later passes move the bars' mutual
     // capacitances by 0.3 % and less, the tips' by less again).
     if (housing)
-        tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
+        tapped.Tips = FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *housing);
     for (int pass = 0; housing && pass < PathPasses; ++pass) {
         const TTappedNetwork next = TappedNetwork(design, housing, tapped.Bars, tapped.Tips);
         const double moved = MutualsMoved(targets, next);
         targets = next;
         tapped.Bars = SynthesiseTappedBars(design, targets, tapped.Bars);
         if (pass == 0)
-            tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
+            tapped.Tips = FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *housing);
         if (moved < PathsSettled)
             break;
     }
@@ -742,7 +743,8 @@ std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTap
     if (!tapped.Housing)
         return {};
     const TFrame frame = FrameOf(design);
-    return tapped.Tips.empty() ? FittedTipsF(frame, tapped.Bars, *tapped.Housing) : tapped.Tips;
+    return tapped.Tips.empty() ? FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *tapped.Housing)
+                               : tapped.Tips;
 }
 
 std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const TTappedDesign& tapped)
