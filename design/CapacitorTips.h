@@ -9,8 +9,9 @@
 // the tips from each other. The open ends' finite-width model (OpenEnd.h),
 // every line extended by dl, gives neighbouring tips the lines' mutual
 // capacitance over dl; with their capacitors in place they have a fifth to
-// two fifths of it (this solution: 0.20 in a 10 mm housing at 45 degrees,
-// 0.27 at 30 degrees in 20 mm, 0.39 at 60 degrees in 6 mm), while each
+// two fifths of it (this solution, extrapolated from 20 and 40 cells per
+// b: 0.20 in a 10 mm housing at 45 degrees, 0.27 at 30 degrees in 20 mm,
+// 0.39 at 60 degrees in 6 mm; the program's meshes give a tenth less), while each
 // tip's own capacitance stays within a few per cent of the model's (0.97,
 // 0.93 at 60 degrees). Against openEMS (arrays of three and four bars rung
 // without ports, their capacitors scaled by 1/2, 1 and 2, which tells the
