@@ -222,14 +222,7 @@ double TabulatedStopped(double a)
         for (int j = 0; j <= int(KernelReach * FhSteps) + 3; ++j) t.push_back(StoppedCurrentKernel(double(j) / FhSteps));
         return t;
     }();
-    if (a >= KernelReach)
-        return 0;
-    const double u = a * FhSteps;
-    const int j = std::clamp(int(u), 1, int(table.size()) - 3);
-    const double t = u - j;
-    const std::size_t k = std::size_t(j);
-    return -t * (t - 1) * (t - 2) / 6 * table[k - 1] + (t + 1) * (t - 1) * (t - 2) / 2 * table[k] -
-           (t + 1) * t * (t - 2) / 2 * table[k + 1] + (t + 1) * t * (t - 1) / 6 * table[k + 2];
+    return a >= KernelReach ? 0.0 : Interpolated(table, 0.0, FhSteps, a);
 }
 
 // A current across [lo, hi] as nodes and weights summing to 1: uniform

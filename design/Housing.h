@@ -31,11 +31,14 @@ inline constexpr double DefaultPinDiameterMm = 1.27;
 // beyond the outer lines.
 inline THousing DefaultHousing(double b) { return {b, 2 * b, DefaultPinDiameterMm}; }
 
-// Whether every clearance and the pin diameter is a positive finite number.
+// Whether a length of the housing is a positive finite number of mm.
+inline bool IsHousingLength(double mm) { return mm > 0 && mm < 1e300; }
+
+// Whether every clearance and the pin diameter is one.
 inline bool IsBuildableHousing(const THousing& housing)
 {
-    const auto positive = [](double v) { return v > 0 && v < 1e300; };
-    return positive(housing.EndClearanceMm) && positive(housing.SideClearanceMm) && positive(housing.PinDiameterMm);
+    return IsHousingLength(housing.EndClearanceMm) && IsHousingLength(housing.SideClearanceMm) &&
+           IsHousingLength(housing.PinDiameterMm);
 }
 
 // The inner dimensions of the housing, mm: from the short-circuit wall to

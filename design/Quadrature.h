@@ -1,12 +1,16 @@
 // The field solutions' panel integrals: Gauss-Legendre rules on [-1, 1]
 // (Abramowitz and Stegun, table 25.4; the n-point rule integrates
-// polynomials of degree 2n - 1 exactly) and the logarithm's closed form.
+// polynomials of degree 2n - 1 exactly) and the logarithm's closed form;
+// and the interpolation of their kernels' tables.
 //
 // Qt-free.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 inline constexpr std::array<double, 2> Gauss2Nodes = {-0.5773502691896258, 0.5773502691896258};
 inline constexpr std::array<double, 2> Gauss2Weights = {1.0, 1.0};
@@ -28,4 +32,16 @@ inline double LogIntegral(double a, double b, double c)
 {
     const auto f = [](double t) { return t == 0 ? 0.0 : t * std::log(std::fabs(t)) - t; };
     return f(b - c) - f(a - c);
+}
+
+// Four-point Lagrange interpolation in a table of values at start + j h,
+// between the middle two of the four nearest: error h^4 f^(4) / 24.
+inline double Interpolated(const std::vector<double>& table, double start, double stepsPerUnit, double at)
+{
+    const double u = (at - start) * stepsPerUnit;
+    const int j = std::clamp(int(u), 1, int(table.size()) - 3);
+    const double t = u - j;
+    const std::size_t k = std::size_t(j);
+    return -t * (t - 1) * (t - 2) / 6 * table[k - 1] + (t + 1) * (t - 1) * (t - 2) / 2 * table[k] -
+           (t + 1) * t * (t - 2) / 2 * table[k + 1] + (t + 1) * t * (t - 1) / 6 * table[k + 2];
 }

@@ -500,6 +500,22 @@ void TResponseNetwork::PreparePathBasis()
 // (the last only where `derivative` asks). At and beyond a capacitor's
 // series resonance with its path (omega^2 mu >= 1) or where a value is not
 // finite, false: the point is then unsolved.
+namespace {
+
+// A path's mode at omega: its branch divides by rest = 1 - omega^2 mu, and
+// d(omega / rest) / domega = (1 + omega^2 mu) / rest^2, the slope. False at
+// and beyond the mode's series resonance (omega^2 mu >= 1).
+bool PathModeAt(double omega, double mu, double& rest, double& slope)
+{
+    rest = 1 - omega * omega * mu;
+    if (!(rest > 0))
+        return false;
+    slope = (1 + omega * omega * mu) / (rest * rest);
+    return true;
+}
+
+}  // namespace
+
 struct TResponseNetwork::TPathLoad {
     Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, ArraySize, ArraySize> B, DB;
 };
@@ -511,12 +527,12 @@ bool TResponseNetwork::PathLoad(double omega, bool derivative, TPathLoad& load) 
     const Eigen::Map<const Eigen::MatrixXd> w(pathModes_.data(), m, m);
     TMatrix scaled(m, m), dScaled(derivative ? m : 0, derivative ? m : 0);
     for (int j = 0; j < m; ++j) {
-        const double rest = 1 - omega * omega * pathMu_[j];
-        if (!(rest > 0))
+        double rest = 0, slope = 0;
+        if (!PathModeAt(omega, pathMu_[j], rest, slope))
             return false;
         scaled.col(j) = w.col(j) / rest;
         if (derivative)
-            dScaled.col(j) = w.col(j) * ((1 + omega * omega * pathMu_[j]) / (rest * rest));
+            dScaled.col(j) = w.col(j) * slope;
     }
     const TMatrix inverse = scaled * w.transpose();
     load.B = TMatrix::Zero(lines_, lines_);
@@ -1006,12 +1022,12 @@ bool TResponseNetwork::PathModesBlock(double omega, Scalar cotTheta, Scalar dCot
                 ds(i, k) = -dCot * y + t;
         }
     for (int j = 0; j < m; ++j) {
-        const double rest = 1 - omega * omega * pathMu_[j];
-        if (!(rest > 0))
+        double rest = 0, slope = 0;
+        if (!PathModeAt(omega, pathMu_[j], rest, slope))
             return false;
         s(j, j) += omega / rest * PortImpedance;
         if (delay)
-            ds(j, j) += (1 + omega * omega * pathMu_[j]) / (rest * rest) * PortImpedance;
+            ds(j, j) += slope * PortImpedance;
     }
     const Eigen::PartialPivLU<TMatrix> lu(s);
     TVector v[2], z[2];

@@ -110,10 +110,10 @@ struct TPathCouplings {
     std::vector<double> Mutual;     // siemens, each gap's omega0^3 C_n,k C_n,k+1 M
 };
 
-TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const std::vector<double>& tips)
+TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
+                             const std::vector<double>& tips)
 {
     const int n = frame.n;
-    const std::vector<double> maxwell = BarCapacitance(bars);
     const std::vector<double> y = AdmittanceOfCapacitance(maxwell, frame.er);
     const std::vector<double> path = CapacitorPathInductance(bars);
     const double omega0 = AngularFrequency(frame.f0);
@@ -396,8 +396,9 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
     const std::size_t n = bars.Width.size();
     if (!tipsF.empty() && tipsF.size() != n * n)
         throw TappedDesignError("The tips' capacitances do not match the design's number of resonators.");
-    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, BarCapacitance(bars), *housing) : tipsF;
-    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, tips), tips);
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF;
+    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, maxwell, tips), tips);
 }
 
 double PrototypeExternalQ(const TComblineData& design, bool input)

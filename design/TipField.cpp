@@ -36,18 +36,6 @@ double Zeta(int s)
            double(s) * (s + 1) * (s + 2) * std::pow(nd, -s - 3) / 720;
 }
 
-// Four-point Lagrange interpolation in a table of values at start + j h,
-// between the middle two of the four nearest: error h^4 f^(4) / 24.
-double Interpolated(const std::vector<double>& table, double start, double stepsPerUnit, double at)
-{
-    const double u = (at - start) * stepsPerUnit;
-    const int j = std::clamp(int(u), 1, int(table.size()) - 3);
-    const double t = u - j;
-    const std::size_t k = std::size_t(j);
-    return -t * (t - 1) * (t - 2) / 6 * table[k - 1] + (t + 1) * (t - 1) * (t - 2) / 2 * table[k] -
-           (t + 1) * t * (t - 2) / 2 * table[k + 1] + (t + 1) * t * (t - 1) / 6 * table[k + 2];
-}
-
 struct TKernel {
     std::array<double, TaylorTerms> Taylor{};  // R(rho) = sum Taylor[k] rho^2k
     // R as a function of rho^2 below TaylorLimit (its series, tabulated:

@@ -212,7 +212,7 @@ THousing DesignFileHousing(const QString& file, const TDesignTexts& texts, doubl
         } catch (const EConvertError& error) {
             throw EFileError(where.toStdString() + error.what());
         }
-        if (!(value > 0 && value < 1e300))
+        if (!IsHousingLength(value))
             throw EFileError((where + QStringLiteral("'%1' is not a positive number of mm").arg(text)).toStdString());
     }
     return HousingOfTexts(texts, '.', bMm);

@@ -33,7 +33,7 @@ THousing HousingOfTexts(const TDesignTexts& texts, char decimalSeparator, double
             continue;
         try {
             const double value = static_cast<double>(TextToReal(text.toStdString(), decimalSeparator));
-            if (value > 0 && value < 1e300)
+            if (IsHousingLength(value))
                 *fields[i] = value;
         } catch (const EConvertError&) {
         }
