@@ -514,12 +514,23 @@ namespace {
 // changes of the end resonators' loading capacitances, of both taps and of
 // the inner resonators' loading capacitances (the last retunes the whole
 // filter: the taps' frequency dependence, which the match at f0 cannot
-// see, pulls the band of a wide design a per cent low). Its residuals are
-// the prototype's band: the centre's and the width's misses over the
-// bandwidth, and the worst in-band loss over the ripple (equal ripple) or
-// the loss at f0 (maximally flat), in dB. Its targets are Tapped.h's
-// (TappedCentreTarget, TappedWidthTarget, TappedLossTarget): a first design
-// already that close is kept as it is.
+// see, pulls the band of a wide design a per cent low). Its misses are the
+// prototype's band: the centre's and the width's over the bandwidth, and
+// the loss's in dB, the worst in-band loss over the ripple (equal ripple)
+// or the loss at f0 (maximally flat).
+//
+// It runs twice. First onto Tapped.h's targets (TappedCentreTarget,
+// TappedWidthTarget, TappedLossTarget), which say whether it settled; then
+// on towards the band asked, for a band within the targets may still be a
+// fiftieth of its width off, which takes the return loss at the band's
+// edge from the ripple's 16.4 dB to 13 (three resonators, 0.1 dB), and a
+// builder reads the return loss over the band asked. There the ripple's
+// miss is signed, the highest interior peak of the loss over the ripple,
+// so that the misses stay smooth where the peaks fall below it (the worst
+// loss is never below the ripple, since the band's edges lie on it), and
+// no step leaves the targets. It stops when every miss is within RefineAim
+// of the bandwidth (or dB), or when a step gains too little.
+constexpr double RefineAim = 1e-3;
 constexpr int RefineSteps = 6;
 constexpr int RefineHalvings = 4;
 // A step that takes less than this fraction off the misses ends the
@@ -544,9 +555,13 @@ TTappedDesign Changed(const TTappedDesign& first, const Eigen::VectorXd& change)
 
 struct TBandMiss {
     bool Found = false;
-    Eigen::Vector3d Residual;
+    Eigen::Vector3d Residual;  // against the targets
+    Eigen::Vector3d Aimed;     // against the band asked: the ripple's miss signed
     TResponseFigures Figures;
 };
+
+// Which misses a run of the refinement reduces.
+using TMisses = Eigen::Vector3d TBandMiss::*;
 
 // The trials of the refinement against one design. A trial changes only
 // loading capacitances and taps, never the bars: every trial's network is
@@ -578,17 +593,16 @@ public:
             return miss;  // a trial the simulation cannot represent: no band
         }
         if (!miss.Figures.Found) return miss;
+        const TResponseFigures& band = miss.Figures;
         const double f0 = static_cast<double>(design_.CentreFreq);
         const double bandwidth = static_cast<double>(design_.Bandwidth);
         miss.Found = true;
-        miss.Residual << (miss.Figures.Centre - f0) / bandwidth, (miss.Figures.Width - bandwidth) / bandwidth,
-            LossMiss(miss.Figures);
+        const double centre = (band.Centre - f0) / bandwidth, width = (band.Width - bandwidth) / bandwidth;
+        const bool ripple = IsEqualRipple(design_.ResponseType);
+        miss.Residual << centre, width, ripple ? band.WorstLoss - band.Level : band.CentreLoss;
+        miss.Aimed << centre, width,
+            ripple ? (band.HasRipplePeak ? band.RipplePeak : band.WorstLoss) - band.Level : band.CentreLoss;
         return miss;
-    }
-
-    double LossMiss(const TResponseFigures& figures) const
-    {
-        return IsEqualRipple(design_.ResponseType) ? figures.WorstLoss - figures.Level : figures.CentreLoss;
     }
 
     // The band's misses against the targets, as TTappedSettling keeps them.
@@ -610,6 +624,21 @@ public:
         return settling.Centre.Settled && settling.Width.Settled && settling.Loss.Settled;
     }
 
+    // The misses' derivatives with respect to each change, from `at`.
+    std::optional<Eigen::MatrixXd> Jacobian(const Eigen::VectorXd& at, const TBandMiss& miss, TMisses misses) const
+    {
+        Eigen::MatrixXd jacobian(3, at.size());
+        for (int j = 0; j < at.size(); ++j) {
+            Eigen::VectorXd trial = at;
+            trial(j) += RefineDerivativeStep;
+            const TBandMiss moved = MissOf(trial);
+            if (!moved.Found)
+                return std::nullopt;
+            jacobian.col(j) = (moved.*misses - miss.*misses) / RefineDerivativeStep;
+        }
+        return jacobian;
+    }
+
 private:
     const TComblineData& design_;
     const TTappedDesign& first_;
@@ -618,53 +647,57 @@ private:
     TFeedPins feeds_;
 };
 
-// Gauss-Newton on the band's misses with the Jacobian of the first design
-// (the misses are nearly linear in changes of a few per cent), each step
-// halved until it improves, until the band is on target; the best design
-// found stands, with its misses. Some misses of long wide designs (the
-// ripple of 12 and more resonators at 60 degrees and 10 %) are beyond what
-// the ends can mend: the steps then stop where they improve no more, and
-// the design says it did not settle.
-TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
+// Gauss-Newton on one kind of misses, the Jacobian taken afresh at each
+// step (the misses are nearly linear in changes of a few per cent, but the
+// ripple's highest peak moves from one resonance to another), each step
+// halved until it improves (and, when `keepTargets`, until it stays on the
+// targets it was on), until `done`; `change` and `miss` end at the best
+// design found.
+template <typename Done>
+void GaussNewton(const TRefinement& refinement, TMisses misses, bool keepTargets, Done done, Eigen::VectorXd& change,
+                 TBandMiss& miss)
 {
-    const TRefinement refinement(design, first);
-    const int unknowns = first.EndCapPf.size() > 2 ? 3 : 2;
-    Eigen::VectorXd change = Eigen::VectorXd::Zero(unknowns);
-    TBandMiss miss = refinement.MissOf(change);
-    const auto result = [&] {
-        TTappedDesign tapped = Changed(first, change);
-        refinement.Settle(miss, tapped.Settling);
-        return tapped;
-    };
-    if (!miss.Found || refinement.OnTarget(miss)) return result();
-    Eigen::MatrixXd jacobian(3, unknowns);
-    for (int j = 0; j < unknowns; ++j) {
-        Eigen::VectorXd trial = change;
-        trial(j) = RefineDerivativeStep;
-        const TBandMiss moved = refinement.MissOf(trial);
-        if (!moved.Found) return result();
-        jacobian.col(j) = (moved.Residual - miss.Residual) / RefineDerivativeStep;
-    }
-    const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> factors(jacobian);
-    for (int step = 0; step < RefineSteps && !refinement.OnTarget(miss); ++step) {
-        Eigen::VectorXd delta = factors.solve(-miss.Residual);
+    for (int step = 0; miss.Found && step < RefineSteps && !done(miss); ++step) {
+        const std::optional<Eigen::MatrixXd> jacobian = refinement.Jacobian(change, miss, misses);
+        if (!jacobian)
+            return;
+        Eigen::VectorXd delta = Eigen::ColPivHouseholderQR<Eigen::MatrixXd>(*jacobian).solve(-(miss.*misses));
         const double largest = delta.cwiseAbs().maxCoeff();
-        if (!(largest > 0) || !std::isfinite(largest)) break;
+        if (!(largest > 0) || !std::isfinite(largest)) return;
         if (largest > LargestChange) delta *= LargestChange / largest;
+        const bool onTarget = keepTargets && refinement.OnTarget(miss);
         bool improved = false;
         double gain = 0;
         for (int halving = 0; halving < RefineHalvings && !improved; ++halving, delta /= 2) {
             const TBandMiss next = refinement.MissOf(change + delta);
-            if (next.Found && next.Residual.norm() < miss.Residual.norm()) {
-                gain = 1 - next.Residual.norm() / miss.Residual.norm();
+            if (next.Found && (next.*misses).norm() < (miss.*misses).norm() && (!onTarget || refinement.OnTarget(next))) {
+                gain = 1 - (next.*misses).norm() / (miss.*misses).norm();
                 change += delta;
                 miss = next;
                 improved = true;
             }
         }
-        if (!improved || gain < WorthAnotherStep) break;
+        if (!improved || gain < WorthAnotherStep) return;
     }
-    return result();
+}
+
+// The refinement's two runs from the first design; the best design found
+// stands, with its misses. Some misses of long wide designs (the ripple of
+// 12 and more resonators at 60 degrees and 10 %) are beyond what the ends
+// can mend: the steps then stop where they improve no more, and the design
+// says whether it settled.
+TTappedDesign Refined(const TComblineData& design, const TTappedDesign& first)
+{
+    const TRefinement refinement(design, first);
+    Eigen::VectorXd change = Eigen::VectorXd::Zero(first.EndCapPf.size() > 2 ? 3 : 2);
+    TBandMiss miss = refinement.MissOf(change);
+    GaussNewton(refinement, &TBandMiss::Residual, false,
+                [&](const TBandMiss& at) { return refinement.OnTarget(at); }, change, miss);
+    GaussNewton(refinement, &TBandMiss::Aimed, true,
+                [](const TBandMiss& at) { return at.Aimed.cwiseAbs().maxCoeff() <= RefineAim; }, change, miss);
+    TTappedDesign tapped = Changed(first, change);
+    refinement.Settle(miss, tapped.Settling);
+    return tapped;
 }
 
 }  // namespace

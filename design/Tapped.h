@@ -124,9 +124,9 @@ public:
 };
 
 // The tapped design of a finished design run (LineLength in radians):
-// MatchedTapDesign, refined against the whole filter's simulated band where
-// that still misses the targets above; Settling says how far each search
-// ended from its aim. Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
+// MatchedTapDesign, refined against the whole filter's simulated band onto
+// the targets above and on towards the band asked (its edges and its
+// ripple); Settling says how far each search ended from its targets. Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
 // resonators k + 1 and k + 2. The taps can come out beyond the practical
 // limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
 // else of the design's errors, when no tapped bars exist: one resonator

@@ -50,8 +50,8 @@ const std::vector<std::string> TappedClasses = {
     "WWWWWW", "WWWUWU",  // n 2
     "WWWWWW", "WWWWWW",  // n 3
     "WUWUWU", "WWWWWW",  // n 5
-    "UUUUUU", "WUWUWU",  // n 8
-    "UUUUUU", "WUWWWU",  // n 12
+    "UUUUUU", "WWWWWW",  // n 8
+    "UUUUUU", "WWWWWW",  // n 12
     "UUUUUU", "WRWBWR",  // n 20
 };
 
@@ -73,34 +73,19 @@ TEST_P(TappedDesignTable, TappedBarsMeetTheRequestedBand)
     if (expected == TBuiltClass::Beyond) return;  // no bars to hold to the band: they cannot be cut
 
     const TResponseFigures figures = MeasureResponse(design, TResponseNetwork(TappedArray(design, tapped)));
-    // Twelve and twenty resonators on 60 degree lines 10 % wide: in their
-    // housing the feed pins' reactance and the couplings of the tips and
-    // the capacitors' paths, matched at f0, drift across so wide a band,
-    // and the refinement's first Gauss-Newton step (its misses nearly
-    // linear only within a few per cent) finds no better design: the ripple
-    // comes out 0.26 and 0.27 dB above the 0.1 dB asked, against the
+    // Twenty resonators on 60 degree lines 10 % wide: in their housing the
+    // feed pins' reactance and the couplings of the tips and the
+    // capacitors' paths, matched at f0, drift across so wide a band, and
+    // the refinement, whose three unknowns are the ends' and the inner
+    // resonators' tuning and the taps, cannot set twenty resonators' ripple
+    // back: it comes out about 0.27 dB above the 0.1 dB asked, against the
     // table's 0.25. The band's centre and width still hold.
-    if ((c.n == 12 || c.n == 20) && c.equalRipple && c.degrees == 60.0 && c.percent == 10.0) {
+    if (c.n == 20 && c.equalRipple && c.degrees == 60.0 && c.percent == 10.0) {
         ASSERT_TRUE(figures.Found);
         EXPECT_NEAR(figures.Centre, 1000.0, 10.0);
         EXPECT_NEAR(figures.Width, 10 * c.percent, 1.5 * c.percent);
         EXPECT_GT(figures.WorstLoss, 0.35);  // the miss this note describes, so that a mend is seen
         EXPECT_LT(figures.WorstLoss, 0.4);
-        return;
-    }
-    // Twelve maximally flat resonators on 60 degree lines 10 % wide: across
-    // so wide a band the couplings of the tips and of the capacitors'
-    // paths, kept at f0, drift against the lines' (as omega and omega^3
-    // against cot theta), and the refinement, whose three unknowns are the
-    // ends' and the inner resonators' tuning and the taps, trades the loss
-    // at f0 against the band's place: it puts the centre within 0.05 % and
-    // the width within 0.4 %, and leaves 0.14 dB at f0.
-    if (c.n == 12 && !c.equalRipple && c.degrees == 60.0 && c.percent == 10.0) {
-        ASSERT_TRUE(figures.Found);
-        EXPECT_NEAR(figures.Centre, 1000.0, 1.0);
-        EXPECT_NEAR(figures.Width, 100.0, 1.0);
-        EXPECT_GT(figures.CentreLoss, 0.1);  // the miss this note describes, so that a mend is seen
-        EXPECT_LT(figures.CentreLoss, 0.2);
         return;
     }
     ExpectRequestedBand(c, figures);

@@ -218,6 +218,31 @@ TEST(TapDesign, RefinementBringsAWideDesignOntoItsBand)
     EXPECT_LT(refined.WorstLoss, matched.WorstLoss);
 }
 
+// The refinement aims past its targets at the band asked, which is where a
+// builder reads the return loss: three resonators 0.1 dB in ripple return
+// -10 log10(1 - 10^(-0.01)) = 16.43 dB over it. Where the ends can set the
+// band on its edges and its ripple (RefineAim: a thousandth of the
+// bandwidth at each edge, T3(1.002) = 1.018, and a thousandth of a dB), it
+// keeps 16.2 dB. Wide bands on short lines, whose couplings drift across
+// the band from their match at f0 beyond what the ends can set, are held
+// within 1 dB of it (a 0.11 dB ripple); the targets alone left them 3 to 8
+// dB short.
+TEST(TapDesign, ThreeResonatorsReturnTheRipplesLossOverTheBandAsked)
+{
+    const struct {
+        double degrees, percent, leastDb;
+    } cases[] = {{45, 3, 16.2}, {60, 8, 16.2}, {30, 5, 15.43}, {30, 10, 15.43}};
+    for (const auto& c : cases) {
+        const TComblineData design = Design(3, true, c.degrees, c.percent);
+        const TResponseNetwork network(TappedArray(design, TapDesign(design)));
+        const double half = 5 * c.percent;
+        double worst = 1e9;
+        for (int i = 0; i <= 400; ++i)
+            worst = std::min(worst, ReturnLossDb(network.ForwardAt(1000 - half + 2 * half * i / 400)));
+        EXPECT_GE(worst, c.leastDb) << c.degrees << " degrees, " << c.percent << " %";
+    }
+}
+
 void ExpectRefusal(const TComblineData& design, const std::string& words)
 {
     try {
