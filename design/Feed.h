@@ -33,11 +33,12 @@
 //
 // For the default pin in a 10 mm housing, tapped 3.3 mm from the short
 // circuit, L_h / 2 = 0.72 nH and L_b / 4 = 1.16 nH: 1.88 nH, where openEMS
-// finds 1.97 nH for the pin feeding one bar alone in its housing with its
-// capacitor in place (and 5.34 nH where this gives 5.16 in a 20 mm
-// housing; 0.65 nH where it gives 0.655 for a 0.54 mm pin 0.9 mm up a bar
-// in a 4 mm housing); the half pin alone, 1.44 nH, would be a quarter
-// short. Nearer the short-circuit wall than its own diameter a pin is no
+// finds 1.90 nH for the pin feeding one bar alone in its housing with its
+// capacitor in place, its port in a gap of b / 10 (0.644 nH where this
+// gives 0.654 for a 0.54 mm pin 0.9 mm up a bar in a 4 mm housing; with a
+// gap of one cell, whose vacuum capacitance across the port the fit took
+// as the pin's, 1.97 and 0.65 nH, and 5.34 nH where this gives 5.16 in a
+// 20 mm housing); the half pin alone, 1.44 nH, would be a quarter short. Nearer the short-circuit wall than its own diameter a pin is no
 // longer this feed (the tapped design refuses it there, Tapped.h). The pin's capacitance to the planes around
 // it is left out: its own stored electric energy is a small part of the
 // bar's at the tap.

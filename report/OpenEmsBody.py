@@ -26,6 +26,16 @@ PORT_OHMS = 50.0
 # matches the closed form of a pin in a square box.
 PIN_DRAWN_WIDER = 1.06
 PIN_CELLS_ACROSS = 6
+# The lumped port fills a gap under the pin, and the vacuum of the gap's
+# cells, eps0 times the port's cross-section over the gap, stands across
+# the 50 ohms: a connector's coaxial line has no such capacitance. In a
+# gap of one edge cell it is 0.13 pF under a 1.27 mm pin on the fine mesh
+# of a 10 mm housing (its susceptance 6 % of the port's conductance at
+# 2 GHz, 27 % at 4 GHz in a 6 mm housing): the 3-D bands came out 1 to 4 %
+# narrower than the same filters' in a gap of b / 10, where it is a tenth
+# as large. The port's current rises through the gap under the pin's
+# cross-section as the pin's own would: the pin keeps its inductance.
+PORT_GAP_OF_B = 0.1
 # Edge cell (third rule), largest cell, grading ratio and the energy at
 # which a run ends, per mesh. Three tapped resonators at 2 GHz in a 10 mm
 # housing land 0.41 % high on the coarse mesh and 0.11 % low on the finer
@@ -122,9 +132,8 @@ def mesh_lines(g, mesh):
     for port in g["ports"]:
         x += pin_lines(port["x"], g["pin_r"])
         y += pin_lines(port["y"], g["pin_r"])
-    # The port's gap of one edge cell, and edge cells either side of the
-    # bars' plane.
-    z = [0.0, h, b / 2 - h, b / 2, b / 2 + h, b]
+    # The port's gap, and edge cells either side of the bars' plane.
+    z = [0.0, PORT_GAP_OF_B * b, b / 2 - h, b / 2, b / 2 + h, b]
     axes = []
     for fixed, top in ((x, g["width"]), (y, g["length"]), (z, b)):
         fixed = unique([v for v in fixed if 0.0 <= v <= top], h / 10)
@@ -244,7 +253,7 @@ def build(model, mesh, excite_port):
             add_capacitor(csx, k, line, (x, y, z), tip, g, er, feed_axes)
 
     pins = csx.AddMetal("pins")
-    gap = nearest(z, h_edge(mesh, b))
+    gap = nearest(z, PORT_GAP_OF_B * b)
     ports = [add_feed(fdtd, pins, number, port["x"], port["y"], gap, b / 2, g["pin_r"], number == excite_port)
              for number, port in enumerate(g["ports"], start=1)]
     cells = len(x) * len(y) * len(z)

@@ -11,7 +11,7 @@
 // cell of its bar's tip filled by two lumped halves, one to each ground
 // plane (a capacitor to one plane alone adds the inductance of the other
 // plane's return current round the walls), each feed a round
-// PEC pin from a 50 ohm lumped port in a gap of one cell at the lower
+// PEC pin from a 50 ohm lumped port in a gap of b / 10 at the lower
 // ground plane up to its bar. The mesh puts every strip edge a third of a
 // cell inside the metal (the third rule), grades away from the edges,
 // pins and mid-plane, and comes coarse (edge cell b / 40) or fine (b / 80).

@@ -146,9 +146,10 @@ TEST(OpenEmsScript, ScriptImportsDebiansOpenEms)
 
 // The script's feed pin, in a square box of side 4d shorted b/2 above the
 // port, has the inductance of a round pin in a square coax (pin_check.py)
-// within 3 %: the closed form holds to 0.1 %, the port's gap of one cell
-// under the pin adds 1.4 % on the coarse mesh (1.9 % on the fine one), and
-// a pin drawn at its true radius, a stepped cylinder, comes out 5.3 % over.
+// within 3 %: the closed form holds to 0.1 %, the pin with the port's gap
+// of b / 10 under it comes out 1.9 % over on the coarse mesh (with a gap of
+// one cell, 1.4 %), and a pin drawn at its true radius, a stepped cylinder,
+// 5.3 % over.
 TEST(OpenEmsPin, FeedPinHasTheClosedFormsInductance)
 {
     const std::string path = WriteScript(SmallDesign(), TBoxRealisation::Tapped, "pin");
@@ -185,14 +186,14 @@ TBarAlone BarAlone(std::size_t line, const TComblineData& design = SmallDesign()
 // (feed_check.py). The pin's inductance that brings the circuit of the bar
 // (its field-solved line, its capacitor and the design's open end) nearest
 // openEMS's S11 is the feed's closed form (Feed.h) within 5 %: the closed
-// forms' own few per cent, and the pin as the mesh draws it, 1.4 % over
-// (above); measured 4.7 % over in the small design (5.3 % on the fine
-// mesh, with its capacitors in place). The half pin alone would be a
-// quarter short. The same holds for a pin as near the short-circuit wall as
+// forms' own few per cent, and the pin as the mesh draws it, 1.9 % over
+// (above); measured 1.2 % over in the small design (4.7 % when the port's
+// gap was one cell, whose vacuum capacitance across the port the fit took
+// as the pin's). The half pin alone would be a quarter short. The same holds for a pin as near the short-circuit wall as
 // the tapped design takes one, clear of it by its diameter: three
 // resonators 2 % wide at 6 GHz in a 4 mm housing, whose 1.27 mm pin would
 // stand 0.18 mm from the wall and is refused, built with the 0.54 mm pin
-// the refusal names, about 0.63 mm clear (measured 4.3 % under).
+// the refusal names, about 0.63 mm clear (measured 1.5 % under).
 TEST(OpenEmsPin, FeedPinInPlaceHasTheFeedsInductance)
 {
     DesignInputs high;

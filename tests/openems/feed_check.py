@@ -85,7 +85,7 @@ def main():
     fdtd.SetBoundaryCond(["PEC"] * 6)
     csx, (x, y, z), tip = build_bars(m, fdtd, model, g, mesh)
     pins = csx.AddMetal("pins")
-    gap = m.nearest(z, m.h_edge(mesh, b))
+    gap = m.nearest(z, m.PORT_GAP_OF_B * b)
     port = m.add_feed(fdtd, pins, 1, g["ports"][0]["x"], g["ports"][0]["y"], gap, b / 2, g["pin_r"], True)
 
     f = np.linspace((1 - SWEEP) * f0, (1 + SWEEP) * f0, POINTS)

@@ -1,8 +1,8 @@
 """The feed pin of an exported openEMS script against the closed form.
 
 A round pin of diameter d on the axis of a square PEC box of side a, fed
-by the script's own feed (add_feed: the 50 ohm lumped port in a gap of one
-edge cell at the lower wall, the pin drawn as the script draws it) and
+by the script's own feed (add_feed: the 50 ohm lumped port in the script's
+gap at the lower wall, the pin drawn as the script draws it) and
 short-circuited at the upper wall h above: a coaxial stub of the square
 coax, whose characteristic impedance is 60 ln(1.0787 a / d) ohm in air
 (a round inner conductor in a square outer one; Wheeler, within 0.1 % for
@@ -41,7 +41,7 @@ def main():
     height = b / 2  # the pin's length in the filter
     r = m.PIN_DRAWN_WIDER * d / 2
     centre = side / 2
-    gap = h_edge
+    gap = m.PORT_GAP_OF_B * b
 
     fdtd = m.openEMS(NrTS=200000, EndCriteria=1e-5)
     fdtd.SetGaussExcite(1e9, 1e9)
