@@ -138,6 +138,12 @@ TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const
 // (OpenEnd.h), which openEMS bears out with the capacitors in place (0.98
 // of it at 30 and 45 degrees, 0.89 at 60 in a 6 mm housing), where the
 // finite differences, converging on it from below as h, give 0.97 and 0.93.
+// Whole tapped filters in openEMS (the fine mesh) with each tip's own from
+// the finite differences instead: at 60 degrees their centres come within
+// 0.03 % of the program's prediction, where the model's stand 0.4 to 0.5 %
+// above it, but at 30 and 45 degrees up to 0.22 % below it, where the
+// model's stand within 0.08 %; either way the return loss over the band
+// asked comes within 4 dB of the prediction in three designs of eight.
 std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
                                 const THousing& housing)
 {

@@ -426,12 +426,13 @@ void ExpectOnTheProgramsBand(const TMeasured& m, double centreOfF0, double balan
 }  // namespace
 
 // The tapped filter on the fine mesh (edge cell b / 80, which reads the
-// box's resonances about 0.1 % high; 163 to 290 s on two threads): it
-// centres within 0.01 % of f0, its band 2.4 % narrower than the program's,
-// its worst return loss in the band asked 10.5 dB against the program's
-// 13.1 (before the tips' and the paths' couplings were solved: 3.9 % wider,
-// 14.5 dB against 13.0, the couplings' error widening the band about the
-// band asked). The tapped ports
+// box's resonances about 0.1 % high; 163 to 330 s on two threads): it
+// centres 0.06 % above f0, its band 1.4 % narrower than the program's, its
+// worst return loss in the band asked 12.3 dB against the program's 16.3
+// (with the refinement stopped at its targets, 10.5 against 13.1, the
+// port's gap then one cell; before the tips' and the paths' couplings were
+// solved: 3.9 % wider, 14.5 dB against 13.0, the couplings' error widening
+// the band about the band asked). The tapped ports
 // stand clear of the capacitors at the tips: 0.05 (0.01 measured).
 TEST(OpenEms3D, TappedDesignLandsNearItsBand)
 {
