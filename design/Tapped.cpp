@@ -390,21 +390,30 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
     return housing ? WithTipCoupling(network, FrameOf(design), *housing, std::nullopt) : network;
 }
 
+namespace {
+
+// The targets of bars in `housing` whose Maxwell matrix is `maxwell`.
+TTappedNetwork TargetsOfBars(const TComblineData& design, const THousing& housing, const TBarSection& bars,
+                             const std::vector<double>& maxwell, const std::vector<double>& tipsF)
+{
+    const TFrame frame = FrameOf(design);
+    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, housing) : tipsF;
+    return WithTipCoupling(TappedNetwork(design), frame, housing, PathCouplings(frame, bars, maxwell, tips), tips);
+}
+
+}  // namespace
+
 TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<THousing>& housing,
                              const TBarSection& bars, const std::vector<double>& tipsF)
 {
-    const TTappedNetwork network = TappedNetwork(design);
     if (!housing)
-        return network;
-    const TFrame frame = FrameOf(design);
-    if (static_cast<int>(bars.Width.size()) != frame.n)
-        throw TappedDesignError("The bars do not match the design's number of resonators.");
+        return TappedNetwork(design);
     const std::size_t n = bars.Width.size();
+    if (static_cast<int>(n) != FrameOf(design).n)
+        throw TappedDesignError("The bars do not match the design's number of resonators.");
     if (!tipsF.empty() && tipsF.size() != n * n)
         throw TappedDesignError("The tips' capacitances do not match the design's number of resonators.");
-    const std::vector<double> maxwell = BarCapacitance(bars);
-    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF;
-    return WithTipCoupling(network, frame, *housing, PathCouplings(frame, bars, maxwell, tips), tips);
+    return TargetsOfBars(design, *housing, bars, BarCapacitance(bars), tipsF);
 }
 
 double PrototypeExternalQ(const TComblineData& design, bool input)
@@ -478,15 +487,18 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // solved for the first bars and again for the first pass's, which
     // carry the tips' own move (the later passes move the bars' mutual
     // capacitances by 0.3 % and less, the tips' by less again).
+    // Each set of bars is field-solved once (`maxwell`).
+    std::vector<double> maxwell = BarCapacitance(tapped.Bars);
     if (housing)
-        tapped.Tips = FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *housing);
+        tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
     for (int pass = 0; housing && pass < PathPasses; ++pass) {
-        const TTappedNetwork next = TappedNetwork(design, housing, tapped.Bars, tapped.Tips);
+        const TTappedNetwork next = TargetsOfBars(design, *housing, tapped.Bars, maxwell, tapped.Tips);
         const double moved = MutualsMoved(targets, next);
         targets = next;
         tapped.Bars = SynthesiseTappedBars(design, targets, tapped.Bars);
+        maxwell = BarCapacitance(tapped.Bars);
         if (pass == 0)
-            tapped.Tips = FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *housing);
+            tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
         if (moved < PathsSettled)
             break;
     }
@@ -494,8 +506,8 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // Every resonator tuned to f0 with its own field-solved admittance, the
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
-    TLineArray filter = BarArray(frame, tapped.Bars, BarCapacitance(tapped.Bars), std::vector<double>(frame.n, 0.0), 1,
-                                 1, housing, tapped.Tips);
+    TLineArray filter = BarArray(frame, tapped.Bars, maxwell, std::vector<double>(frame.n, 0.0), 1, 1, housing,
+                                 tapped.Tips);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));

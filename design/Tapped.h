@@ -126,8 +126,9 @@ public:
 // The tapped design of a finished design run (LineLength in radians):
 // MatchedTapDesign, refined against the whole filter's simulated band onto
 // the targets above and on towards the band asked (its edges and its
-// ripple); Settling says how far each search ended from its targets. Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between
-// resonators k + 1 and k + 2. The taps can come out beyond the practical
+// ripple); Settling says how far each search ended from its targets.
+// Bars.Width[k] is resonator k + 1, Bars.Gap[k] lies between resonators
+// k + 1 and k + 2. The taps can come out beyond the practical
 // limits: IsPracticalTap says so. Throws a TappedDesignError, and nothing
 // else of the design's errors, when no tapped bars exist: one resonator
 // (n = 1), an external Q that no tap on the bar can give, bars the field
@@ -183,8 +184,7 @@ struct TTappedNetwork {
 };
 TTappedNetwork TappedNetwork(const TComblineData& design);
 // The first targets of bars that stand in `housing`, before the bars are
-// known: the neighbours' mutual
-// capacitances raised by 1 / (1 - theta0 tan theta0 dl / l) (dl the open
+// known: the neighbours' mutual capacitances raised by 1 / (1 - theta0 tan theta0 dl / l) (dl the open
 // ends' extension, OpenEnd.h; l the bars' length), each resonator's self
 // capacitance lowered by what its mutuals gain, so that the lines and the
 // tip-to-tip capacitance between them together keep the prototype's
