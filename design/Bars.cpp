@@ -378,6 +378,8 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
     field.Capacitance.assign(lines * lines, 0.0);
     field.LeftEdge.assign(lines * lines, 0.0);
     field.RightEdge.assign(lines * lines, 0.0);
+    field.Modes.assign(lines * lines, {});
+    for (const TStrip& s : strips) field.HalfWidth.push_back(s.Half);
     for (int i = 0; i < lines; ++i)      // potential on line i
         for (int k = 0; k < lines; ++k) {  // charge on line k
             const TStrip& s = strips[k];
@@ -393,6 +395,7 @@ TBarField SolveNormalised(const std::vector<double>& width, const std::vector<do
             field.RightEdge[i * lines + k] = right * scale;
             field.LeftEdge[i * lines + k] = left * scale;
             field.Capacitance[k * lines + i] = pi * y(s.Offset, i);
+            for (int m = 0; m < s.Modes; ++m) field.Modes[i * lines + k].push_back(y(s.Offset + m, i) / s.Half);
         }
     for (int i = 0; i < lines; ++i)
         for (int k = 0; k < i; ++k) {
@@ -468,6 +471,15 @@ TBarField SolveBarField(const TBarSection& bars, int modesPerBar)
 }
 
 std::vector<double> BarCapacitance(const TBarSection& bars) { return SolveBarField(bars).Capacitance; }
+
+double ChargeAcross(const TBarField& field, int driven, int line, double fraction)
+{
+    const std::vector<double>& a = field.Modes[std::size_t(driven * field.Lines + line)];
+    const double t = std::acos(std::clamp(2 * fraction - 1, -1.0, 1.0));
+    double sum = a[0] * (pi - t);
+    for (std::size_t m = 1; m < a.size(); ++m) sum -= a[m] * std::sin(double(m) * t) / double(m);
+    return field.HalfWidth[std::size_t(line)] * sum;
+}
 
 std::vector<double> EdgeDerivative(const TBarField& field, int line, bool rightEdge)
 {

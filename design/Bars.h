@@ -71,6 +71,12 @@ struct TBarField {
     std::vector<double> LeftEdge;
     std::vector<double> RightEdge;
     int Unknowns = 0;  // of the Galerkin system: the modes of every bar's charge
+    // The charge density itself: on line k, with unit potential on line i,
+    // sigma / eps = sum over m of a_m T_m(u) / sqrt(1 - u^2), u running
+    // from -1 at its left edge to 1 at its right; Modes[i * m + k] holds the
+    // a_m, and HalfWidth[k] the line's half width in units of b.
+    std::vector<std::vector<double>> Modes;
+    std::vector<double> HalfWidth;
     // A bar wanted more modes than the solver gives one (a bar several b
     // wide beside a gap near SmallestGap) or more quadrature nodes: its
     // capacitances are then good to about 1e-6 rather than 1e-8.
@@ -80,6 +86,12 @@ struct TBarField {
 // charge (to show the convergence); 0 chooses them for each bar's width and
 // clearances.
 TBarField SolveBarField(const TBarSection& bars, int modesPerBar = 0);
+
+// The charge over eps on line `line`, with unit potential on line
+// `driven`, between its left edge and the point `fraction` of its width
+// from it (0 .. 1), in units of b: h (a_0 (pi - t) - sum over m >= 1 of
+// a_m sin(m t) / m), u = cos t.
+double ChargeAcross(const TBarField& field, int driven, int line, double fraction);
 
 // dC / eps per unit outward displacement (in units of b) of one edge of
 // line `line`, m x m row-major: (pi / 2) K^(i) K^(j) from the energy

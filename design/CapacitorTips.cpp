@@ -275,10 +275,6 @@ void WindowSpans(const TBarSection& bars, int first, int last, std::vector<TSpan
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The excess charges of the window's bars first .. last with bar `driven`
 // (of the window) at unit potential: each conductor's charge less the
 // uniform lines' along the same length.
