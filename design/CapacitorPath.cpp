@@ -10,6 +10,7 @@
 #include "Constants.h"
 #include "Quadrature.h"
 #include "Resonator.h"
+#include "TurningCurrent.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ struct TSeries {
     double VerticalAtLimit = 0;  // F_v(SeriesLimit) from its Bessel series
 };
 
-// eta(s) = (1 - 2^(1 - s)) zeta(s); eta(1) = ln 2.
-double AlternatingZeta(int s) { return s == 1 ? std::log(2.0) : (1 - std::pow(2.0, 1 - s)) * std::riemann_zeta(s); }
 
 double VerticalBessel(double a)
 {
@@ -269,6 +268,19 @@ double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other)
 
 }  // namespace
 
+double TabulatedStoppedKernel(double aOverB) { return TabulatedStopped(std::fabs(aOverB)); }
+
+double NeighbourPathKernel(const TBarSection& bars, std::size_t k)
+{
+    const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
+    const double b = bars.GPSpacing;
+    const double lo1 = spans[k].LeftMm / b, hi1 = spans[k].RightMm / b;
+    const double lo2 = spans[k + 1].LeftMm / b, hi2 = spans[k + 1].RightMm / b;
+    const double vertical =
+        MeanPathKernel(lo1, hi1, lo2, hi2) + MeanStopped(UniformCurrent(lo1, hi1), UniformCurrent(lo2, hi2));
+    return vertical + TurnedEndKernel({b, {bars.Width[k], bars.Width[k + 1]}, {bars.Gap[k]}});
+}
+
 double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, const TCapacitorSpan& other,
                         double otherLo, double otherHi, double b)
 {
@@ -278,6 +290,20 @@ double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, c
     return vertical - MeanStopped(CrowdedCurrent(oneLo / b, oneHi / b), CrowdedCurrent(otherLo / b, otherHi / b));
 }
 
+namespace {
+
+// mu0 b / 4 pi, henries, b in mm
+double PathScale(double bMm) { return VacuumPermeability / (4 * PiDouble) * bMm * 1e-3; }
+
+}  // namespace
+
+double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k)
+{
+    const TCapacitorSpan span = CapacitorSpans(bars)[k];
+    const double b = bars.GPSpacing;
+    return PathScale(b) * MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b);
+}
+
 std::vector<double> CapacitorPathInductance(const TBarSection& bars)
 {
     const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
@@ -285,8 +311,7 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
     const double b = bars.GPSpacing;
     std::vector<double> left(m, 0.0);
     for (std::size_t k = 1; k < m; ++k) left[k] = left[k - 1] + bars.Width[k - 1] + bars.Gap[k - 1];
-    // mu0 b / 4 pi, b in metres
-    const double scale = VacuumPermeability / (4 * PiDouble) * b * 1e-3;
+    const double scale = PathScale(b);
     std::vector<double> path(m * m, 0.0);
     for (std::size_t i = 0; i < m; ++i)
         for (std::size_t k = i; k < m; ++k) {
@@ -295,6 +320,7 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
             path[i * m + k] = path[k * m + i] =
                 scale * (i == k ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b, spans[k].LeftMm / b,
                                                  spans[k].RightMm / b)
+                : k == i + 1 ? NeighbourPathKernel(bars, i)
                                 : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k], left[k],
                                                    left[k] + bars.Width[k], b));
         }

@@ -44,21 +44,30 @@
 //
 // The trial currents. In its own path, the current the construction makes:
 // the capacitor's uniform current, and the bar's current carried straight
-// into it. Between neighbouring paths, the bar's current stops as the
-// line carries it, crowded at its edges as a strip's own current is
-// (the weight 1 / sqrt((x - x1)(x2 - x)) across the bar, x1 and x2 its
-// edges), for a neighbour sees the current along its facing edge over the
-// last ground-plane spacing or so of the line, where the line's own
-// distribution holds, while a path's own inductance is set at its
-// capacitor, where the current has turned into the capacitor's span.
+// into it. Between neighbouring paths, the bars' currents as they turn
+// from the line's distribution, crowded at the edges, into the
+// capacitors' spans: the sheet currents of least energy on the pair
+// (TurningCurrent.h, NeighbourPathKernel). Farther pairs, which face each
+// other across a bar, take the lines' crowded currents stopping straight
+// at the tip (the weight 1 / sqrt((x - x1)(x2 - x)) across each bar, x1
+// and x2 its edges; MutualPathKernel).
 // Against openEMS (arrays of three and four bars rung without ports,
 // their capacitors scaled by 1/2, 1 and 2: the paths' share of the
 // loading does not change with C, the tips' goes as 1/C, which tells them
 // apart), the self inductances are 1.06 to 1.09 of the uniform current's at
 // 30 and 45 degrees (1.39 at 60 degrees in a 6 mm housing), and the mutual
-// ones 1.9 to 2.1 of it; the crowded current gives the mutual 1.56 to
-// 1.65, and would give the self 1.40 to 1.46, which the rung modes' mean
-// refutes (it would put them 0.4 to 0.6 % above the design's). The
+// ones 1.9 to 2.1 of it. The crowded currents stopping straight give the
+// mutual 1.56 to 1.65 of it, the turning ones 1.87 to 2.01 (for the
+// designs of 30 to 60 degrees in 10 and 20 mm housings), which put the
+// tapped filters' -3 dB bands in 3-D within 2 % of the program's, where
+// the straight stop left them up to 5.6 % narrow. For a path's own
+// inductance the straight stop of the crowded current would give 1.40 to
+// 1.46 of the uniform one's, and the turning sheet about 1.8, which the
+// rung modes' mean and the filters' centres refute (1.4 times would put
+// the modes 0.4 to 0.6 % above the design's; the filters centre within
+// 0.1 % of the program's with the uniform current's): the own inductance
+// keeps the construction's uniform current, and what sets it apart from
+// the sheet's least energy is not found. The
 // capacitors fitted for their paths (CapacitorToFitPf) ring within 0.13 %
 // of the design's modes at 45 degrees in a 10 mm housing, where they rang
 // 0.8 % low without; at 30 degrees in a 20 mm housing their mean is 0.24 %
@@ -85,6 +94,9 @@ double CapacitorInsetMm(double widthMm, double bMm);
 // K(a) of the header, a > 0 in units of b; and F_h(a), a >= 0.
 double CapacitorPathKernel(double aOverB);
 double StoppedCurrentKernel(double aOverB);
+// F_h from its table: within 1e-10 of StoppedCurrentKernel, for the
+// quadratures that take it thousands of times.
+double TabulatedStoppedKernel(double aOverB);
 
 // The mean of K(|x - x'|) over x in [lo1, hi1] and x' in [lo2, hi2], in
 // units of b (lo < hi; the spans the same, or apart).
@@ -100,9 +112,15 @@ std::vector<TCapacitorSpan> CapacitorSpans(const TBarSection& bars);
 
 // The mutual kernel of two capacitors' paths over mu0 b / 4 pi: the mean
 // of F_v over their spans less the mean of F_h over their bars' crowded
-// currents, each bar from lo to hi, mm, b mm.
+// currents, each bar from lo to hi, mm, b mm: the straight stop, which
+// the paths' matrix takes for lines that are not neighbours.
 double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, const TCapacitorSpan& other,
                         double otherLo, double otherHi, double b);
+
+// The mutual kernel of neighbouring lines k and k + 1 of `bars` over
+// mu0 b / 4 pi: the mean of F_v over their spans and the end term of their
+// currents turning into the capacitors (TurningCurrent.h).
+double NeighbourPathKernel(const TBarSection& bars, std::size_t k);
 
 // The current paths' inductance matrix, henries, m x m row-major for the m
 // lines of `bars`: the diagonal in series with each line's capacitor, the
@@ -110,6 +128,9 @@ double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, c
 // than 1e-10 of a capacitor's own and are left at 0.
 inline constexpr double PathReachOfB = 8.0;
 std::vector<double> CapacitorPathInductance(const TBarSection& bars);
+// Its diagonal entry k alone, henries: what a capacitor fitted at line k
+// is fitted for (the neighbours' turning currents are the costly part).
+double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k);
 
 // The capacitor that presents C_n (farads) at omega0 (rad/s) behind its
 // path's self inductance L (henries): C / (1 - omega0^2 L C) = C_n, so

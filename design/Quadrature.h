@@ -25,6 +25,11 @@ inline constexpr std::array<double, 8> Gauss8Weights = {0.1012285362903763, 0.22
                                                         0.3626837833783620, 0.3626837833783620, 0.3137066458778873,
                                                         0.2223810344533745, 0.1012285362903763};
 
+// The alternating zeta function at an integer s >= 1, eta(s) = (1 -
+// 2^(1 - s)) zeta(s); eta(1) = ln 2. The images' series of the kernels
+// between the ground planes sum to it.
+inline double AlternatingZeta(int s) { return s == 1 ? std::log(2.0) : (1 - std::pow(2.0, 1 - s)) * std::riemann_zeta(s); }
+
 // The integral of ln |u - c| du over [a, b], in closed form: F(b - c) -
 // F(a - c), F(t) = t ln|t| - t (the logarithmic part of a panel's 2-D
 // potential, integrable across its own point).

@@ -270,12 +270,12 @@ TFittedCapacitors FittedCapacitors(const TComblineData& design, const TBarSectio
     const double resonating = ExactEndCapPf(design);
     TFittedCapacitors fitted{std::vector<double>(m), std::vector<double>(m, 0.0), std::vector<double>(m, 0.0)};
     const double feed = FeedCompensationPf(design, housing);
-    const std::vector<double> path = CapacitorPathInductance(bars);
     for (int k = 0; k < m; ++k) {
         fitted.TipPf[k] = tips[k * m + k] * 1e12;
         fitted.ResonatingPf[k] = k >= 1 && k <= n ? resonating : feed;
-        fitted.CapacitorToFitPf[k] = CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k], path[k * m + k],
-                                                      static_cast<double>(design.CentreFreq));
+        fitted.CapacitorToFitPf[k] =
+            CapacitorToFitPf(fitted.ResonatingPf[k], tips[k * m + k], CapacitorPathOwnInductance(bars, std::size_t(k)),
+                             static_cast<double>(design.CentreFreq));
     }
     return fitted;
 }
@@ -343,6 +343,7 @@ TBuiltBars TappedBuild(const TDesignBuild& build)
     built.TapOutMm = tapped.TapOutMm;
     built.Housing = tapped.Housing;
     built.Tips = tapped.Tips;
+    built.Paths = tapped.Paths;
     return built;
 }
 
@@ -365,7 +366,8 @@ TLineArray BuiltBarsArray(const TComblineData& design, const TBuiltBars& built, 
         cut.LineLengthMm = built.LineLengthMm;
     }
     if (built.Tapped)
-        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing, {}, built.Tips},
+        return TappedArray(cut, {built.Bars, built.TapInMm, built.TapOutMm, built.EndCapPf, built.Housing, {}, built.Tips,
+                                 built.Paths},
                            maxwell);
     if (static_cast<int>(built.EndCapPf.size()) != RequireElementCount(design))
         throw SimulationError("The built bars do not match the design's number of resonators.");

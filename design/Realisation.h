@@ -206,9 +206,11 @@ struct TBuiltBars {
     double TapOutMm = 0;
     // The housing they stand in (open ends, feed pins); none: bare TEM bars.
     std::optional<THousing> Housing;
-    // Tapped: the design's open ends' matrix (TTappedDesign::Tips), which
-    // the workshop's tolerances move by far less than they move the lines.
+    // Tapped: the design's open ends' matrix (TTappedDesign::Tips) and its
+    // capacitors' paths' (TTappedDesign::Paths), which the workshop's
+    // tolerances move by far less than they move the lines.
     std::vector<double> Tips;
+    std::vector<double> Paths;
 };
 
 // The lossless array of built bars: their field-solved Maxwell matrix, the

@@ -110,12 +110,11 @@ struct TPathCouplings {
     std::vector<double> Mutual;     // siemens, each gap's omega0^3 C_n,k C_n,k+1 M
 };
 
-TPathCouplings PathCouplings(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
-                             const std::vector<double>& tips)
+TPathCouplings PathCouplings(const TFrame& frame, const std::vector<double>& maxwell, const std::vector<double>& tips,
+                             const std::vector<double>& path)
 {
     const int n = frame.n;
     const std::vector<double> y = AdmittanceOfCapacitance(maxwell, frame.er);
-    const std::vector<double> path = CapacitorPathInductance(bars);
     const double omega0 = AngularFrequency(frame.f0);
     const double cubed = omega0 * omega0 * omega0;
     std::vector<double> presented(n);
@@ -392,13 +391,17 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
 
 namespace {
 
-// The targets of bars in `housing` whose Maxwell matrix is `maxwell`.
+// The targets of bars in `housing` whose Maxwell matrix is `maxwell`, and
+// whose tips and paths are `tipsF` and `paths` (empty: solved here).
 TTappedNetwork TargetsOfBars(const TComblineData& design, const THousing& housing, const TBarSection& bars,
-                             const std::vector<double>& maxwell, const std::vector<double>& tipsF)
+                             const std::vector<double>& maxwell, const std::vector<double>& tipsF,
+                             const std::vector<double>& paths)
 {
     const TFrame frame = FrameOf(design);
     const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, housing) : tipsF;
-    return WithTipCoupling(TappedNetwork(design), frame, housing, PathCouplings(frame, bars, maxwell, tips), tips);
+    const TPathCouplings couplings =
+        PathCouplings(frame, maxwell, tips, paths.empty() ? CapacitorPathInductance(bars) : paths);
+    return WithTipCoupling(TappedNetwork(design), frame, housing, couplings, tips);
 }
 
 }  // namespace
@@ -413,7 +416,7 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
         throw TappedDesignError("The bars do not match the design's number of resonators.");
     if (!tipsF.empty() && tipsF.size() != n * n)
         throw TappedDesignError("The tips' capacitances do not match the design's number of resonators.");
-    return TargetsOfBars(design, *housing, bars, BarCapacitance(bars), tipsF);
+    return TargetsOfBars(design, *housing, bars, BarCapacitance(bars), tipsF, {});
 }
 
 double PrototypeExternalQ(const TComblineData& design, bool input)
@@ -430,7 +433,8 @@ namespace {
 // in the housing when there is one.
 TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
                     const std::vector<double>& endCapPf, double tapIn, double tapOut,
-                    const std::optional<THousing>& housing, const std::vector<double>& tipsF)
+                    const std::optional<THousing>& housing, const std::vector<double>& tipsF,
+                    const std::vector<double>& paths)
 {
     TLineArray array;
     array.CentreFreq = frame.f0;
@@ -444,7 +448,7 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
     if (!housing)
         return array;
     return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF,
-                     CapacitorPathInductance(bars), frame.b, frame.lengthMm, *housing);
+                     paths.empty() ? CapacitorPathInductance(bars) : paths, frame.b, frame.lengthMm, *housing);
 }
 
 // The passes of the paths' targets (MatchedTapDesign): the first moves
@@ -489,14 +493,17 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // capacitances by 0.3 % and less, the tips' by less again).
     // Each set of bars is field-solved once (`maxwell`).
     std::vector<double> maxwell = BarCapacitance(tapped.Bars);
-    if (housing)
+    if (housing) {
         tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
+        tapped.Paths = CapacitorPathInductance(tapped.Bars);
+    }
     for (int pass = 0; housing && pass < PathPasses; ++pass) {
-        const TTappedNetwork next = TargetsOfBars(design, *housing, tapped.Bars, maxwell, tapped.Tips);
+        const TTappedNetwork next = TargetsOfBars(design, *housing, tapped.Bars, maxwell, tapped.Tips, tapped.Paths);
         const double moved = MutualsMoved(targets, next);
         targets = next;
         tapped.Bars = SynthesiseTappedBars(design, targets, tapped.Bars);
         maxwell = BarCapacitance(tapped.Bars);
+        tapped.Paths = CapacitorPathInductance(tapped.Bars);
         if (pass == 0)
             tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
         if (moved < PathsSettled)
@@ -507,7 +514,7 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // others short-circuited: the comb-line's synchronous tuning. The end
     // ones are then retuned with their taps.
     TLineArray filter = BarArray(frame, tapped.Bars, maxwell, std::vector<double>(frame.n, 0.0), 1, 1, housing,
-                                 tapped.Tips);
+                                 tapped.Tips, tapped.Paths);
     for (int k = 0; k < frame.n; ++k) {
         const double y = filter.Admittance[k * frame.n + k];
         tapped.EndCapPf.push_back(ResonatingCapPf(y, frame.theta0, frame.f0));
@@ -787,7 +794,7 @@ TLineArray TappedArray(const TComblineData& design, const TTappedDesign& tapped,
     if (static_cast<int>(tapped.Bars.Width.size()) != frame.n || static_cast<int>(tapped.EndCapPf.size()) != frame.n)
         throw SimulationError("The tapped design does not match the design's number of resonators.");
     return BarArray(frame, tapped.Bars, maxwell, tapped.EndCapPf, tapped.TapInMm / frame.lengthMm,
-                    tapped.TapOutMm / frame.lengthMm, tapped.Housing, tapped.Tips);
+                    tapped.TapOutMm / frame.lengthMm, tapped.Housing, tapped.Tips, tapped.Paths);
 }
 
 std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTappedDesign& tapped)
@@ -810,7 +817,7 @@ std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const T
     std::vector<double> fit = tapped.EndCapPf;
     const std::size_t n = fit.size();
     if (tips.size() == n * n) {
-        const std::vector<double> path = CapacitorPathInductance(tapped.Bars);
+        const std::vector<double> path = tapped.Paths.empty() ? CapacitorPathInductance(tapped.Bars) : tapped.Paths;
         for (std::size_t k = 0; k < n; ++k)
             fit[k] = CapacitorToFitPf(tapped.EndCapPf[k], tips[k * n + k], path[k * n + k], FrameOf(design).f0);
     }

@@ -115,6 +115,10 @@ struct TTappedDesign {
     // the design's bars; builds of it keep it. Empty: solved for the bars
     // wherever the array is made.
     std::vector<double> Tips;
+    // In the housing: the capacitors' paths' inductance matrix
+    // (CapacitorPath.h), henries, n x n, likewise solved once for the
+    // design's bars and kept by its builds. Empty: solved where needed.
+    std::vector<double> Paths;
 };
 
 // A design that has no tapped realisation; what() says why in plain words.
