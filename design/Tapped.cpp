@@ -452,11 +452,13 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
 }
 
 // The passes of the paths' targets (MatchedTapDesign): the first moves
-// the mutual capacitances by the paths' share of the couplings (3 to 13 %),
-// and each next one by about 4 % of the last move (suite: 6.5 %, 0.25 %,
-// 1e-4, 4e-6), so four passes settle them within PathsSettled, far inside
-// the synthesis' own acceptance of 5e-4.
-constexpr int PathPasses = 4;
+// the mutual capacitances by the paths' share of the couplings (2 to 14 %),
+// and each next one by 7 to 13 % of the last move, the neighbours' turning
+// currents following the gaps (suite: 2.1 %, 0.22 %, 1.6e-4, 1.2e-5; 30
+// degrees in a 20 mm housing: 14 %, 1.9 %, 2.4e-3, 3.1e-4), so six passes
+// settle them within PathsSettled, far inside the synthesis' own
+// acceptance of 5e-4.
+constexpr int PathPasses = 6;
 constexpr double PathsSettled = 1e-5;
 
 // The largest relative change of a mutual capacitance from one set of
