@@ -26,7 +26,6 @@ struct TSeries {
     double VerticalAtLimit = 0;  // F_v(SeriesLimit) from its Bessel series
 };
 
-
 double VerticalBessel(double a)
 {
     double sum = 0;
@@ -266,6 +265,14 @@ double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other)
     return sum;
 }
 
+// The mean of F_v over two capacitors' spans, mm, b mm: K's mean with the
+// uniform current's stop given back.
+double VerticalKernel(const TCapacitorSpan& one, const TCapacitorSpan& other, double b)
+{
+    const double lo1 = one.LeftMm / b, hi1 = one.RightMm / b, lo2 = other.LeftMm / b, hi2 = other.RightMm / b;
+    return MeanPathKernel(lo1, hi1, lo2, hi2) + MeanStopped(UniformCurrent(lo1, hi1), UniformCurrent(lo2, hi2));
+}
+
 }  // namespace
 
 double TabulatedStoppedKernel(double aOverB) { return TabulatedStopped(std::fabs(aOverB)); }
@@ -274,20 +281,15 @@ double NeighbourPathKernel(const TBarSection& bars, std::size_t k)
 {
     const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
     const double b = bars.GPSpacing;
-    const double lo1 = spans[k].LeftMm / b, hi1 = spans[k].RightMm / b;
-    const double lo2 = spans[k + 1].LeftMm / b, hi2 = spans[k + 1].RightMm / b;
-    const double vertical =
-        MeanPathKernel(lo1, hi1, lo2, hi2) + MeanStopped(UniformCurrent(lo1, hi1), UniformCurrent(lo2, hi2));
-    return vertical + TurnedEndKernel({b, {bars.Width[k], bars.Width[k + 1]}, {bars.Gap[k]}});
+    return VerticalKernel(spans[k], spans[k + 1], b) +
+           TurnedEndKernel({b, {bars.Width[k], bars.Width[k + 1]}, {bars.Gap[k]}});
 }
 
 double MutualPathKernel(const TCapacitorSpan& one, double oneLo, double oneHi, const TCapacitorSpan& other,
                         double otherLo, double otherHi, double b)
 {
-    const double lo1 = one.LeftMm / b, hi1 = one.RightMm / b, lo2 = other.LeftMm / b, hi2 = other.RightMm / b;
-    const double vertical =
-        MeanPathKernel(lo1, hi1, lo2, hi2) + MeanStopped(UniformCurrent(lo1, hi1), UniformCurrent(lo2, hi2));
-    return vertical - MeanStopped(CrowdedCurrent(oneLo / b, oneHi / b), CrowdedCurrent(otherLo / b, otherHi / b));
+    return VerticalKernel(one, other, b) -
+           MeanStopped(CrowdedCurrent(oneLo / b, oneHi / b), CrowdedCurrent(otherLo / b, otherHi / b));
 }
 
 namespace {
@@ -318,11 +320,11 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
             if (spans[k].LeftMm - spans[i].RightMm > PathReachOfB * b)
                 break;
             path[i * m + k] = path[k * m + i] =
-                scale * (i == k ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b, spans[k].LeftMm / b,
-                                                 spans[k].RightMm / b)
-                : k == i + 1 ? NeighbourPathKernel(bars, i)
-                                : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k], left[k],
-                                                   left[k] + bars.Width[k], b));
+                scale * (i == k       ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b,
+                                                       spans[k].LeftMm / b, spans[k].RightMm / b)
+                         : k == i + 1 ? NeighbourPathKernel(bars, i)
+                                      : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k],
+                                                         left[k], left[k] + bars.Width[k], b));
         }
     return path;
 }
