@@ -306,6 +306,21 @@ double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k)
     return PathScale(b) * MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b);
 }
 
+namespace {
+
+// Whether neighbours k, k + 1 are the mirror image of neighbours j, j + 1
+// to within 1e-9 b in every width and the gap (a symmetric design's bars,
+// as the synthesis gives them): their turning currents are then the same,
+// to far less than the solution's own error.
+bool MirroredPair(const TBarSection& bars, std::size_t k, std::size_t j)
+{
+    const double within = 1e-9 * bars.GPSpacing;
+    return std::fabs(bars.Width[k] - bars.Width[j + 1]) <= within &&
+           std::fabs(bars.Width[k + 1] - bars.Width[j]) <= within && std::fabs(bars.Gap[k] - bars.Gap[j]) <= within;
+}
+
+}  // namespace
+
 std::vector<double> CapacitorPathInductance(const TBarSection& bars)
 {
     const std::vector<TCapacitorSpan> spans = CapacitorSpans(bars);
@@ -319,6 +334,13 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
         for (std::size_t k = i; k < m; ++k) {
             if (spans[k].LeftMm - spans[i].RightMm > PathReachOfB * b)
                 break;
+            // a neighbour pair in the second half that mirrors one in the
+            // first takes its kernel
+            const std::size_t mirror = m - 2 - i;
+            if (k == i + 1 && mirror < i && MirroredPair(bars, i, mirror)) {
+                path[i * m + k] = path[k * m + i] = path[mirror * m + mirror + 1];
+                continue;
+            }
             path[i * m + k] = path[k * m + i] =
                 scale * (i == k       ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b,
                                                        spans[k].LeftMm / b, spans[k].RightMm / b)

@@ -105,10 +105,11 @@ double InverseDistanceBetween(const TCell& a, const TCell& b)
 }
 
 // Cells nearer than this many of their sizes are integrated in closed
-// form; farther ones by their centres (relative error below 1e-3; the
-// closed form's sixteen terms of order (distance)^3 cancel to the
-// integral's order (size)^4 / distance, which nearer cells keep to 1e-10).
-constexpr double NearSizes = 3;
+// form; farther ones by their centres (the end term moves by 1e-4 of
+// itself from 3 sizes; the closed form's sixteen terms of order
+// (distance)^3 cancel to the integral's order (size)^4 / distance, which
+// nearer cells keep to 1e-10).
+constexpr double NearSizes = 2;
 
 // The integral of G over two cells.
 double CellInteraction(const TCell& a, const TCell& b)

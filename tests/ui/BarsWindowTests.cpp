@@ -990,10 +990,15 @@ void TBarsWindowTests::drawingGivesEveryResonatorsTuning()
 {
     // The coupled lines' sheet of n = 20 has 22 rows in its table: its last
     // notes, the housing's, give way to the tuning, and the sheet says so.
-    for (const auto& [n, feed, base, allFit] :
-         {std::tuple{5, TFeed::CoupledLines, "bars-drawing-tuning-n5", true},
-          std::tuple{20, TFeed::CoupledLines, "bars-drawing-tuning-n20", false},
-          std::tuple{20, TFeed::Tapped, "bars-drawing-tuning-n20-tapped", true}}) {
+    // The tapped sheet of twenty resonators, whose design takes most of a
+    // minute unoptimised, is left out under the sanitizers.
+    std::vector<std::tuple<int, TFeed, const char*, bool>> sheets = {
+        {5, TFeed::CoupledLines, "bars-drawing-tuning-n5", true},
+        {20, TFeed::CoupledLines, "bars-drawing-tuning-n20", false}};
+#ifndef COMBLINE_SANITIZE_SAMPLE
+    sheets.emplace_back(20, TFeed::Tapped, "bars-drawing-tuning-n20-tapped", true);
+#endif
+    for (const auto& [n, feed, base, allFit] : sheets) {
         TComblineData design = KnownDesign(n, "Tchebyscheff");
         CalcFilter(design);
         const TDesignBuild build(design);
