@@ -64,9 +64,19 @@ TEST(TurningCurrent, NeighboursMutualPathIsTheSheetsLeastEnergy)
 
 // A pair and its mirror image are the same pair: the mesh and the line's
 // current are built bar by bar, so an index taken for the other bar shows.
+// The path matrix of a symmetric array takes that for its mirrored pairs;
+// of an array a little off its symmetry it solves them afresh.
 TEST(TurningCurrent, MirroredPairHasTheSameMutual)
 {
     const double one = NeighbourPathKernel({10, {6, 10}, {3}}, 0);
     const double mirrored = NeighbourPathKernel({10, {10, 6}, {3}}, 0);
     EXPECT_NEAR(mirrored / one, 1, 1e-9);
+
+    const TBarSection symmetric{10, {9, 6, 6, 9}, {3, 2, 3}};
+    const std::vector<double> path = CapacitorPathInductance(symmetric);
+    EXPECT_EQ(path[2 * 4 + 3], path[0 * 4 + 1]);
+    EXPECT_NEAR(path[2 * 4 + 3] / (1e-9 * NeighbourPathKernel(symmetric, 2)), 1, 1e-9);  // mu0 b / 4 pi = 1 nH
+    const TBarSection off{10, {9, 6, 6, 9.5}, {3, 2, 3}};
+    EXPECT_NEAR(CapacitorPathInductance(off)[2 * 4 + 3] / (1e-9 * NeighbourPathKernel(off, 2)), 1, 1e-12);
+    EXPECT_NE(CapacitorPathInductance(off)[2 * 4 + 3], path[2 * 4 + 3]);
 }
