@@ -46,9 +46,9 @@
 // least energy; behind the window the line's current runs on unchanged for
 // TurningLeadOfB b more (beyond it the coupling to the window is below
 // exp(-3 pi), 1e-4 of it). Two cells couple by the integral of 1 / rho over
-// one in closed form at Gauss' 3 x 3 points of the other where they are
-// near, by the product of their areas over their centres' distance where
-// they are apart, and by R at their centres.
+// both in closed form (its fourth integral at the differences of their
+// corners) where they are near, by the product of their areas over their
+// centres' distance where they are apart, and by R at their centres.
 //
 // The end term. The line's current stopping straight at the tip takes
 // F_h(J, J) (CapacitorPath.h, over the two distributions) from the pair's
@@ -69,7 +69,7 @@ inline constexpr double TurningLeadOfB = 3.0;
 // The end term of two neighbouring bars' paths' mutual inductance over
 // mu0 b / 4 pi, their currents turning into their capacitors: `pair` holds
 // the two bars (two widths, one gap, mm, b its GPSpacing). The mesh is
-// fixed, and so is the cost (a few milliseconds).
+// fixed, and so is the cost (about ten milliseconds).
 double TurnedEndKernel(const TBarSection& pair);
 
 // R(rho) of the header, rho >= 0 in units of b.
