@@ -297,13 +297,17 @@ namespace {
 // mu0 b / 4 pi, henries, b in mm
 double PathScale(double bMm) { return VacuumPermeability / (4 * PiDouble) * bMm * 1e-3; }
 
+// A capacitor's own kernel over mu0 b / 4 pi: K's mean over its span.
+double OwnKernel(const TCapacitorSpan& span, double b)
+{
+    return MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b);
+}
+
 }  // namespace
 
 double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k)
 {
-    const TCapacitorSpan span = CapacitorSpans(bars)[k];
-    const double b = bars.GPSpacing;
-    return PathScale(b) * MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b);
+    return PathScale(bars.GPSpacing) * OwnKernel(CapacitorSpans(bars)[k], bars.GPSpacing);
 }
 
 namespace {
@@ -342,8 +346,7 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
                 continue;
             }
             path[i * m + k] = path[k * m + i] =
-                scale * (i == k       ? MeanPathKernel(spans[i].LeftMm / b, spans[i].RightMm / b,
-                                                       spans[k].LeftMm / b, spans[k].RightMm / b)
+                scale * (i == k       ? OwnKernel(spans[i], b)
                          : k == i + 1 ? NeighbourPathKernel(bars, i)
                                       : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k],
                                                          left[k], left[k] + bars.Width[k], b));

@@ -391,6 +391,12 @@ TTappedNetwork TappedNetwork(const TComblineData& design, const std::optional<TH
 
 namespace {
 
+// The paths' matrix a design keeps for its bars, or solved for them.
+std::vector<double> KeptOrSolvedPaths(const TBarSection& bars, const std::vector<double>& paths)
+{
+    return paths.empty() ? CapacitorPathInductance(bars) : paths;
+}
+
 // The targets of bars in `housing` whose Maxwell matrix is `maxwell`, and
 // whose tips and paths are `tipsF` and `paths` (empty: solved here).
 TTappedNetwork TargetsOfBars(const TComblineData& design, const THousing& housing, const TBarSection& bars,
@@ -400,7 +406,7 @@ TTappedNetwork TargetsOfBars(const TComblineData& design, const THousing& housin
     const TFrame frame = FrameOf(design);
     const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, housing) : tipsF;
     const TPathCouplings couplings =
-        PathCouplings(frame, maxwell, tips, paths.empty() ? CapacitorPathInductance(bars) : paths);
+        PathCouplings(frame, maxwell, tips, KeptOrSolvedPaths(bars, paths));
     return WithTipCoupling(TappedNetwork(design), frame, housing, couplings, tips);
 }
 
@@ -448,7 +454,7 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
     if (!housing)
         return array;
     return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF,
-                     paths.empty() ? CapacitorPathInductance(bars) : paths, frame.b, frame.lengthMm, *housing);
+                     KeptOrSolvedPaths(bars, paths), frame.b, frame.lengthMm, *housing);
 }
 
 // The passes of the paths' targets (MatchedTapDesign): the first moves
@@ -819,7 +825,7 @@ std::vector<double> TappedCapacitorsToFitPf(const TComblineData& design, const T
     std::vector<double> fit = tapped.EndCapPf;
     const std::size_t n = fit.size();
     if (tips.size() == n * n) {
-        const std::vector<double> path = tapped.Paths.empty() ? CapacitorPathInductance(tapped.Bars) : tapped.Paths;
+        const std::vector<double> path = KeptOrSolvedPaths(tapped.Bars, tapped.Paths);
         for (std::size_t k = 0; k < n; ++k)
             fit[k] = CapacitorToFitPf(tapped.EndCapPf[k], tips[k * n + k], path[k * n + k], FrameOf(design).f0);
     }

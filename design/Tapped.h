@@ -188,8 +188,9 @@ struct TTappedNetwork {
 };
 TTappedNetwork TappedNetwork(const TComblineData& design);
 // The first targets of bars that stand in `housing`, before the bars are
-// known: the neighbours' mutual capacitances raised by 1 / (1 - theta0 tan theta0 dl / l) (dl the open
-// ends' extension, OpenEnd.h; l the bars' length), each resonator's self
+// known: the neighbours' mutual capacitances raised by 1 / (1 - theta0
+// tan theta0 dl / l) (dl the open ends' extension, OpenEnd.h; l the bars'
+// length), each resonator's self
 // capacitance lowered by what its mutuals gain, so that the lines and the
 // tip-to-tip capacitance between them together keep the prototype's
 // coupling at f0 and every resonator's whole admittance stays Y_a. The
