@@ -121,8 +121,8 @@ class TBarsWindowTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
+    void init();
+    void cleanup();
     void opensFromTheBarsButton();
     void tableAddsUpAndCarriesTheExactLoadingCapacitance();
     void printedColumnsAreTheResultsWindowsValues();
@@ -171,6 +171,10 @@ private:
     // the texts of the boxes it brought up.
     QStringList calculate(const TInputs& inputs);
     TBarsForm* openBars();
+    // The Bars window opened on a design typed in and calculated as a user
+    // does it; nullptr, with a warning, when the Calculate brought up a box
+    // or the window did not open.
+    TBarsForm* barsOn(const TInputs& inputs);
     QTableWidget* table() const { return results_->BarsForm()->findChild<QTableWidget*>(L("BarTable")); }
     QString cell(int row, int column) const
     {
@@ -203,9 +207,9 @@ private:
             qWarning("the Bars window stayed busy");
     }
 
-    TInputForm* input_ = nullptr;
-    TComblineResultsForm* results_ = nullptr;
     std::unique_ptr<TBoxCatcher> boxes_;
+    std::unique_ptr<TInputForm> input_;
+    std::unique_ptr<TComblineResultsForm> results_;
 };
 
 // Three maximally flat resonators at 100 MHz, 1 MHz wide, 45 degree lines,
@@ -228,8 +232,8 @@ const TInputs NoBars = {L("20"), L("Maximally Flat"), L("0.1"), L("1000"), L("10
                         L("45"), L("12.7"), L("1"), L("Copper")};
 
 // Five maximally flat resonators, 10 % wide at 1000 MHz, 45 degree lines,
-// b 12.7 mm, air: KnownDesign(5), whose tapped design is found in a few
-// hundredths of a second.
+// b 12.7 mm, air: KnownDesign(5), whose tapped design is found in about
+// 0.35 s (2 s under the sanitizers).
 const TInputs FiveTapped = {L("5"), L("Maximally Flat"), L("0.1"), L("1000"), L("100"),
                             L("45"), L("12.7"), L("1"), L("Copper")};
 
@@ -241,29 +245,29 @@ const TInputs FiveTapped = {L("5"), L("Maximally Flat"), L("0.1"), L("1000"), L(
 constexpr double BarLength45DegAt1GHzMm = 299.792458 / 1000 * 1000 * 45 / 360;
 constexpr double BarLengthTolerance = 0.0003;
 
-void TBarsWindowTests::initTestCase()
+// Every test starts from the program's two windows as main() builds them,
+// no Bars window yet, and the full stop as the decimal separator: each
+// calculates the design it shows, so the tests pass alone and in any order.
+void TBarsWindowTests::init()
 {
     ReadDecimalSeparator(QLocale::c());
-    boxes_ = std::make_unique<TBoxCatcher>();
-    input_ = new TInputForm;
-    results_ = new TComblineResultsForm;
-    input_->ShowResultsIn(results_);
-    input_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(input_));
+    OpenWindows(boxes_, input_, results_);
+    QVERIFY(QTest::qWaitForWindowExposed(input_.get()));
 }
 
-void TBarsWindowTests::cleanupTestCase()
+// Both windows go, the results window with the Bars window it owns; a box
+// that came up and that the test did not take fails it.
+void TBarsWindowTests::cleanup()
 {
-    delete results_;  // and the Bars window it owns
-    delete input_;
-    VerifyNoBoxLeft(boxes_);
+    ReadDecimalSeparator(QLocale::c());
+    QVERIFY(CloseWindowsWithNoBoxLeft(boxes_, input_, results_));
 }
 
 QStringList TBarsWindowTests::calculate(const TInputs& inputs)
 {
-    EnterInputs(input_, inputs);
+    EnterInputs(input_.get(), inputs);
     QStringList texts;
-    for (const TCapturedBox& box : PressCalculate(input_, *boxes_))
+    for (const TCapturedBox& box : PressCalculate(input_.get(), *boxes_))
         texts << box.text;
     if (!WaitForWorkers())
         texts << L("<still busy>");
@@ -274,6 +278,14 @@ TBarsForm* TBarsWindowTests::openBars()
 {
     QTest::mouseClick(results_->findChild<QPushButton*>(L("BarsButton")), Qt::LeftButton);
     return WaitForWorkers() ? results_->BarsForm() : nullptr;
+}
+
+TBarsForm* TBarsWindowTests::barsOn(const TInputs& inputs)
+{
+    const QStringList boxes = calculate(inputs);
+    for (const QString& box : boxes)
+        qWarning("the Calculate brought up: %s", qPrintable(box));
+    return boxes.isEmpty() ? openBars() : nullptr;
 }
 
 // The Bars button sits on the Response button's row, where the layout puts
@@ -288,12 +300,12 @@ void TBarsWindowTests::opensFromTheBarsButton()
     QCOMPARE(button->text(), L("Bars"));
     QCOMPARE(button->geometry(), QRect(272, 484, 81, 25));
     for (QWidget* other : button->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (other != button && other->isVisibleTo(results_))
+        if (other != button && other->isVisibleTo(results_.get()))
             QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
 
     // Tab keeps the layout table's order (Close, Print, Response) and goes
     // on to the buttons added on Response's row, leftwards: Export, then Bars.
-    QVERIFY(QTest::qWaitForWindowActive(results_));
+    QVERIFY(QTest::qWaitForWindowActive(results_.get()));
     results_->findChild<QPushButton*>(L("ExportButton"))->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), button);
@@ -316,14 +328,16 @@ void TBarsWindowTests::opensFromTheBarsButton()
             QVERIFY2(!cell(k, column).endsWith(L(" *")), qPrintable(cell(k, column)));
 }
 
-// Independent sums: each left edge is the one before plus that line's
-// width and gap, the total is the last edge plus the output line's width,
-// and the widths and gaps add up to it. Every text is rounded to 0.01 mm,
-// so each sum of m texts may miss by m x 0.005 mm. The loading capacitance
-// is 0.0143 S / (2 pi 1e8 Hz tan 45 degrees) = 22.759 pF by hand, on every
-// resonator and on no terminating line.
+// Independent sums, on the three resonators at 100 MHz: each left edge is
+// the one before plus that line's width and gap, the total is the last edge
+// plus the output line's width, and the widths and gaps add up to it. Every
+// text is rounded to 0.01 mm, so each sum of m texts may miss by
+// m x 0.005 mm. The loading capacitance is 0.0143 S / (2 pi 1e8 Hz tan 45
+// degrees) = 22.759 pF by hand, on every resonator and on no terminating
+// line.
 void TBarsWindowTests::tableAddsUpAndCarriesTheExactLoadingCapacitance()
 {
+    QVERIFY(barsOn(ThreeAt100MHz));
     const int rows = table()->rowCount();
     double sum = 0;
     for (int k = 0; k < rows; ++k) {
@@ -361,9 +375,10 @@ void TBarsWindowTests::tableAddsUpAndCarriesTheExactLoadingCapacitance()
 // The printed columns are the results window's own texts (its row k shows
 // the gap before resonator k), each with how far those bars' field-solved
 // capacitances miss the network's, in per cent; beside the lines and end
-// gaps the results window does not print, nothing.
+// gaps the results window does not print, nothing. Three resonators.
 void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
 {
+    QVERIFY(barsOn(ThreeAt100MHz));
     const int n = 3;
     for (int k = 1; k <= n; ++k) {
         QCOMPARE(cell(k, TBarsForm::PrintedWidthColumn), ResultText(qPrintable(QStringLiteral("Width%1").arg(k))));
@@ -385,6 +400,7 @@ void TBarsWindowTests::printedColumnsAreTheResultsWindowsValues()
 // dimension rows inside the view, the scale the same across and down.
 void TBarsWindowTests::crossSectionIsToScaleInTheView()
 {
+    QVERIFY(barsOn(ThreeAt100MHz));
     auto* view = results_->BarsForm()->findChild<TCrossSectionView*>(L("CrossSection"));
     QVERIFY(view && view->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(results_->BarsForm()));
@@ -435,9 +451,11 @@ void TBarsWindowTests::loadingCapacitanceIsTheClosedForm()
     QCOMPARE(ResultText("EndCap"), rounded);
 }
 
-// A new Calculate while the window is open shows the new design.
+// A new Calculate while the window is open shows the new design: five
+// resonators at 1000 MHz after three at 100 MHz.
 void TBarsWindowTests::followsANewCalculate()
 {
+    QVERIFY(barsOn(ThreeAt100MHz));
     TInputs five = ThreeAt100MHz;
     five.count = L("5");
     five.centre = L("1000");
@@ -451,9 +469,11 @@ void TBarsWindowTests::followsANewCalculate()
     QCOMPARE(cell(3, TBarsForm::CapacitanceColumn), L("2.276"));
 }
 
-// A Calculate whose run faults (f0 = 0) leaves the window as it was.
+// A Calculate whose run faults (f0 = 0) leaves the window as it was, on
+// five resonators at 1000 MHz: the faulting record has three.
 void TBarsWindowTests::keepsItsDesignWhenACalculateFaults()
 {
+    QVERIFY(barsOn(FiveTapped));
     QStringList before;
     for (int k = 0; k < table()->rowCount(); ++k)
         before << cell(k, TBarsForm::WidthColumn);
@@ -544,8 +564,11 @@ void TBarsWindowTests::namesEachPracticalLimit()
     }
 }
 
+// With the window open on bars, a design none can give: the window says
+// why in place of the table and the section.
 void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
 {
+    QVERIFY(barsOn(ThreeAt100MHz));
     QCOMPARE(calculate(NoBars), QStringList());
     TBarsForm* form = results_->BarsForm();
     auto* refusal = form->findChild<QLabel*>(L("RefusalNote"));
@@ -573,7 +596,7 @@ void TBarsWindowTests::saysWhenNoBarsCanBeBuilt()
 // a design with positive widths has none.
 void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
 {
-    QSignalSpy simulated(results_, &TComblineResultsForm::PrintedPerformanceShown);
+    QSignalSpy simulated(results_.get(), &TComblineResultsForm::PrintedPerformanceShown);
     QCOMPARE(calculate(NoBars), QStringList());
     QVERIFY(!simulated.isEmpty() || simulated.wait(30000));
     QStringList negative;
@@ -607,9 +630,12 @@ void TBarsWindowTests::resultsWindowWarnsOfNegativePrintedWidths()
     QVERIFY(!warning->isVisible());
 }
 
+// Close and Esc hide the window opened on three resonators.
 void TBarsWindowTests::closeAndEscapeHide()
 {
+    QCOMPARE(calculate(ThreeAt100MHz), QStringList());
     TBarsForm* form = openBars();
+    QVERIFY(form);
     QVERIFY(form->isVisible());
     QTest::mouseClick(form->findChild<QPushButton*>(L("CloseButton")), Qt::LeftButton);
     QVERIFY(!form->isVisible());
@@ -630,13 +656,13 @@ void TBarsWindowTests::closeAndEscapeHide()
 void TBarsWindowTests::handsActivationBack()
 {
     QCOMPARE(calculate(ThreeAt100MHz), QStringList());
-    QVERIFY(QTest::qWaitForWindowActive(results_));
+    QVERIFY(QTest::qWaitForWindowActive(results_.get()));
     for (int way = 0; way < 3; ++way) {
         TBarsForm* form = openBars();
         QVERIFY(QTest::qWaitForWindowActive(form));
         CloseTheWay(form, way);
         QVERIFY(!form->isVisible());
-        QVERIFY2(QTest::qWaitForWindowActive(results_), qPrintable(QString::number(way)));
+        QVERIFY2(QTest::qWaitForWindowActive(results_.get()), qPrintable(QString::number(way)));
     }
 }
 
@@ -678,11 +704,11 @@ void TBarsWindowTests::staysAnsweringWhileTheTappedDesignIsFound()
     newer.count = L("3");
     TInputs older = slow;
     older.centre = L("1100");
-    EnterInputs(input_, older);
-    QVERIFY(PressCalculate(input_, *boxes_).isEmpty());
+    EnterInputs(input_.get(), older);
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
     QVERIFY(form->Busy());
-    EnterInputs(input_, newer);
-    QVERIFY(PressCalculate(input_, *boxes_).isEmpty());
+    EnterInputs(input_.get(), newer);
+    QVERIFY(PressCalculate(input_.get(), *boxes_).isEmpty());
     QVERIFY(WaitForWorkers());
     QCOMPARE(form->Design().NumElements, 3);
     QCOMPARE(tappedTable()->rowCount(), 3);
@@ -809,8 +835,10 @@ void TBarsWindowTests::printedBarsThatCannotBeCutAreNamed()
     QCOMPARE(QString::fromStdString(bars.PrintedNote), expected);
     QVERIFY(!PrintedBars(design, bars.Bars, '.'));
 
-    // The window shows the same, under the table.
-    TBarsForm* form = openBars();
+    // The window shows the same, under the table: opened on a design that
+    // ran, then handed the edited record's build.
+    TBarsForm* form = barsOn(ThreeAt100MHz);
+    QVERIFY(form);
     form->SetBuild(Built(design));
     QVERIFY(WaitForWorkers());
     QVERIFY(table()->isVisible());
