@@ -11,20 +11,27 @@
 // capacitance over dl; with their capacitors in place they have a fifth to
 // two fifths of it (this solution, extrapolated from 20 and 40 cells per
 // b: 0.20 in a 10 mm housing at 45 degrees, 0.27 at 30 degrees in 20 mm,
-// 0.39 at 60 degrees in 6 mm; the program's meshes give a tenth less), while each
-// tip's own capacitance stays within a few per cent of the model's (0.97,
-// 0.93 at 60 degrees). Against openEMS (arrays of three and four bars rung
-// without ports, their capacitors scaled by 1/2, 1 and 2, which tells the
-// tips' capacitances, whose share of the loading goes as 1/C, from the
-// capacitors' paths' inductances, whose share does not): the tips' own
-// capacitance 0.98, 0.98 and 0.89 of the model's, their mutual 0.07 to 0.2
-// of it, in a fit whose mutual terms trade against each other; the modes'
-// spread of the arrays whose couplings are kept against this solution and
-// the paths' mutual inductance (CapacitorPath.h) within 3.4 % of the
-// design's, where the model's tips leave them 4.3 % narrow to 14 % wide.
-// The tapped design takes its tips' mutual capacitances from this solution
-// and each tip's own from the model, which the measurement bears out
-// (Tapped.cpp).
+// 0.39 at 60 degrees in 6 mm; the program's meshes give a tenth less). Each
+// tip's own capacitance is then its bar's alone in the housing, to 0.3 %:
+// the screened neighbours take nothing of it, where the model's extension
+// of the array's Maxwell diagonal counts the fringe a bare tip has to its
+// neighbours (it stands 4 % above at the gaps of 45 degree designs, 9 to
+// 11 % above at the quarter-b gaps of 60 degree ones). Against openEMS
+// (bars rung without ports, their capacitors scaled by 1/2 to 4, which
+// tells the tips' capacitances, whose share of the loading goes as 1/C,
+// from the capacitors' paths' inductances, whose share does not): a bar
+// alone in a 10 mm housing 0.1037 pF at its tip, 0.99 of the model's end
+// extension of the bar alone (0.1048 pF; the finer mesh, the fine one
+// 0.1034), neighbouring pairs 0.98 to 0.99 of it, and arrays of three and
+// four bars 0.98, 0.98 and 0.89 of the array's diagonal extension, in a
+// fit whose mutual terms trade against each other; the modes' spread of
+// the arrays whose couplings are kept against this solution and the paths'
+// mutual inductance (CapacitorPath.h) within 3.4 % of the design's, where
+// the model's tips leave them 4.3 % narrow to 14 % wide. The tapped design
+// takes its tips' mutual capacitances from this solution and each tip's
+// own from the model's end extension of its bar alone (Tapped.cpp), which
+// the finite differences reach from below (3 to 4 % under it at 20 and 40
+// cells).
 //
 // The solution, in units of b and eps: the upper half of the housing
 // (the mid-plane a plane of symmetry) with a bar and its neighbours, zero-

@@ -133,16 +133,13 @@ TPathCouplings PathCouplings(const TFrame& frame, const std::vector<double>& max
 // The open ends' capacitance matrix of bars whose every tip carries its
 // capacitor, farads, n x n: between neighbours their tips' mutual
 // capacitance with the capacitors in place (CapacitorTips.h), a fifth to
-// two fifths of the open ends' model's; each tip's own the model's
-// (OpenEnd.h), which openEMS bears out with the capacitors in place (0.98
-// of it at 30 and 45 degrees, 0.89 at 60 in a 6 mm housing), where the
-// finite differences, converging on it from below as h, give 0.97 and 0.93.
-// Whole tapped filters in openEMS (the fine mesh) with each tip's own from
-// the finite differences instead: at 60 degrees their centres come within
-// 0.03 % of the program's prediction, where the model's stand 0.4 to 0.5 %
-// above it, but at 30 and 45 degrees up to 0.22 % below it, where the
-// model's stand within 0.08 %; either way the return loss over the band
-// asked comes within 4 dB of the prediction in three designs of eight.
+// two fifths of the open ends' model's; each tip's own its bar's alone in
+// the housing, the model's end extension of that one strip (OpenEnd.h),
+// since the capacitors screen the neighbours' share of the fringe. The
+// model's extension of the array's Maxwell diagonal counted that share,
+// and put the tapped filters' centres 0.39 and 0.46 % above f0 at 60
+// degrees in openEMS (the fine mesh), where the bar alone's puts them 0.12
+// % above; at 30 and 45 degrees the centres move by 0.01 to 0.13 %.
 std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
                                 const THousing& housing)
 {
@@ -154,6 +151,9 @@ std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, co
         for (std::size_t k = 0; k < n; ++k)
             if (j != k)
                 tips[j * n + k] = k == j + 1 ? -screened[j] * perEpsB : j == k + 1 ? -screened[k] * perEpsB : 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        tips[k * n + k] = OpenEndCapacitance(BarCapacitance({bars.GPSpacing, {bars.Width[k]}, {}}), frame.er, frame.b,
+                                             housing.EndClearanceMm)[0];
     return tips;
 }
 

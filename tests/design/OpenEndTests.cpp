@@ -337,3 +337,25 @@ TEST(CapacitorTips, ExtrapolatedFromTheProgramsMeshes)
         EXPECT_NEAR(own / (dl * maxwell[k * 3 + k]), 1, 0.1) << k;
     }
 }
+
+// With every capacitor in place the tips stop seeing each other: each
+// tip's own capacitance is its bar's alone in the housing. Four bars of a
+// 60 degree design, the gaps a quarter of b: each own, extrapolated from
+// 10 and 20 cells, within 1 % of the same bar's alone (measured 0.3 %),
+// where the lines' extension dl of the array's Maxwell diagonal, which
+// counts the fringe to the neighbours a bare tip has, stands 9 to 11 %
+// above it (6 % bounds that from below).
+TEST(CapacitorTips, ScreenedTipsOwnIsItsBarsAlone)
+{
+    const TBarSection bars{10.0, {8.6, 8.35, 8.35, 8.6}, {2.3, 2.9, 2.3}};
+    const std::vector<double> maxwell = BarCapacitance(bars);
+    const double dl = EndExtension(10.0, 10.0);
+    const auto own = [](const TBarSection& section, int k) {
+        return 2 * CapacitorTipsOf(section, k, 1.0, {20, true}).Own - CapacitorTipsOf(section, k, 1.0, {10, true}).Own;
+    };
+    for (int k = 0; k < 2; ++k) {
+        const double inArray = own(bars, k);
+        EXPECT_NEAR(inArray / own({10.0, {bars.Width[std::size_t(k)]}, {}}, 0), 1, 0.01) << k;
+        EXPECT_GT(dl * maxwell[std::size_t(k * 4 + k)] / inArray, 1.06) << k;
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "ArrayModes.h"
 #include "Bars.h"
+#include "CapacitorTips.h"
 #include "Constants.h"
 #include "OpenEnd.h"
 #include "DesignInputs.h"
@@ -128,6 +129,32 @@ TEST(TapDesign, BarsMeetTheNetworkByTheFieldSolution)
         EXPECT_NEAR(self / network.SelfCap[k], 1.0, 5e-4) << "resonator " << k + 1;
     }
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(-c[k * 5 + k + 1] / network.MutualCap[k], 1.0, 5e-4) << "gap " << k;
+}
+
+// Each tip's own capacitance in the housing is its bar's alone: the
+// capacitors screen the tips from their neighbours (CapacitorTips.h). Four
+// resonators at 60 degrees, 8 % wide, their gaps a quarter of b, where a
+// tip's own in the finite differences (extrapolated from 10 and 20 cells,
+// converging on it from below) stands 3 to 4 % below the end extension of
+// the bar alone, and 9 to 11 % below the lines' extension of the array's
+// Maxwell diagonal (openEMS, the same bars rung alone and in pairs: 0.99 of
+// the bar alone's): within 5 %.
+TEST(TapDesign, EachTipsOwnIsItsBarsAloneInTheHousing)
+{
+    DesignInputs in = EqualRipple(4, 0.1L);
+    in.bandwidth = 160;
+    in.degrees = 60;
+    const TComblineData design = in.Run();
+    const TTappedDesign tapped = TapDesign(design);
+    ASSERT_TRUE(tapped.Housing);
+    const std::vector<double> tips = TappedTipCapacitance(design, tapped);
+    const double b = tapped.Bars.GPSpacing, clearance = tapped.Housing->EndClearanceMm / b;
+    const double perEpsB = VacuumPermittivity * b * 1e-3;
+    for (int k = 0; k < 4; ++k) {
+        const double fine = CapacitorTipsOf(tapped.Bars, k, clearance, {20, true}).Own;
+        const double coarse = CapacitorTipsOf(tapped.Bars, k, clearance, {10, true}).Own;
+        EXPECT_NEAR(tips[std::size_t(k * 5)] / ((2 * fine - coarse) * perEpsB), 1.0, 0.05) << "resonator " << k + 1;
+    }
 }
 
 // The first design's singly loaded ends present the prototype's external
