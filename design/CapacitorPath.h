@@ -67,7 +67,12 @@
 // the modes 0.4 to 0.6 % above the design's; the filters centre within
 // 0.1 % of the program's with the uniform current's): the own inductance
 // keeps the construction's uniform current, and what sets it apart from
-// the sheet's least energy is not found. The
+// the sheet's least energy is not found. What openEMS does find is less
+// simple: a bar alone, its capacitor scaled by 1/2 to 4, has 1.02 times
+// the uniform current's on the fine mesh (edge cell b/80) but 1.14 and
+// 1.16 times on meshes of b/160 and b/320; and on the fine mesh the own
+// inductance rises with the neighbours, 1.04 and 1.13 times beside one
+// 0.57 b and 0.23 b away, 1.18 between two 0.23 b away. The
 // capacitors fitted for their paths (CapacitorToFitPf) ring within 0.13 %
 // of the design's modes at 45 degrees in a 10 mm housing, where they rang
 // 0.8 % low without; at 30 degrees in a 20 mm housing their mean is 0.24 %
