@@ -1,6 +1,7 @@
 // The loading capacitors' current path (CapacitorPath.h).
 #include "CapacitorPath.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -229,10 +230,6 @@ double TabulatedStopped(double a)
 // exact to 1e-15 for spans a tenth of their width apart).
 constexpr int CrowdedNodes = 24;
 
-struct TCurrentNodes {
-    std::vector<double> At, Weight;
-};
-
 TCurrentNodes UniformCurrent(double lo, double hi)
 {
     TCurrentNodes nodes;
@@ -255,15 +252,6 @@ TCurrentNodes CrowdedCurrent(double lo, double hi)
     return nodes;
 }
 
-// The mean of F_h(|x - x'|) over two currents.
-double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other)
-{
-    double sum = 0;
-    for (std::size_t i = 0; i < one.At.size(); ++i)
-        for (std::size_t j = 0; j < other.At.size(); ++j)
-            sum += one.Weight[i] * other.Weight[j] * TabulatedStopped(std::fabs(one.At[i] - other.At[j]));
-    return sum;
-}
 
 // The mean of F_v over two capacitors' spans, mm, b mm: K's mean with the
 // uniform current's stop given back.
@@ -276,6 +264,79 @@ double VerticalKernel(const TCapacitorSpan& one, const TCapacitorSpan& other, do
 }  // namespace
 
 double TabulatedStoppedKernel(double aOverB) { return TabulatedStopped(std::fabs(aOverB)); }
+
+double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < one.At.size(); ++i)
+        for (std::size_t j = 0; j < other.At.size(); ++j)
+            sum += one.Weight[i] * other.Weight[j] * TabulatedStopped(std::fabs(one.At[i] - other.At[j]));
+    return sum;
+}
+
+namespace {
+
+// Nodes across each line of a field solution: its charge's Chebyshev
+// series is smooth, and 32 nodes integrate it against F_h to 1e-12.
+constexpr int LineNodes = 32;
+
+// The bars the induced currents reach: beyond two neighbours their share
+// falls below exp(-2 pi) of the nearest's.
+constexpr std::size_t InducedReach = 2;
+
+}  // namespace
+
+TCurrentNodes LineCurrentNodes(const TBarField& field, const std::vector<double>& left,
+                               const std::vector<double>& potentials, int onlyLine)
+{
+    const int m = field.Lines;
+    TCurrentNodes nodes;
+    for (int k = 0; k < m; ++k) {
+        if (onlyLine >= 0 && k != onlyLine)
+            continue;
+        const double half = field.HalfWidth[std::size_t(k)];
+        for (int i = 0; i < LineNodes; ++i) {
+            const double t = (2 * i + 1) * PiDouble / (2 * LineNodes);
+            double density = 0;  // sum over the lines l of V_l sum a_m T_m(u)
+            for (int l = 0; l < m; ++l) {
+                const std::vector<double>& a = field.Modes[std::size_t(l * m + k)];
+                double sum = 0;
+                for (std::size_t j = 0; j < a.size(); ++j) sum += a[j] * std::cos(double(j) * t);
+                density += potentials[std::size_t(l)] * sum;
+            }
+            nodes.At.push_back(left[std::size_t(k)] + half * (1 + std::cos(t)));
+            nodes.Weight.push_back(density * half * PiDouble / LineNodes);
+        }
+    }
+    return nodes;
+}
+
+double InducedStopKernel(const TBarSection& bars, std::size_t k)
+{
+    const std::size_t m = bars.Width.size();
+    const std::size_t first = k > InducedReach ? k - InducedReach : 0, last = std::min(m - 1, k + InducedReach);
+    if (first == last)
+        return 0.0;
+    const double b = bars.GPSpacing;
+    TBarSection window{1.0, {}, {}};
+    std::vector<double> left;
+    for (std::size_t j = first; j <= last; ++j) {
+        left.push_back(j == first ? 0.0 : left.back() + (bars.Width[j - 1] + bars.Gap[j - 1]) / b);
+        window.Width.push_back(bars.Width[j] / b);
+        if (j < last)
+            window.Gap.push_back(bars.Gap[j] / b);
+    }
+    const TBarField field = SolveBarField(window);
+    const int lines = field.Lines, driven = int(k - first);
+    Eigen::MatrixXd c(lines, lines);
+    for (int i = 0; i < lines; ++i)
+        for (int j = 0; j < lines; ++j) c(i, j) = field.Capacitance[std::size_t(i * lines + j)];
+    const Eigen::VectorXd v = c.ldlt().solve(Eigen::VectorXd::Unit(lines, driven));
+    const std::vector<double> potentials(v.data(), v.data() + lines);
+    const TCurrentNodes whole = LineCurrentNodes(field, left, potentials);
+    const TCurrentNodes own = LineCurrentNodes(field, left, potentials, driven);
+    return MeanStopped(own, own) - MeanStopped(whole, whole);
+}
 
 double NeighbourPathKernel(const TBarSection& bars, std::size_t k)
 {
@@ -297,17 +358,20 @@ namespace {
 // mu0 b / 4 pi, henries, b in mm
 double PathScale(double bMm) { return VacuumPermeability / (4 * PiDouble) * bMm * 1e-3; }
 
-// A capacitor's own kernel over mu0 b / 4 pi: K's mean over its span.
-double OwnKernel(const TCapacitorSpan& span, double b)
+// A capacitor's own kernel over mu0 b / 4 pi: K's mean over its span, and
+// its neighbours' induced currents stopping at their tips.
+double OwnKernel(const TBarSection& bars, const TCapacitorSpan& span, std::size_t k)
 {
-    return MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b);
+    const double b = bars.GPSpacing;
+    return MeanPathKernel(span.LeftMm / b, span.RightMm / b, span.LeftMm / b, span.RightMm / b) +
+           InducedStopKernel(bars, k);
 }
 
 }  // namespace
 
 double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k)
 {
-    return PathScale(bars.GPSpacing) * OwnKernel(CapacitorSpans(bars)[k], bars.GPSpacing);
+    return PathScale(bars.GPSpacing) * OwnKernel(bars, CapacitorSpans(bars)[k], k);
 }
 
 namespace {
@@ -321,6 +385,26 @@ bool MirroredPair(const TBarSection& bars, std::size_t k, std::size_t j)
     const double within = 1e-9 * bars.GPSpacing;
     return std::fabs(bars.Width[k] - bars.Width[j + 1]) <= within &&
            std::fabs(bars.Width[k + 1] - bars.Width[j]) <= within && std::fabs(bars.Gap[k] - bars.Gap[j]) <= within;
+}
+
+// Whether bar k and the bars within InducedReach of it are the mirror
+// image of bar j and its neighbours, m - 1 - k = j, to within 1e-9 b: its
+// own kernel is then j's.
+bool MirroredBar(const TBarSection& bars, std::size_t k, std::size_t j)
+{
+    const std::size_t m = bars.Width.size();
+    const double within = 1e-9 * bars.GPSpacing;
+    for (std::size_t d = 0; d <= InducedReach; ++d) {
+        if (k + d < m && std::fabs(bars.Width[k + d] - bars.Width[j - d]) > within)
+            return false;
+        if (k >= d && j + d < m && std::fabs(bars.Width[k - d] - bars.Width[j + d]) > within)
+            return false;
+        if (k + d + 1 < m && std::fabs(bars.Gap[k + d] - bars.Gap[j - d - 1]) > within)
+            return false;
+        if (k >= d + 1 && j + d < m - 1 && std::fabs(bars.Gap[k - d - 1] - bars.Gap[j + d]) > within)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -339,14 +423,20 @@ std::vector<double> CapacitorPathInductance(const TBarSection& bars)
             if (spans[k].LeftMm - spans[i].RightMm > PathReachOfB * b)
                 break;
             // a neighbour pair in the second half that mirrors one in the
-            // first takes its kernel
+            // first takes its kernel, and a bar whose neighbours mirror
+            // those of a bar in the first half its own
             const std::size_t mirror = m - 2 - i;
             if (k == i + 1 && mirror < i && MirroredPair(bars, i, mirror)) {
                 path[i * m + k] = path[k * m + i] = path[mirror * m + mirror + 1];
                 continue;
             }
+            const std::size_t image = m - 1 - i;
+            if (k == i && image < i && MirroredBar(bars, i, image)) {
+                path[i * m + i] = path[image * m + image];
+                continue;
+            }
             path[i * m + k] = path[k * m + i] =
-                scale * (i == k       ? OwnKernel(spans[i], b)
+                scale * (i == k       ? OwnKernel(bars, spans[i], i)
                          : k == i + 1 ? NeighbourPathKernel(bars, i)
                                       : MutualPathKernel(spans[i], left[i], left[i] + bars.Width[i], spans[k],
                                                          left[k], left[k] + bars.Width[k], b));

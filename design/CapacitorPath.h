@@ -44,7 +44,8 @@
 //
 // The trial currents. In its own path, the current the construction makes:
 // the capacitor's uniform current, and the bar's current carried straight
-// into it. Between neighbouring paths, the bars' currents as they turn
+// into it; and the currents the bar's line induces on its neighbours,
+// which stop at their tips (InducedStopKernel). Between neighbouring paths, the bars' currents as they turn
 // from the line's distribution, crowded at the edges, into the
 // capacitors' spans: the sheet currents of least energy on the pair
 // (TurningCurrent.h, NeighbourPathKernel). Farther pairs, which face each
@@ -72,7 +73,9 @@
 // the uniform current's on the fine mesh (edge cell b/80) but 1.14 and
 // 1.16 times on meshes of b/160 and b/320; and on the fine mesh the own
 // inductance rises with the neighbours, 1.04 and 1.13 times beside one
-// 0.57 b and 0.23 b away, 1.18 between two 0.23 b away. The
+// 0.57 b and 0.23 b away, 1.18 between two 0.23 b away, of which the
+// neighbours' induced currents stopping at their tips give 1.012, 1.075
+// and 1.146. The
 // capacitors fitted for their paths (CapacitorToFitPf) ring within 0.13 %
 // of the design's modes at 45 degrees in a 10 mm housing, where they rang
 // 0.8 % low without; at 30 degrees in a 20 mm housing their mean is 0.24 %
@@ -106,6 +109,32 @@ double TabulatedStoppedKernel(double aOverB);
 // The mean of K(|x - x'|) over x in [lo1, hi1] and x' in [lo2, hi2], in
 // units of b (lo < hi; the spans the same, or apart).
 double MeanPathKernel(double lo1, double hi1, double lo2, double hi2);
+
+// A current across the bars as nodes (in units of b) and each node's share.
+struct TCurrentNodes {
+    std::vector<double> At, Weight;
+};
+// The lines' TEM current of a field solution (SolveBarField of bars in
+// units of b) whose lines stand at potentials `potentials` (over eps b per
+// unit current: C^-1 of a unit current), as Gauss-Chebyshev nodes across
+// each line (the charge's 1 / sqrt(1 - u^2) the rule's weight), each
+// line's left edge `left` in units of b; only line `onlyLine`, or every
+// line for -1.
+TCurrentNodes LineCurrentNodes(const TBarField& field, const std::vector<double>& left,
+                               const std::vector<double>& potentials, int onlyLine = -1);
+// F_h over two currents: sum of their shares' products times
+// F_h(|x - x'|).
+double MeanStopped(const TCurrentNodes& one, const TCurrentNodes& other);
+
+// The line's current on bar k induces on its neighbours currents of no
+// net value, against it at their facing edges and with it at their far
+// ones (the lines' TEM distribution with bar k alone carrying current).
+// They stop at the neighbours' tips as bar k's stops at its, and their
+// stop takes less from the path's energy than the bar's alone: F_h(J_k,
+// J_k) - F_h(J, J), J the whole distribution and J_k its part on bar k,
+// over the bars within two of k. It adds to bar k's own kernel; 0 for a
+// bar alone.
+double InducedStopKernel(const TBarSection& bars, std::size_t k);
 
 // Where each line's capacitor stands across the bars, mm from the first
 // line's outer edge.

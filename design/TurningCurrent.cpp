@@ -199,36 +199,14 @@ TPairLine PairLine(const TBarSection& pair)
 
 double SpanPsi(const TPairBar& bar, double x) { return std::clamp((x - bar.SpanLo) / (bar.SpanHi - bar.SpanLo), 0.0, 1.0); }
 
-// F_h over the two line currents, both bars' parts of each: Gauss-Chebyshev
-// on every bar (the densities' 1 / sqrt(1 - u^2) is the rule's weight).
-constexpr int StoppedNodes = 32;
-
+// F_h over the two line currents, both bars' parts of each.
 double StraightStop(const TPairLine& line)
 {
-    std::vector<double> at, charge[2];
-    for (int k = 0; k < 2; ++k) {
-        const TPairBar& bar = line.Bars[k];
-        const double half = (bar.Hi - bar.Lo) / 2;
-        for (int i = 0; i < StoppedNodes; ++i) {
-            const double t = (2 * i + 1) * PiDouble / (2 * StoppedNodes);
-            at.push_back(bar.Lo + half * (1 + std::cos(t)));
-            for (int e = 0; e < 2; ++e) {
-                double density = 0;  // sum of a_m T_m(u), per unit current
-                for (int l = 0; l < 2; ++l) {
-                    const std::vector<double>& a = line.Field.Modes[std::size_t(l * 2 + k)];
-                    double sum = 0;
-                    for (std::size_t m = 0; m < a.size(); ++m) sum += a[m] * std::cos(double(m) * t);
-                    density += line.PerCurrent(l, e) * sum;
-                }
-                charge[e].push_back(density * half * PiDouble / StoppedNodes);
-            }
-        }
-    }
-    double sum = 0;
-    for (std::size_t i = 0; i < at.size(); ++i)
-        for (std::size_t j = 0; j < at.size(); ++j)
-            sum += charge[0][i] * charge[1][j] * TabulatedStoppedKernel(std::fabs(at[i] - at[j]));
-    return sum;
+    const std::vector<double> left{line.Bars[0].Lo, line.Bars[1].Lo};
+    const auto current = [&](int e) {
+        return LineCurrentNodes(line.Field, left, {line.PerCurrent(0, e), line.PerCurrent(1, e)});
+    };
+    return MeanStopped(current(0), current(1));
 }
 
 struct TPairMesh {

@@ -128,10 +128,39 @@ TEST(CapacitorPath, SpansAndMatrixOfBars)
             EXPECT_EQ(path[i * 4 + k], path[k * 4 + i]);
     }
     // mu0 b / 4 pi = 1 nH for b = 10 mm
-    EXPECT_NEAR(path[0], 1e-9 * MeanPathKernel(0.1, 0.8, 0.1, 0.8), 1e-24);
+    EXPECT_NEAR(path[0], 1e-9 * (MeanPathKernel(0.1, 0.8, 0.1, 0.8) + InducedStopKernel(bars, 0)), 1e-24);
     EXPECT_GT(path[1 * 4 + 1], path[0]);  // the narrower capacitor's path
     EXPECT_LT(path[0 * 4 + 1], 0);         // the stopped lines' mutual outweighs the sheets'
     EXPECT_EQ(path[2 * 4 + 3], 0);         // 100 mm apart
+}
+
+// A bar's line current induces on its neighbours currents of no net
+// value, which stop at their tips too and add to the bar's own path. Alone
+// a bar has none; beside a neighbour it grows as the gap closes (the
+// induced share falls about as exp(-pi gap / b)), and three b away it is
+// below 1e-3 of the own kernel; between two neighbours it is the two
+// pairs' within 5 % (their cross term: measured 3.5 % below). Against
+// openEMS (pairs rung without ports, their capacitors scaled by 1/2 to 4,
+// the fine mesh): the own inductance 1.04 and 1.13 times the uniform
+// current's beside a neighbour 0.57 b and 0.23 b away, and a bar alone
+// 1.02 times; the induced stop gives 1.012 and 1.075.
+TEST(CapacitorPath, NeighboursInducedCurrentsAddToTheOwnPath)
+{
+    EXPECT_EQ(InducedStopKernel({10, {9}, {}}, 0), 0.0);
+    const double own = MeanPathKernel(0.1, 0.8, 0.1, 0.8);
+    double nearer = 0;
+    for (double gap : {30.0, 5.7, 2.3}) {
+        const double induced = InducedStopKernel({10, {9, 9}, {gap}}, 0);
+        EXPECT_GT(induced, nearer) << gap;
+        nearer = induced;
+        if (gap == 30.0) {
+            EXPECT_LT(induced, 1e-3 * own);
+        }
+    }
+    EXPECT_GT(nearer / own, 0.05);
+    const TBarSection three{10, {8.64, 8.21, 8.64}, {2.31, 2.31}};
+    const double pairs = 2 * InducedStopKernel({10, {8.64, 8.21}, {2.31}}, 1);
+    EXPECT_NEAR(InducedStopKernel(three, 1) / pairs, 1, 0.05);
 }
 
 // Between neighbouring paths the bars' stopped currents are crowded at

@@ -64,8 +64,8 @@ TEST(TurningCurrent, NeighboursMutualPathIsTheSheetsLeastEnergy)
 
 // A pair and its mirror image are the same pair: the mesh and the line's
 // current are built bar by bar, so an index taken for the other bar shows.
-// The path matrix of a symmetric array takes that for its mirrored pairs;
-// of an array a little off its symmetry it solves them afresh.
+// The path matrix of a symmetric array takes that for its mirrored pairs
+// and bars; of an array a little off its symmetry it solves them afresh.
 TEST(TurningCurrent, MirroredPairHasTheSameMutual)
 {
     const double one = NeighbourPathKernel({10, {6, 10}, {3}}, 0);
@@ -79,4 +79,12 @@ TEST(TurningCurrent, MirroredPairHasTheSameMutual)
     const TBarSection off{10, {9, 6, 6, 9.5}, {3, 2, 3}};
     EXPECT_NEAR(CapacitorPathInductance(off)[2 * 4 + 3] / (1e-9 * NeighbourPathKernel(off, 2)), 1, 1e-12);
     EXPECT_NE(CapacitorPathInductance(off)[2 * 4 + 3], path[2 * 4 + 3]);
+    // so too each bar's own, its neighbours' induced currents mirrored
+    for (int k = 2; k < 4; ++k) {
+        EXPECT_EQ(path[k * 5], path[(3 - k) * 5]) << k;
+        EXPECT_NEAR(path[k * 5] / CapacitorPathOwnInductance(symmetric, std::size_t(k)), 1, 1e-9) << k;
+        EXPECT_NEAR(CapacitorPathInductance(off)[k * 5] / CapacitorPathOwnInductance(off, std::size_t(k)), 1, 1e-12)
+            << k;
+    }
+    EXPECT_NE(CapacitorPathInductance(off)[2 * 5], path[2 * 5]);
 }
