@@ -435,8 +435,8 @@ void ExpectOnTheProgramsBand(const TMeasured& m, double centreOfF0, double balan
 
 // The tapped filter on the fine mesh (edge cell b / 80, which reads the
 // box's resonances about 0.1 % high; 163 to 330 s on two threads): it
-// centres 0.01 % above f0, its band as wide as the program's, its worst
-// return loss in the band asked 13.7 dB against the program's 16.3 (13.2
+// centres 0.03 % above f0, its band as wide as the program's, its worst
+// return loss in the band asked 13.6 dB against the program's 16.3 (13.2
 // with each tip's own from the array's Maxwell diagonal, 0.07 % high;
 // with the paths' mutual inductance from the lines' crowded currents
 // stopping straight at the tips, 1.4 % narrower and 12.3 dB; with the
