@@ -20,54 +20,61 @@ rm -f "$artifacts"/back-*.png
 . "$here/session.sh"
 
 # Control centres in window coordinates (the stored layouts, 96 dpi).
-CENTRE="236 146"; CALCULATE="102 313"; EXIT="308 316"
+CALCULATE="102 313"; EXIT="308 316"
 RESPONSE_BUTTON="484 496"; BARS_BUTTON="312 496"
 
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.3; }
+# A click into window $1 at ($2, $3). The window manager holds a click
+# into a window until it has seen it (it may raise and activate the
+# window first), so what the click does comes later, how much later
+# depending on the load: each click is followed by a wait for its effect.
+# Keys sent meanwhile would overtake it; text is typed without clicks.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 # Window $1 raised and activated through the window manager, as a click
-# on its frame does.
-to_front() { xdotool windowactivate --sync "$1"; sleep 0.2; }
+# on its frame does; returns once it is the active window.
+to_front() { xdotool windowactivate "$1"; active "$1"; }
 
-# Waits up to 30 s until window $1 is viewable ($2 = yes) or not ($2 = no).
+# Waits up to WAIT s until window $1 is viewable ($2 = yes) or not ($2 = no).
 viewable() {
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    if xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; then
-      [ "$2" = yes ] && return 0
-    else
-      [ "$2" = no ] && return 0
-    fi
-    sleep 0.1
-  done
-  fail "window $1 viewable is not $2"
+  if [ "$2" = yes ]; then waits_for shows "$1"; else waits_for eval "! shows $1"; fi ||
+    fail "window $1 viewable is not $2"
 }
 
-# Waits up to 30 s until window $1 is the active one.
+# Waits up to WAIT s until window $1 is the active one (the window manager
+# names it in _NET_ACTIVE_WINDOW once it has given it the focus).
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 active() {
-  local deadline=$((SECONDS + 30))
-  while [ $SECONDS -lt $deadline ]; do
-    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "window $1 is not active (the active one is $(xdotool getactivewindow 2>/dev/null || echo none))"
+  waits_for is_active "$1" ||
+    fail "window $1 is not active (the active one is $(xdotool getactivewindow 2>/dev/null || echo none))"
 }
+
+# Waits up to WAIT s until a window manager runs: it names its check
+# window on the root window (_NET_SUPPORTING_WM_CHECK) once it manages the
+# screen. The program asks at its start what the window manager supports,
+# so it must not start before.
+manages_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id # 0x'; }
+window_manager_running() { waits_for manages_screen || fail "the window manager did not start"; }
 
 step "start the window manager and the program"
 openbox &
 wm=$!
 trap 'kill "$wm" 2>/dev/null || true' EXIT
-sleep 0.5
+window_manager_running
 "$program" &
 pid=$!
 trap 'kill "$pid" "$wm" 2>/dev/null || true' EXIT
 input=$(find_window "Design Input")
-sleep 0.3
 
 step "a design calculated"
-for entry in "236 74:3" "236 122:0.1" "$CENTRE:100" "236 170:10" "236 194:45" "236 218:12.7" "236 242:1"; do
-  click "$input" ${entry%%:*}
-  xdotool key ctrl+a type --delay 15 "${entry#*:}"
+# Typed as a user tabs through the window: the keys go to the active
+# window, and in it from the count, which has the focus first, along the
+# tab order: count, ripple, centre frequency, bandwidth, line length,
+# spacing, dielectric. Three resonators, f0 100 MHz, 10 MHz wide, 45
+# degree lines 12.7 mm between the ground planes, in air.
+to_front "$input"
+for text in 3 0.1 100 10 45 12.7 1; do
+  xdotool key ctrl+a type --delay 15 "$text"
+  xdotool key Tab
 done
 click "$input" $CALCULATE
 results=$(find_window "Comb Line Filter Results")
@@ -89,7 +96,6 @@ bring_back() {
   shoot "back-$3-2-restored"
 
   to_front "$results"   # the results window over it
-  active "$results"
   click "$results" $1
   active "$window"
   shoot "back-$3-3-in-front"
@@ -102,7 +108,6 @@ bring_back "$BARS_BUTTON" "Bar Dimensions" bars
 
 step "Exit ends the program"
 to_front "$input"
-active "$input"
 shoot back-exit
 click "$input" $EXIT
 timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end on Exit"

@@ -23,7 +23,17 @@ work=$(mktemp -d)
 # Centres of the controls in window coordinates (the stored layout, 96 dpi).
 CENTRE="236 146"; EXIT="308 316"
 
-click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.15; }
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# Waits up to WAIT s until window $1 is captioned $2.
+captioned() {
+  local deadline=$((SECONDS + WAIT))
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "the title is \"$(xdotool getwindowname "$1" 2>/dev/null)\", not \"$2\""
+}
 
 cat > "$work/d5.combline" <<'DESIGN'
 {"format": "combline-design", "version": 1, "inputs": {"NumElements": "5", "ResponseType": "Tchebyscheff",
@@ -37,23 +47,23 @@ step "open a design file given on the command line: its name in the title"
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 input=$(find_window "d5.combline — Design Input")
-sleep 0.5
+painted "$input"
 shoot exit-01-opened "$input"
 
 step "a text typed: the changed marker"
 click "$input" $CENTRE
+focused "$input"   # the keys go where the click put the keyboard
 xdotool key ctrl+a
 xdotool type --delay 15 "1296"
-sleep 0.3
-[ "$(xdotool getwindowname "$input")" = "d5.combline* — Design Input" ] \
-  || fail "the title is \"$(xdotool getwindowname "$input")\""
+captioned "$input" "d5.combline* — Design Input"
 shoot exit-02-changed "$input"
 
 step "Exit asks; Escape is Cancel and keeps the window and the file"
 click "$input" $EXIT
 box=$(find_window combline)
-sleep 0.3
+painted "$box"
 shoot exit-03-question
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Escape
 gone "$box"
 sleep 0.3
@@ -65,7 +75,7 @@ shoot exit-04-cancelled "$input"
 step "Exit again; Enter is Save: the file holds the typed text and the program ends"
 click "$input" $EXIT
 box=$(find_window combline)
-sleep 0.3
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Return
 timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end on Save"
 status=0

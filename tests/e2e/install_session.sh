@@ -12,11 +12,13 @@ set -euo pipefail
 
 build="$1"
 artifacts="$2"
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$artifacts"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
-fail() { echo "FAILED: $*" >&2; exit 1; }
+# shellcheck source=session.sh
+. "$here/session.sh"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -59,10 +61,9 @@ done
 $exec_line &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$prefix"' EXIT
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Design Input$' | head -n 1) || true
-[ -n "$window" ] || fail "the installed program shows no Design Input window"
-sleep 0.3
-import -window "$window" "$artifacts/installed-program.png"
+window=$(find_window "Design Input")
+painted "$window"
+shoot installed-program "$window"
 # The WM_CLASS that StartupWMClass promises.
 xprop -id "$window" WM_CLASS | grep -q '"combline", "combline"' || fail "WM_CLASS is $(xprop -id "$window" WM_CLASS)"
 xdotool mousemove --window "$window" 308 316 click 1

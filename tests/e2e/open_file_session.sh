@@ -50,7 +50,7 @@ step "open a design given on the command line"
 pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
 input=$(find_window "filter.combline — Design Input")
-sleep 0.5
+painted "$input"
 shoot open-01-design-opened "$input"
 "$python" "$here/read_inputs.py" combline "filter.combline — Design Input" \
   7 Tchebyscheff 0.05 1296 40 42.5 15.9 1 Silver || fail "the inputs do not show the file's texts"
@@ -66,8 +66,9 @@ pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
 input=$(find_window "Design Input")
 box=$(find_window combline)
-sleep 0.3
+painted "$box"
 shoot open-02-error-box
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Return
 gone "$box"
 xwininfo -id "$input" | grep -q IsViewable || fail "the window went away with the box"
@@ -84,8 +85,9 @@ pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$work"' EXIT
 input=$(find_window "Design Input")
 box=$(find_window combline)
-sleep 0.3
+painted "$box"
 shoot open-04-pipe-refused
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Return
 gone "$box"
 "$python" "$here/read_inputs.py" combline "Design Input" \

@@ -12,13 +12,10 @@ spacing, dielectric, material. Prints every text read; exits 1 when one
 differs or the window cannot be found.
 """
 import sys
-import time
 
 import pyatspi
 
-from atspi_tree import descendants, window_of
-
-ATTEMPTS = 40  # 0.25 s apart: the tree of a window just shown may take a moment to appear
+from atspi_tree import descendants, read_until, window_of
 
 
 def inputs_of(program, caption):
@@ -41,14 +38,11 @@ def inputs_of(program, caption):
 
 def main():
     program, caption, expected = sys.argv[1], sys.argv[2], sys.argv[3:]
-    shown = None
-    for _ in range(ATTEMPTS):
-        shown = inputs_of(program, caption)
-        if shown and len(shown) >= len(expected):
-            break
-        time.sleep(0.25)
+    shown, problem = read_until(lambda: inputs_of(program, caption),
+                                lambda reading: [text for _, _, text in reading] == expected)
     if not shown:
-        print(f'FAILED: no window "{caption}" of {program} on the accessibility bus', file=sys.stderr)
+        print(f'FAILED: no window "{caption}" of {program} on the accessibility bus'
+              + (f" (last: {problem!r})" if problem else ""), file=sys.stderr)
         return 1
     texts = [text for _, _, text in shown]
     for i, text in enumerate(texts):

@@ -15,14 +15,12 @@ to the screen even in window coordinates, so the desktop coordinates of
 each label are taken and the window's subtracted.
 """
 import sys
-import time
 
 import pyatspi
 
-from atspi_tree import descendants, window_of
+from atspi_tree import descendants, read_until, window_of
 
 ROW_TOLERANCE = 3  # pixels: some value labels of the layout table sit 2 px below their captions
-ATTEMPTS = 40      # 0.25 s apart: the tree of a window just shown may take a moment to appear
 
 
 def labels_of(program, caption):
@@ -52,22 +50,27 @@ def value_beside(labels, caption, unit):
     return None
 
 
-def main():
-    program, caption, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
-    labels = None
-    for _ in range(ATTEMPTS):
-        labels = labels_of(program, caption)
-        if labels:
-            break
-        time.sleep(0.25)
-    if not labels:
-        print(f'FAILED: no window "{caption}" of {program} on the accessibility bus', file=sys.stderr)
-        return 1
-    failures = 0
+def compare(labels, checks):
+    """(where, shown, expected) for each check."""
+    found = []
     for check in checks:
         where, _, expected = check.rpartition("=")
         label, _, unit = where.partition("|")
-        shown = value_beside(labels, label, unit or None)
+        found.append((where, value_beside(labels, label, unit or None), expected))
+    return found
+
+
+def main():
+    program, caption, checks = sys.argv[1], sys.argv[2], sys.argv[3:]
+    labels, problem = read_until(lambda: labels_of(program, caption),
+                                 lambda reading: all(shown == expected for _, shown, expected in compare(reading, checks)))
+    found = compare(labels, checks) if labels else None
+    if not labels:
+        print(f'FAILED: no window "{caption}" of {program} on the accessibility bus'
+              + (f" (last: {problem!r})" if problem else ""), file=sys.stderr)
+        return 1
+    failures = 0
+    for where, shown, expected in found:
         print(f"{where}: {shown!r} (expected {expected!r})")
         if shown != expected:
             failures += 1

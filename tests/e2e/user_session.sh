@@ -11,8 +11,9 @@
 # session bus (dbus-run-session), on which it starts the accessibility bus.
 #
 # Without a window manager `xdotool windowactivate` fails, but
-# `mousemove --window W X Y click 1` works: a click is the user's way in,
-# and the keys typed go to the window under the pointer.
+# `mousemove --window W X Y click 1` works: a click is the user's way in;
+# the program then gives its window the keyboard, and the keys typed go
+# there.
 #
 #   user_session.sh PROGRAM ARTIFACTS_FOLDER PYTHON_WITH_PYATSPI
 set -euo pipefail
@@ -41,11 +42,15 @@ no_window() {
 # A click into window $1 at ($2, $3). A window manager raises the window
 # clicked on; without one, raise it the same way first (the results window
 # opens over the input window).
-click() { xdotool windowraise "$1" mousemove --window "$1" "$2" "$3" click 1; sleep 0.15; }
+click() { xdotool windowraise "$1" mousemove --window "$1" "$2" "$3" click 1; }
 
 # Clicks into the edit at ($2, $3) of window $1, selects its text, types $4.
+# The keys wait for the click to have given the window the keyboard: until
+# the program has handled it, they would go to the window that had the
+# focus before (the results window, or a message box just closed).
 type_into() {
   click "$1" "$2" "$3"
+  focused "$1"
   xdotool key ctrl+a
   if [ -n "$4" ]; then xdotool type --delay 15 "$4"; else xdotool key Delete; fi
 }
@@ -81,7 +86,7 @@ step "start the program"
 pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true' EXIT
 input=$(find_window "Design Input")
-sleep 0.5
+painted "$input"
 xwininfo -id "$input" | grep -E 'Absolute upper-left|Width|Height'
 shoot 01-started
 
@@ -92,12 +97,10 @@ enter_design "$input" 3 "Maximally Flat" 0.1 100 10 45 12.7 1 Copper
 shoot 02-typed "$input"
 click "$input" $CALCULATE
 results=$(find_window "Comb Line Filter Results")
-sleep 0.5
+# Something was drawn: the window is not one flat colour.
+painted "$results"
 shoot 03-results
 shoot 03-results-window "$results"
-# Something was drawn: the window is not one flat colour.
-colours=$(convert "$artifacts/03-results-window.png" -format %k info:)
-[ "$colours" -gt 8 ] || fail "the results window shows only $colours colours"
 no_window combline 1
 
 step "the results window's numbers, read over the accessibility bus"
@@ -121,11 +124,11 @@ step "an invalid count: the error box, captioned with the program's title"
 type_into "$input" $COUNT "abc"
 click "$input" $CALCULATE
 box=$(find_window combline)
-sleep 0.3
+painted "$box"
 shoot 04-error-box
 shoot 04-error-box-window "$box"
-# OK: Enter presses the box's only button; the pointer is on the box, so
-# the key reaches it without a window manager too.
+# OK: Enter presses the box's only button, once the box has the keyboard.
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Return
 gone "$box"
 kill -0 "$pid" || fail "the program ended after the error box"
@@ -153,11 +156,12 @@ cp "$program" "$copy_folder/COMBLINE.BIN"
 pid=$!
 trap 'kill "$pid" "$bus" 2>/dev/null || true; rm -rf "$copy_folder"' EXIT
 input=$(find_window "Design Input")
-sleep 0.3
+painted "$input"
 click "$input" $CALCULATE   # all edits empty
 box=$(find_window Combline)
-sleep 0.3
+painted "$box"
 shoot 06-renamed-error-box "$box"
+focused "$box"
 xdotool mousemove --window "$box" 20 20 key Return
 gone "$box"
 click "$input" $EXIT
