@@ -252,7 +252,6 @@ TCurrentNodes CrowdedCurrent(double lo, double hi)
     return nodes;
 }
 
-
 // The mean of F_v over two capacitors' spans, mm, b mm: K's mean with the
 // uniform current's stop given back.
 double VerticalKernel(const TCapacitorSpan& one, const TCapacitorSpan& other, double b)
