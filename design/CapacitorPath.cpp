@@ -375,32 +375,33 @@ double CapacitorPathOwnInductance(const TBarSection& bars, std::size_t k)
 
 namespace {
 
+// Two dimensions of a symmetric design's bars, as the synthesis gives
+// them, mirror each other to within 1e-9 b: what they set is then the
+// same, to far less than any solution's own error.
+bool Mirrors(const TBarSection& bars, double one, double other) { return std::fabs(one - other) <= 1e-9 * bars.GPSpacing; }
+
 // Whether neighbours k, k + 1 are the mirror image of neighbours j, j + 1
-// to within 1e-9 b in every width and the gap (a symmetric design's bars,
-// as the synthesis gives them): their turning currents are then the same,
-// to far less than the solution's own error.
+// in every width and the gap: their turning currents are then the same.
 bool MirroredPair(const TBarSection& bars, std::size_t k, std::size_t j)
 {
-    const double within = 1e-9 * bars.GPSpacing;
-    return std::fabs(bars.Width[k] - bars.Width[j + 1]) <= within &&
-           std::fabs(bars.Width[k + 1] - bars.Width[j]) <= within && std::fabs(bars.Gap[k] - bars.Gap[j]) <= within;
+    return Mirrors(bars, bars.Width[k], bars.Width[j + 1]) && Mirrors(bars, bars.Width[k + 1], bars.Width[j]) &&
+           Mirrors(bars, bars.Gap[k], bars.Gap[j]);
 }
 
 // Whether bar k and the bars within InducedReach of it are the mirror
-// image of bar j and its neighbours, m - 1 - k = j, to within 1e-9 b: its
-// own kernel is then j's.
+// image of bar j = m - 1 - k and its neighbours: its own kernel is then
+// j's.
 bool MirroredBar(const TBarSection& bars, std::size_t k, std::size_t j)
 {
     const std::size_t m = bars.Width.size();
-    const double within = 1e-9 * bars.GPSpacing;
     for (std::size_t d = 0; d <= InducedReach; ++d) {
-        if (k + d < m && std::fabs(bars.Width[k + d] - bars.Width[j - d]) > within)
+        if (k + d < m && !Mirrors(bars, bars.Width[k + d], bars.Width[j - d]))
             return false;
-        if (k >= d && j + d < m && std::fabs(bars.Width[k - d] - bars.Width[j + d]) > within)
+        if (d <= k && !Mirrors(bars, bars.Width[k - d], bars.Width[j + d]))
             return false;
-        if (k + d + 1 < m && std::fabs(bars.Gap[k + d] - bars.Gap[j - d - 1]) > within)
+        if (k + d + 1 < m && !Mirrors(bars, bars.Gap[k + d], bars.Gap[j - d - 1]))
             return false;
-        if (k >= d + 1 && j + d < m - 1 && std::fabs(bars.Gap[k - d - 1] - bars.Gap[j + d]) > within)
+        if (d + 1 <= k && !Mirrors(bars, bars.Gap[k - d - 1], bars.Gap[j + d]))
             return false;
     }
     return true;

@@ -140,20 +140,18 @@ TPathCouplings PathCouplings(const TFrame& frame, const std::vector<double>& max
 // and put the tapped filters' centres 0.39 and 0.46 % above f0 at 60
 // degrees in openEMS (the fine mesh), where the bar alone's puts them 0.12
 // % above; at 30 and 45 degrees the centres move by 0.01 to 0.13 %.
-std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const std::vector<double>& maxwell,
-                                const THousing& housing)
+std::vector<double> FittedTipsF(const TFrame& frame, const TBarSection& bars, const THousing& housing)
 {
-    std::vector<double> tips = OpenEndCapacitance(maxwell, frame.er, frame.b, housing.EndClearanceMm);
     const std::vector<double> screened = CapacitorTipsMutuals(bars, housing.EndClearanceMm / frame.b);
     const double perEpsB = VacuumPermittivity * frame.er * frame.b * 1e-3;
     const std::size_t n = bars.Width.size();
-    for (std::size_t j = 0; j < n; ++j)
-        for (std::size_t k = 0; k < n; ++k)
-            if (j != k)
-                tips[j * n + k] = k == j + 1 ? -screened[j] * perEpsB : j == k + 1 ? -screened[k] * perEpsB : 0.0;
-    for (std::size_t k = 0; k < n; ++k)
+    std::vector<double> tips(n * n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
         tips[k * n + k] = OpenEndCapacitance(BarCapacitance({bars.GPSpacing, {bars.Width[k]}, {}}), frame.er, frame.b,
                                              housing.EndClearanceMm)[0];
+        if (k + 1 < n)
+            tips[k * n + k + 1] = tips[(k + 1) * n + k] = -screened[k] * perEpsB;
+    }
     return tips;
 }
 
@@ -404,7 +402,7 @@ TTappedNetwork TargetsOfBars(const TComblineData& design, const THousing& housin
                              const std::vector<double>& paths)
 {
     const TFrame frame = FrameOf(design);
-    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, maxwell, housing) : tipsF;
+    const std::vector<double> tips = tipsF.empty() ? FittedTipsF(frame, bars, housing) : tipsF;
     const TPathCouplings couplings =
         PathCouplings(frame, maxwell, tips, KeptOrSolvedPaths(bars, paths));
     return WithTipCoupling(TappedNetwork(design), frame, housing, couplings, tips);
@@ -453,7 +451,7 @@ TLineArray BarArray(const TFrame& frame, const TBarSection& bars, const std::vec
     array.OutputTap = tapOut;
     if (!housing)
         return array;
-    return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, maxwell, *housing) : tipsF,
+    return InHousing(array, tipsF.empty() ? FittedTipsF(frame, bars, *housing) : tipsF,
                      KeptOrSolvedPaths(bars, paths), frame.b, frame.lengthMm, *housing);
 }
 
@@ -502,7 +500,7 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
     // Each set of bars is field-solved once (`maxwell`).
     std::vector<double> maxwell = BarCapacitance(tapped.Bars);
     if (housing) {
-        tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
+        tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
         tapped.Paths = CapacitorPathInductance(tapped.Bars);
     }
     for (int pass = 0; housing && pass < PathPasses; ++pass) {
@@ -513,7 +511,7 @@ TTappedDesign MatchedTapDesign(const TComblineData& design, const std::optional<
         maxwell = BarCapacitance(tapped.Bars);
         tapped.Paths = CapacitorPathInductance(tapped.Bars);
         if (pass == 0)
-            tapped.Tips = FittedTipsF(frame, tapped.Bars, maxwell, *housing);
+            tapped.Tips = FittedTipsF(frame, tapped.Bars, *housing);
         if (moved < PathsSettled)
             break;
     }
@@ -810,7 +808,7 @@ std::vector<double> TappedTipCapacitance(const TComblineData& design, const TTap
     if (!tapped.Housing)
         return {};
     const TFrame frame = FrameOf(design);
-    return tapped.Tips.empty() ? FittedTipsF(frame, tapped.Bars, BarCapacitance(tapped.Bars), *tapped.Housing)
+    return tapped.Tips.empty() ? FittedTipsF(frame, tapped.Bars, *tapped.Housing)
                                : tapped.Tips;
 }
 
